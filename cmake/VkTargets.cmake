@@ -20,12 +20,14 @@ function(vk_qt_library name)
     target_link_libraries(${name} PUBLIC ${ARG_DEPS})
 endfunction()
 
-# vk_test(NAME SOURCES ... [DEPS ...] [GUI]): one GoogleTest program, one CTest entry.
-# GUI tests run on Qt's offscreen platform.
+# vk_test(NAME SOURCES ... [DEPS ...] [QT] [GUI]): one GoogleTest program, one CTest entry.
+# QT runs moc on the test's sources; GUI tests also run on Qt's offscreen platform.
 function(vk_test name)
-    cmake_parse_arguments(ARG "GUI" "" "SOURCES;DEPS" ${ARGN})
+    cmake_parse_arguments(ARG "QT;GUI" "" "SOURCES;DEPS" ${ARGN})
     add_executable(${name} ${ARG_SOURCES})
-    set_target_properties(${name} PROPERTIES AUTOMOC ON)
+    if(ARG_QT OR ARG_GUI)
+        set_target_properties(${name} PROPERTIES AUTOMOC ON)
+    endif()
     target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
     target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gtest_main)
     target_compile_definitions(${name} PRIVATE VK_TEST_DATA="${PROJECT_SOURCE_DIR}/tests/data")

@@ -65,8 +65,8 @@ bool ISSIGNEDNUMBER(std::string_view text) {
     size_t i = (first == '-' || first == '+' || first == '$' || first == '%') ? 1 : 0;
     for (; i < text.size(); ++i) {
         const char c = text[i];
-        const bool ok = (c >= '0' && c <= '9') ||
-                        (hex && ((c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f')));
+        const bool ok =
+            (c >= '0' && c <= '9') || (hex && ((c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f')));
         if (!ok)
             return false;
     }

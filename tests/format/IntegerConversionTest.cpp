@@ -28,8 +28,8 @@ TEST(IntegerConversion, TableOfNotations) {
         {"%101", 5},
         {"&17", 15},
         {"$FFFFFFFF", -1},
-        {"4294967296", 0},          // low 32 bits
-        {"$FFFFFFFFFFFFFFFF", -1},  // still fits in 64 bits
+        {"4294967296", 0},                      // low 32 bits
+        {"$FFFFFFFFFFFFFFFF", -1},              // still fits in 64 bits
         {"18446744073709551616", std::nullopt}, // does not fit in 64 bits
         {"", std::nullopt},
         {"-", std::nullopt},

@@ -1,0 +1,212 @@
+#include "format/FormState.h"
+
+#include "format/IntegerConversion.h"
+
+#include <algorithm>
+
+namespace vk {
+
+namespace {
+
+std::string upperAscii(std::string s) {
+    for (char& c : s)
+        if (c >= 'a' && c <= 'z')
+            c = static_cast<char>(c - 'a' + 'A');
+    return s;
+}
+
+} // namespace
+
+FormState::FormState(MessageSink* messages, FixedGeometry fixed)
+    : m_fixed(fixed), m_messages(messages) {}
+
+void FormState::load(FormModel model) {
+    m_model = std::move(model);
+    m_values.assign(m_model.items.size(), ItemValue{});
+    m_boxes.assign(m_model.groups.size(), BoxPlacement{});
+    for (size_t g = 0; g < m_boxes.size(); ++g) {
+        m_boxes[g].left = m_model.groups[g].box.left;
+        m_boxes[g].top = m_model.groups[g].box.top;
+    }
+    for (size_t i = 0; i < m_model.items.size(); ++i) {
+        const TItem& item = m_model.items[i];
+        ItemValue& v = m_values[i];
+        switch (item.control) {
+        case ValueControl::Edit:
+            v.text = item.DEF_VAL;
+            break;
+        case ValueControl::Check:
+            v.checked = item.DEF_VAL == "1";
+            break;
+        case ValueControl::List:
+            for (size_t e = 0; e < item.entries.size(); ++e)
+                if (item.entries[e] == item.DEF_VAL)
+                    v.selected = static_cast<int>(e);
+            break;
+        case ValueControl::None:
+            break;
+        }
+    }
+    m_selectorItems.assign(m_model.selectors.size(), {});
+    for (size_t s = 0; s < m_model.selectors.size(); ++s) {
+        const TSelID& sel = m_model.selectors[s];
+        for (size_t i = 0; i < m_model.items.size(); ++i) {
+            const TItem& item = m_model.items[i];
+            if (item.BLOCKNUM == sel.BLOCKID && item.BLOCKPOS == sel.BYTENUM &&
+                item.BYTEPOS == sel.BITNUM)
+                m_selectorItems[s].push_back(i);
+        }
+    }
+    m_windowWidth = m_model.clientWidth;
+    m_clientHeight = m_model.clientHeight;
+    // The edit fields' change rule runs as their default text is put in.
+    for (size_t i = 0; i < m_model.items.size(); ++i)
+        if (m_model.items[i].control == ValueControl::Edit)
+            EditOnChange(i);
+}
+
+bool FormState::inVisibleGroup(size_t item) const {
+    const int g = m_model.items[item].group;
+    return g >= 0 && m_boxes[static_cast<size_t>(g)].visible;
+}
+
+void FormState::setText(size_t item, const std::string& text) {
+    if (m_model.items[item].control != ValueControl::Edit || m_values[item].text == text)
+        return;
+    m_values[item].text = text;
+    EditOnChange(item);
+    notifyItem(item);
+}
+
+void FormState::setChecked(size_t item, bool checked) {
+    if (m_model.items[item].control != ValueControl::Check || m_values[item].checked == checked)
+        return;
+    m_values[item].checked = checked;
+    notifyItem(item);
+    DefaultForm();
+}
+
+void FormState::setSelected(size_t item, int index) {
+    const TItem& it = m_model.items[item];
+    if (it.control != ValueControl::List || m_values[item].selected == index)
+        return;
+    if (index < -1 || index >= static_cast<int>(it.entries.size()))
+        return;
+    m_values[item].selected = index;
+    notifyItem(item);
+    DefaultForm();
+}
+
+void FormState::setMark(size_t item, Mark mark) {
+    if (m_values[item].mark == mark)
+        return;
+    m_values[item].mark = mark;
+    notifyItem(item);
+}
+
+std::string FormState::selectorKey(size_t s) {
+    const TSelID& sel = m_model.selectors[s];
+    std::string key = "*";
+    for (size_t i : m_selectorItems[s]) {
+        const TItem& item = m_model.items[i];
+        if (sel.SELTYPE == "SEL") {
+            if (item.control == ValueControl::List) {
+                const int chosen = m_values[i].selected;
+                if (chosen >= 0)
+                    key = upperAscii(item.entries[static_cast<size_t>(chosen)]);
+            } else {
+                message("list select error line " + std::to_string(i), "format error");
+            }
+        } else if (sel.SELTYPE == "CHECK") {
+            if (item.control == ValueControl::Check)
+                key = checkKey(sel.BLOCKID, sel.BYTENUM, sel.BITNUM, m_values[i].checked);
+            else
+                message("check select error", "format error");
+        }
+    }
+    return key;
+}
+
+void FormState::ShowForm() {
+    const int firstTop = m_fixed.readTop + m_fixed.readHeight;
+    int bLeft = 10;
+    int bTop = firstTop + 5;
+    int prevCol = 0;
+    int prevWidth = 0;
+    int maxHeight = 0;
+    for (BoxPlacement& b : m_boxes)
+        b.visible = false;
+    const size_t passes = m_model.selectors.size() + 1;
+    for (size_t s = 0; s < passes; ++s) {
+        const std::string key = s < m_model.selectors.size() ? selectorKey(s) : std::string();
+        for (size_t g = 0; g < m_model.groups.size(); ++g) {
+            const TGroup& group = m_model.groups[g];
+            BoxPlacement& b = m_boxes[g];
+            if (b.visible || !(group.GROUPID.empty() || group.GROUPID == key))
+                continue;
+            if (group.COL > prevCol) {
+                bLeft += prevWidth + 10;
+                bTop = firstTop + 10;
+            }
+            b.left = bLeft;
+            prevCol = group.COL;
+            b.top = bTop;
+            bTop += group.box.height + 5;
+            prevWidth = group.box.width;
+            b.visible = true;
+            maxHeight = std::max(maxHeight, bTop);
+        }
+    }
+    const int connectRight = m_fixed.connectLeft + m_fixed.connectWidth;
+    m_windowWidth = bLeft + 10 + prevWidth + 10;
+    if (connectRight > m_windowWidth)
+        m_windowWidth = connectRight + 10;
+    m_versionTop = maxHeight + 10;
+    m_clientHeight = m_versionTop + m_fixed.versionHeight + 2;
+    if (m_observer)
+        m_observer->layoutChanged();
+}
+
+void FormState::EditOnChange(size_t item) {
+    const TItem& it = m_model.items[item];
+    const std::string& text = m_values[item].text;
+    const bool lone = text.empty() || text == "-" || text == "+" || text == "$" || text == "%";
+    const int32_t value = toInt32(text).value_or(lone ? it.RANGE.MIN : 0);
+    setMark(item, (value < it.RANGE.MIN || value > it.RANGE.MAX) ? Mark::Red : Mark::None);
+}
+
+void FormState::Clear_Errors() {
+    for (size_t i = 0; i < m_values.size(); ++i)
+        setMark(i, Mark::None);
+}
+
+void FormState::Clear_Fields() {
+    for (size_t i = 0; i < m_values.size(); ++i) {
+        if (m_model.items[i].HIDDEN || !inVisibleGroup(i))
+            continue;
+        switch (m_model.items[i].control) {
+        case ValueControl::Edit:
+            setText(i, "");
+            break;
+        case ValueControl::Check:
+            setChecked(i, false);
+            break;
+        case ValueControl::List:
+            setSelected(i, -1);
+            break;
+        case ValueControl::None:
+            break;
+        }
+    }
+}
+
+void FormState::disp_enable(bool state) {
+    for (size_t i = 0; i < m_values.size(); ++i) {
+        if (m_values[i].enabled == state)
+            continue;
+        m_values[i].enabled = state;
+        notifyItem(i);
+    }
+}
+
+} // namespace vk

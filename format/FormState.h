@@ -1,0 +1,96 @@
+#pragma once
+// The state of the generated form: each item's value, mark and enabled flag, each group box's
+// visibility and place, and the window's size. The single source of truth that the window
+// mirrors; every change runs the form's own change rules (range marks, selectors, layout).
+#include "format/ItemModel.h"
+#include "format/MessageSink.h"
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+namespace vk {
+
+enum class Mark { None, Red, Yellow, SkyBlue };
+
+struct ItemValue {
+    std::string text; // edit field
+    bool checked = false;
+    int selected = -1; // list: index of the chosen entry, -1 for none
+    Mark mark = Mark::None;
+    bool enabled = true;
+};
+
+struct BoxPlacement {
+    bool visible = false;
+    int left = 0;
+    int top = 0;
+};
+
+class FormObserver {
+public:
+    virtual ~FormObserver() = default;
+    virtual void itemChanged(int index) = 0; // value, mark or enabled flag of one item
+    virtual void layoutChanged() = 0;        // group boxes' visibility and places, window size
+};
+
+class FormState {
+public:
+    explicit FormState(MessageSink* messages = nullptr, FixedGeometry fixed = {});
+
+    // Replaces the whole form: values from the defaults, every group box invisible.
+    void load(FormModel model);
+    void setObserver(FormObserver* observer) { m_observer = observer; }
+    void setMessageSink(MessageSink* messages) { m_messages = messages; }
+
+    const FormModel& model() const { return m_model; }
+    const std::vector<TItem>& items() const { return m_model.items; }
+    const ItemValue& value(size_t item) const { return m_values[item]; }
+    const BoxPlacement& placement(size_t group) const { return m_boxes[group]; }
+    // True while the item's group box is visible: only then does it take part in the exchange,
+    // in snapshot files and in clearing.
+    bool inVisibleGroup(size_t item) const;
+    int windowWidth() const { return m_windowWidth; }
+    int clientHeight() const { return m_clientHeight; }
+    int versionTop() const { return m_versionTop; }
+
+    // Each setter compares first and does nothing when the value is unchanged.
+    void setText(size_t item, const std::string& text); // runs EditOnChange
+    void setChecked(size_t item, bool checked);         // runs DefaultForm
+    void setSelected(size_t item,
+                     int index); // runs DefaultForm; an index beyond the entries is refused
+    void setMark(size_t item, Mark mark);
+
+    // The current key of selector `s`: "*" when no item gives one.
+    std::string selectorKey(size_t s);
+
+    void ShowForm();
+    void DefaultForm() { ShowForm(); }
+    void EditOnChange(size_t item);
+    void Clear_Errors();
+    void Clear_Fields();
+    void disp_enable(bool state);
+
+private:
+    void notifyItem(size_t item) {
+        if (m_observer)
+            m_observer->itemChanged(static_cast<int>(item));
+    }
+    void message(const std::string& text, const std::string& title) {
+        if (m_messages)
+            m_messages->showMessage(text, title);
+    }
+
+    FormModel m_model;
+    std::vector<ItemValue> m_values;
+    std::vector<BoxPlacement> m_boxes;
+    std::vector<std::vector<size_t>> m_selectorItems; // items each selector refers to
+    FixedGeometry m_fixed;
+    MessageSink* m_messages = nullptr;
+    FormObserver* m_observer = nullptr;
+    int m_windowWidth = 0;
+    int m_clientHeight = 0;
+    int m_versionTop = 0;
+};
+
+} // namespace vk
