@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <optional>
 #include <sstream>
@@ -439,6 +440,9 @@ FormModel parseFormat(std::string_view text, const FormatSettings& carried,
 }
 
 std::string readTextFile(const std::string& path) {
+    std::error_code ec;
+    if (std::filesystem::is_directory(path, ec))
+        throw IoError("Cannot read \"" + path + "\": it is a folder");
     std::ifstream in(path, std::ios::binary);
     if (!in)
         throw IoError("Cannot open \"" + path + "\": " + std::strerror(errno));
