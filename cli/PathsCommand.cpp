@@ -1,0 +1,89 @@
+#include "cli/PathsCommand.h"
+
+#include "params/ConfigPathResolver.h"
+
+#include <cstdio>
+
+namespace vk {
+namespace {
+
+const char* const kUsage = "usage: velmarko paths [-d DIR] [-i PATH]\n";
+
+bool isFolderSwitch(const std::string& arg) {
+    return arg.size() >= 2 && arg[0] == '-' &&
+           (arg[1] == 'd' || arg[1] == 'D' || arg[1] == 'i' || arg[1] == 'I');
+}
+
+// A JSON string literal; bytes from 0x80 on pass through as UTF-8.
+std::string jsonString(const std::string& text) {
+    std::string quoted = "\"";
+    for (const char c : text) {
+        switch (c) {
+        case '"':
+            quoted += "\\\"";
+            break;
+        case '\\':
+            quoted += "\\\\";
+            break;
+        case '\b':
+            quoted += "\\b";
+            break;
+        case '\f':
+            quoted += "\\f";
+            break;
+        case '\n':
+            quoted += "\\n";
+            break;
+        case '\r':
+            quoted += "\\r";
+            break;
+        case '\t':
+            quoted += "\\t";
+            break;
+        default:
+            if (static_cast<unsigned char>(c) < 0x20) {
+                char escape[7];
+                std::snprintf(escape, sizeof escape, "\\u%04x", static_cast<unsigned char>(c));
+                quoted += escape;
+            } else {
+                quoted += c;
+            }
+        }
+    }
+    return quoted + '"';
+}
+
+} // namespace
+
+int runPathsCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+    return runPathsCommand(args, processEnvironment(), out, err);
+}
+
+int runPathsCommand(const std::vector<std::string>& args, const EnvironmentLookup& env,
+                    std::ostream& out, std::ostream& err) {
+    // The window's command line: program name first, each switch with its value attached.
+    std::vector<std::string> commandLine{"velmarko"};
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        if (arg == "-h" || arg == "--help") {
+            out << kUsage;
+            return 0;
+        }
+        if (!isFolderSwitch(arg)) {
+            err << "velmarko paths: unknown argument \"" << arg << "\"\n" << kUsage;
+            return 2;
+        }
+        if (arg.size() == 2 && i + 1 < args.size())
+            commandLine.push_back(arg + args[++i]);
+        else
+            commandLine.push_back(arg);
+    }
+
+    const ConfigPaths paths = GET_CONF(commandLine, env);
+    out << "{\"documents\": " << jsonString(paths.DOCPATH)
+        << ", \"config\": " << jsonString(paths.CONFIGPATH)
+        << ", \"ini\": " << jsonString(paths.CONFIGFILE) << "}\n";
+    return 0;
+}
+
+} // namespace vk
