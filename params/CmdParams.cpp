@@ -1,0 +1,29 @@
+#include "params/CmdParams.h"
+
+namespace vk {
+
+void CmdParams::GET_CMD_PARAMS(const std::vector<std::string>& args) {
+    m_params.clear();
+    for (std::size_t i = 1; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        // Only "-" starts a switch: "/" starts an absolute path here.
+        if (arg.size() < 2 || arg[0] != '-')
+            continue;
+        char letter = arg[1];
+        if (letter == 'D' || letter == 'I')
+            letter = static_cast<char>(letter - 'A' + 'a');
+        if (letter != 'd' && letter != 'i')
+            continue;
+        m_params.push_back({letter, arg.substr(2, kMaxValueLength)});
+    }
+}
+
+std::string CmdParams::GET_CMD_PARAM(char ID, const std::string& DEFAULT) const {
+    for (auto it = m_params.rbegin(); it != m_params.rend(); ++it) {
+        if (it->ID == ID)
+            return it->VALUE;
+    }
+    return DEFAULT;
+}
+
+} // namespace vk

@@ -1,0 +1,34 @@
+#pragma once
+// The folder switches of the command line: "-d" (documents folder) and "-i" (configuration
+// folder and ini file name).
+#include <string>
+#include <vector>
+
+namespace vk {
+
+// One recognised switch: its letter in lower case and the text after the letter.
+struct cmd_param {
+    char ID = '\0';
+    std::string VALUE;
+};
+
+class CmdParams {
+public:
+    // Longest switch value kept; the rest of a longer argument is cut off.
+    static constexpr std::size_t kMaxValueLength = 255;
+
+    // Replaces CMD_PARAMS by the "-d"/"-i" switches of args (either letter case), in order.
+    // args[0] is the program and is not examined; other arguments are skipped.
+    void GET_CMD_PARAMS(const std::vector<std::string>& args);
+
+    // The value of the last switch with letter ID (lower case); DEFAULT when there is none.
+    // A switch with nothing after its letter yields the empty string.
+    std::string GET_CMD_PARAM(char ID, const std::string& DEFAULT) const;
+
+    const std::vector<cmd_param>& CMD_PARAMS() const { return m_params; }
+
+private:
+    std::vector<cmd_param> m_params;
+};
+
+} // namespace vk

@@ -1,0 +1,130 @@
+#include "params/ConfigPathResolver.h"
+
+#include "TempFolder.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace vk::test;
+using Env = std::map<std::string, std::string>;
+
+vk::ConfigPaths resolve(const std::vector<std::string>& switches, const Env& env) {
+    std::vector<std::string> args{"velmarkoset"};
+    args.insert(args.end(), switches.begin(), switches.end());
+    return vk::GET_CONF(args, fakeEnvironment(env));
+}
+
+class ConfigPathResolverTest : public ::testing::Test {
+protected:
+    TempFolder m_tmp;
+    std::string t(const std::string& name) const { return m_tmp.dir() + name; }
+};
+
+struct ConfigCase {
+    std::vector<std::string> switches;
+    std::string velmarkoconf;
+    std::string configPath; // relative to the temporary folder unless it is empty
+    std::string configFile;
+};
+
+TEST_F(ConfigPathResolverTest, ConfigPathForms) {
+    const ConfigCase cases[] = {
+        {{"-i" + t("cfg/")}, "", "cfg/", "velmarko.ini"},
+        {{"-i" + t("cfg/site.ini")}, "", "cfg/", "site.ini"},
+        {{"-I" + t("cfg/site.ini")}, "", "cfg/", "site.ini"},
+        {{"-isite.ini"}, "", "", "site.ini"},
+        {{}, t("env/x.ini"), "env/", "x.ini"},
+        {{"-i" + t("cfg/a.ini")}, t("env/x.ini"), "cfg/", "a.ini"},
+        {{"-i"}, t("env/x.ini"), "env/", "x.ini"}, // an empty switch value gives way
+        {{"-i" + t("cfg/a.ini"), "-i" + t("cfg2/b.ini")}, "", "cfg2/", "b.ini"},
+    };
+    for (const ConfigCase& c : cases) {
+        const vk::ConfigPaths paths =
+            resolve(c.switches, {{"velmarkoconf", c.velmarkoconf}, {"HOME", t("home")}});
+        const std::string where = ::testing::PrintToString(c.switches) + " " + c.velmarkoconf;
+        EXPECT_EQ(paths.CONFIGPATH, c.configPath.empty() ? "" : t(c.configPath)) << where;
+        EXPECT_EQ(paths.CONFIGFILE, c.configFile) << where;
+    }
+    // A given configuration folder is never created.
+    EXPECT_FALSE(exists(t("cfg")));
+    EXPECT_FALSE(exists(t("env")));
+}
+
+struct HomeCase {
+    Env env;
+    std::string configPath; // relative to the temporary folder; "" for the current folder
+};
+
+TEST_F(ConfigPathResolverTest, DefaultConfigFolderIsCreatedUnderHome) {
+    std::filesystem::create_directories(t("drive/users/jo"));
+    std::filesystem::create_directories(t("home"));
+    const HomeCase cases[] = {
+        {{{"homedrive", t("drive")}, {"homepath", "/users/jo"}, {"HOME", t("home")}},
+         "drive/users/jo/Velmarko/"},
+        {{{"homepath", t("drive/users/jo/")}}, "drive/users/jo/Velmarko/"},
+        {{{"HOME", t("home")}}, "home/Velmarko/"},
+        {{}, ""}, // no home folder at all: the current folder
+    };
+    for (const HomeCase& c : cases) {
+        const vk::ConfigPaths paths = resolve({}, c.env);
+        EXPECT_EQ(paths.CONFIGPATH, c.configPath.empty() ? "" : t(c.configPath));
+        EXPECT_EQ(paths.CONFIGFILE, "velmarko.ini");
+        if (!c.configPath.empty()) {
+            EXPECT_TRUE(std::filesystem::is_directory(t(c.configPath)));
+        }
+    }
+}
+
+struct DocCase {
+    std::vector<std::string> switches;
+    std::string velmarkodoc;
+    std::string documents; // XDG_DOCUMENTS_DIR
+    std::string docPath;   // expected; relative to the temporary folder unless empty
+};
+
+TEST_F(ConfigPathResolverTest, DocPathPrecedence) {
+    std::filesystem::create_directories(t("docs"));
+    std::filesystem::create_directories(t("john.doe/Documents"));
+    const DocCase cases[] = {
+        {{}, "", t("docs"), "docs/Velmarko/"},
+        {{}, "", t("docs/"), "docs/Velmarko/"},
+        {{}, "", t("docs/VELMARKO"), "docs/VELMARKO/"}, // not doubled, any case
+        {{}, "", t("docs/velmarko/"), "docs/velmarko/"},
+        {{}, "", t("john.doe/Documents"), "john.doe/Documents/Velmarko/"},
+        {{}, t("vdoc"), t("docs"), "vdoc/"},
+        {{}, t("vdoc/"), "", "vdoc/"},
+        {{"-d" + t("work")}, t("vdoc"), t("docs"), "work/"},
+        {{"-d" + t("work/")}, "", t("docs"), "work/"},
+        {{"-D" + t("work")}, "", "", "work/"},
+        {{"-d" + t("a"), "-d" + t("b")}, "", "", "b/"},
+        {{"-d"}, t("vdoc"), t("docs"), "vdoc/"}, // a lone -d changes nothing
+        {{"-d"}, "", t("docs"), "docs/Velmarko/"},
+        {{"/d" + t("work")}, "", t("docs"), "docs/Velmarko/"}, // "/" is no switch prefix
+        {{}, "", "", ""},
+    };
+    for (const DocCase& c : cases) {
+        const vk::ConfigPaths paths = resolve(c.switches, {{"velmarkodoc", c.velmarkodoc},
+                                                           {"XDG_DOCUMENTS_DIR", c.documents},
+                                                           {"XDG_CONFIG_HOME", t("none")}});
+        EXPECT_EQ(paths.DOCPATH, c.docPath.empty() ? "" : t(c.docPath))
+            << ::testing::PrintToString(c.switches) << " " << c.velmarkodoc << " " << c.documents;
+    }
+    // Only the folder under the user's documents folder is created.
+    EXPECT_TRUE(std::filesystem::is_directory(t("docs/Velmarko")));
+    EXPECT_TRUE(std::filesystem::is_directory(t("john.doe/Documents/Velmarko")));
+    EXPECT_FALSE(exists(t("docs/VELMARKO/Velmarko")));
+    EXPECT_FALSE(exists(t("vdoc")));
+    EXPECT_FALSE(exists(t("work")));
+}
+
+TEST_F(ConfigPathResolverTest, MissingParentIsNotCreated) {
+    const vk::ConfigPaths paths =
+        resolve({}, {{"XDG_DOCUMENTS_DIR", t("no/such")}, {"HOME", t("nohome")}});
+    EXPECT_EQ(paths.DOCPATH, t("no/such/Velmarko/"));
+    EXPECT_EQ(paths.CONFIGPATH, t("nohome/Velmarko/"));
+    EXPECT_FALSE(exists(t("no")));
+    EXPECT_FALSE(exists(t("nohome")));
+}
+
+} // namespace

@@ -1,0 +1,77 @@
+#include "cli/PathsCommand.h"
+
+#include "TempFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+namespace {
+
+using namespace vk::test;
+using Env = std::map<std::string, std::string>;
+
+struct PathsRun {
+    int status;
+    std::string out;
+    std::string err;
+};
+
+PathsRun runPaths(const std::vector<std::string>& args, const Env& env) {
+    std::ostringstream out;
+    std::ostringstream err;
+    const int status = vk::runPathsCommand(args, fakeEnvironment(env), out, err);
+    return {status, out.str(), err.str()};
+}
+
+TEST(PathsCommand, DefaultFoldersAreCreatedAndPrinted) {
+    TempFolder tmp;
+    std::filesystem::create_directories(tmp.dir() + "home/Documents");
+    const PathsRun run = runPaths({}, {{"HOME", tmp.dir() + "home"}});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.out, "{\"documents\": \"" + tmp.dir() + "home/Documents/Velmarko/\", " +
+                           "\"config\": \"" + tmp.dir() + "home/Velmarko/\", " +
+                           "\"ini\": \"velmarko.ini\"}\n");
+    EXPECT_EQ(run.err, "");
+    EXPECT_TRUE(std::filesystem::is_directory(tmp.dir() + "home/Velmarko"));
+    EXPECT_TRUE(std::filesystem::is_directory(tmp.dir() + "home/Documents/Velmarko"));
+}
+
+struct ArgsCase {
+    std::vector<std::string> args;
+    std::string expected;
+};
+
+TEST(PathsCommand, SwitchFormsAndJsonEscaping) {
+    const Env env{{"velmarkodoc", "/env/doc"}, {"velmarkoconf", "/env/cfg/"}};
+    const ArgsCase cases[] = {
+        {{}, R"({"documents": "/env/doc/", "config": "/env/cfg/", "ini": "velmarko.ini"})"},
+        {{"-d/x", "-i/c/site.ini"}, R"({"documents": "/x/", "config": "/c/", "ini": "site.ini"})"},
+        {{"-d", "/x", "-I", "/c/site.ini"},
+         R"({"documents": "/x/", "config": "/c/", "ini": "site.ini"})"},
+        {{"-d/a", "-D", "/b"},
+         R"({"documents": "/b/", "config": "/env/cfg/", "ini": "velmarko.ini"})"},
+        {{"-d"}, R"({"documents": "/env/doc/", "config": "/env/cfg/", "ini": "velmarko.ini"})"},
+        {{"-d/my \"docs\"\\\t\x01", "-iä.ini"},
+         R"({"documents": "/my \"docs\"\\\t\u0001/", "config": "", "ini": "ä.ini"})"},
+    };
+    for (const ArgsCase& c : cases) {
+        const PathsRun run = runPaths(c.args, env);
+        EXPECT_EQ(run.status, 0);
+        EXPECT_EQ(run.out, c.expected + "\n") << ::testing::PrintToString(c.args);
+    }
+}
+
+TEST(PathsCommand, UnknownArgumentIsAUsageError) {
+    for (const std::string arg : {"/d/x", "-e", "docs"}) {
+        const PathsRun run = runPaths({arg}, {});
+        EXPECT_EQ(run.status, 2) << arg;
+        EXPECT_EQ(run.out, "") << arg;
+        EXPECT_NE(run.err.find("usage: velmarko paths"), std::string::npos) << arg;
+    }
+    const PathsRun help = runPaths({"--help"}, {});
+    EXPECT_EQ(help.status, 0);
+    EXPECT_NE(help.out.find("usage: velmarko paths"), std::string::npos);
+}
+
+} // namespace

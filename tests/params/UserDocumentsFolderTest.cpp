@@ -1,0 +1,57 @@
+#include "params/UserDocumentsFolder.h"
+
+#include "TempFolder.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace vk::test;
+
+struct EntryCase {
+    std::string text;
+    std::string expected;
+};
+
+TEST(UserDocumentsFolder, EntryOfUserDirsTable) {
+    const EntryCase cases[] = {
+        {"XDG_DOCUMENTS_DIR=\"$HOME/Docs\"\n", "/home/u/Docs"},
+        {"# comment\nXDG_DESKTOP_DIR=\"$HOME/Desktop\"\n  XDG_DOCUMENTS_DIR=\"${HOME}/D\"\n",
+         "/home/u/D"},
+        {"XDG_DOCUMENTS_DIR=\"/srv/docs\"\r\n", "/srv/docs"},
+        {"XDG_DOCUMENTS_DIR=\"$HOME/My \\\"Docs\\\"\"\n", "/home/u/My \"Docs\""},
+        {"XDG_DOCUMENTS_DIR=\"$HOME/a\"\nXDG_DOCUMENTS_DIR=\"$HOME/b\"\n", "/home/u/b"},
+        {"XDG_DOCUMENTS_DIR=\"Docs\"\n", ""},     // neither absolute nor under $HOME
+        {"XDG_DOCUMENTS_DIR=\"$HOMEx/D\"\n", ""}, // another variable
+        {"#XDG_DOCUMENTS_DIR=\"/x\"\n", ""},
+        {"XDG_DOCUMENTS_DIR_OLD=\"/x\"\n", ""},
+        {"", ""},
+    };
+    for (const EntryCase& c : cases)
+        EXPECT_EQ(vk::documentsEntryOfUserDirs(c.text, "/home/u"), c.expected) << c.text;
+    EXPECT_EQ(vk::documentsEntryOfUserDirs("XDG_DOCUMENTS_DIR=\"$HOME/D\"\n", ""), "");
+}
+
+TEST(UserDocumentsFolder, Precedence) {
+    TempFolder tmp;
+    const std::string home = tmp.dir() + "home";
+    const std::string configHome = tmp.dir() + "cfg";
+    std::filesystem::create_directories(home + "/.config");
+    std::filesystem::create_directories(configHome);
+    writeFile(home + "/.config/user-dirs.dirs", "XDG_DOCUMENTS_DIR=\"$HOME/Dokumente\"\n");
+    writeFile(configHome + "/user-dirs.dirs", "XDG_DOCUMENTS_DIR=\"/srv/papers\"\n");
+
+    using Env = std::map<std::string, std::string>;
+    EXPECT_EQ(vk::userDocumentsFolder(
+                  fakeEnvironment(Env{{"XDG_DOCUMENTS_DIR", "/env/docs"}, {"HOME", home}})),
+              "/env/docs");
+    EXPECT_EQ(vk::userDocumentsFolder(
+                  fakeEnvironment(Env{{"XDG_CONFIG_HOME", configHome}, {"HOME", home}})),
+              "/srv/papers");
+    EXPECT_EQ(vk::userDocumentsFolder(fakeEnvironment(Env{{"HOME", home}})), home + "/Dokumente");
+    EXPECT_EQ(vk::userDocumentsFolder(fakeEnvironment(Env{{"HOME", tmp.dir() + "bare"}})),
+              tmp.dir() + "bare/Documents");
+    EXPECT_EQ(vk::userDocumentsFolder(fakeEnvironment(Env{})), "");
+}
+
+} // namespace
