@@ -1,8 +1,7 @@
 #include "cli/PathsCommand.h"
 
+#include "cli/JsonWriter.h"
 #include "params/ConfigPathResolver.h"
-
-#include <cstdio>
 
 namespace vk {
 namespace {
@@ -12,45 +11,6 @@ const char* const kUsage = "usage: velmarko paths [-d DIR] [-i PATH]\n";
 bool isFolderSwitch(const std::string& arg) {
     return arg.size() >= 2 && arg[0] == '-' &&
            (arg[1] == 'd' || arg[1] == 'D' || arg[1] == 'i' || arg[1] == 'I');
-}
-
-// A JSON string literal; bytes from 0x80 on pass through as UTF-8.
-std::string jsonString(const std::string& text) {
-    std::string quoted = "\"";
-    for (const char c : text) {
-        switch (c) {
-        case '"':
-            quoted += "\\\"";
-            break;
-        case '\\':
-            quoted += "\\\\";
-            break;
-        case '\b':
-            quoted += "\\b";
-            break;
-        case '\f':
-            quoted += "\\f";
-            break;
-        case '\n':
-            quoted += "\\n";
-            break;
-        case '\r':
-            quoted += "\\r";
-            break;
-        case '\t':
-            quoted += "\\t";
-            break;
-        default:
-            if (static_cast<unsigned char>(c) < 0x20) {
-                char escape[7];
-                std::snprintf(escape, sizeof escape, "\\u%04x", static_cast<unsigned char>(c));
-                quoted += escape;
-            } else {
-                quoted += c;
-            }
-        }
-    }
-    return quoted + '"';
 }
 
 } // namespace

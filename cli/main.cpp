@@ -1,5 +1,6 @@
 // velmarko: the tool's engine without a window, for scripts, production lines and bug reports.
 #include "cli/CheckCommand.h"
+#include "cli/PathsCommand.h"
 
 #include <iostream>
 #include <string>
@@ -10,7 +11,8 @@ namespace {
 int usage(std::ostream& out, int status) {
     out << "usage: velmarko COMMAND [ARGS]\n"
            "commands:\n"
-           "  check [--json] FILE   parse a format file and report its errors\n";
+           "  check [--json] FILE        parse a format file and report its errors\n"
+           "  paths [-d DIR] [-i PATH]   show the folders the tool uses, as JSON\n";
     return status;
 }
 
@@ -23,6 +25,8 @@ int main(int argc, char** argv) {
     const std::vector<std::string> args(argv + 2, argv + argc);
     if (command == "check")
         return vk::runCheckCommand(args, std::cout, std::cerr);
+    if (command == "paths")
+        return vk::runPathsCommand(args, std::cout, std::cerr);
     if (command == "--help" || command == "-h" || command == "help")
         return usage(std::cout, 0);
     std::cerr << "velmarko: unknown command \"" << command << "\"\n";
