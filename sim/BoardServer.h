@@ -1,0 +1,75 @@
+#pragma once
+// The simulated board on TCP: serves a BoardModel to any number of connections. Each
+// connection's byte stream is cut into 20-byte request frames; every answer goes back as one
+// 24-byte frame in one write, after the delay, in the parts and followed by the close that the
+// model's failure modes ask for. Answers of one connection always leave in request order.
+#include "sim/BoardModel.h"
+
+#include <QElapsedTimer>
+#include <QHostAddress>
+#include <QObject>
+#include <QString>
+#include <QTcpServer>
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <ostream>
+
+class QTcpSocket;
+
+namespace vk {
+
+class BoardServer : public QObject {
+    Q_OBJECT
+public:
+    // Default endpoint of the board's network bridge.
+    static constexpr const char* kDefaultHost = "127.0.0.1";
+    static constexpr uint16_t kDefaultPort = 10001;
+    // Gap between the two parts of a split answer frame, in milliseconds.
+    static constexpr int kSplitGapMs = 1;
+
+    explicit BoardServer(BoardSettings settings = {}, QObject* parent = nullptr);
+    ~BoardServer() override;
+
+    // Listens on `host` (an IPv4 or IPv6 address, or "localhost") and `port` (0: any free
+    // port). Returns false, with errorString() set, when the address is not one or is in use.
+    bool listen(const QString& host, uint16_t port);
+    // Stops listening and closes every connection at once.
+    void close();
+    bool isListening() const { return m_server.isListening(); }
+    QString errorString() const { return m_error; }
+    QHostAddress serverAddress() const { return m_server.serverAddress(); }
+    uint16_t serverPort() const { return m_server.serverPort(); }
+    int connectionCount() const { return static_cast<int>(m_connections.size()); }
+
+    // The board's blocks and failure modes, shared by all connections.
+    BoardModel& model() { return m_model; }
+    const BoardModel& model() const { return m_model; }
+
+    // Where one line per connection, request and answer goes; nullptr (the default) for none.
+    void setLog(std::ostream* log) { m_log = log; }
+
+signals:
+    // A request frame was taken and given to the model (its answer may still be on its way).
+    void requestHandled(vk::THidData request);
+
+private:
+    struct Connection;
+
+    void onNewConnection();
+    void onReadyRead(QTcpSocket* socket);
+    void onDisconnected(QTcpSocket* socket);
+    void reply(Connection& connection, const THidData& request);
+    void sendDue(Connection& connection);
+    void logLine(const std::string& line) const;
+
+    QTcpServer m_server;
+    BoardModel m_model;
+    QElapsedTimer m_clock;
+    QString m_error;
+    std::ostream* m_log = nullptr;
+    std::map<QTcpSocket*, std::unique_ptr<Connection>> m_connections;
+};
+
+} // namespace vk
