@@ -1,0 +1,212 @@
+#include "exchange/Cycle.h"
+
+#include "exchange/LogLines.h"
+#include "format/IntegerConversion.h"
+#include "params/IoError.h"
+
+#include <cstdint>
+
+namespace vk {
+
+ExchangeCycle::ExchangeCycle(FormState& form, CycleHooks hooks, MessageSink* messages)
+    : m_form(form), m_hooks(std::move(hooks)), m_sink(messages), m_messages(form) {
+    m_published = m_status;
+}
+
+void ExchangeCycle::start(bool read) {
+    m_sendRequest = 1;
+    m_timeoutCount = 0;
+    m_request = read;
+    m_givenUp.clear();
+    m_logErrorReported = false;
+    if (read)
+        m_status.readEnabled = false;
+    else
+        m_status.writeEnabled = false;
+    m_status.message = read ? "Reading data" : "Writing data";
+    m_status.messageVisible = true;
+    m_form.disp_enable(false);
+    publish(true);
+}
+
+void ExchangeCycle::B_readClick() {
+    m_form.Clear_Errors();
+    m_form.Clear_Fields();
+    start(true);
+}
+
+bool ExchangeCycle::B_writeClick() {
+    const auto& items = m_form.items();
+    for (size_t i = 0; i < items.size(); ++i) {
+        if (!m_form.inVisibleGroup(i))
+            continue;
+        const ItemValue& value = m_form.value(i);
+        // A lone sign or prefix passes the number test but is no number: it counts as empty,
+        // as does any text the integer conversion refuses.
+        const bool incomplete =
+            (items[i].control == ValueControl::Edit &&
+             (!ISSIGNEDNUMBER(value.text) || !toInt32(value.text).has_value())) ||
+            (items[i].control == ValueControl::List && value.selected < 0);
+        if (incomplete) {
+            if (m_sink)
+                m_sink->showMessage("Not all fields are filled", "Warning");
+            return false;
+        }
+    }
+    m_form.Clear_Errors();
+    start(false);
+    return true;
+}
+
+void ExchangeCycle::finishSteps() {
+    m_sendRequest = 0;
+    m_status.writeEnabled = true;
+    m_status.readEnabled = true;
+    m_status.messageVisible = false;
+    m_form.disp_enable(true);
+}
+
+void ExchangeCycle::advance() {
+    ++m_sendRequest;
+    if (m_sendRequest > blockCount())
+        finishSteps();
+}
+
+void ExchangeCycle::giveUp(int32_t block, Mark mark) {
+    const auto& items = m_form.items();
+    for (size_t i = 0; i < items.size(); ++i)
+        if (items[i].BLOCKNUM == block)
+            m_form.setMark(i, mark);
+    m_givenUp.push_back(block);
+    advance();
+}
+
+void ExchangeCycle::missingAnswer(int32_t block) {
+    if (m_timeoutCount > m_form.model().settings.REC_REPEAT) {
+        giveUp(block, m_warnColor);
+        m_timeoutCount = 0;
+        log(notRespondingLogLine(block));
+    } else if (m_timeoutCount < INT32_MAX) {
+        ++m_timeoutCount;
+    }
+}
+
+void ExchangeCycle::tick() {
+    if (m_sendRequest == 0)
+        return;
+    const auto& blocks = m_form.model().blocks;
+    if (m_transmitted) {
+        m_warnColor = m_request ? Mark::Yellow : Mark::SkyBlue;
+        m_status.legend = m_warnColor;
+        m_status.legendCaption = m_request ? "Not received" : "Not confirmed";
+        m_transmitted = false;
+        // A new format with fewer blocks may have come in since the request went out; the next
+        // tick then ends the cycle.
+        if (m_sendRequest <= blocks.size()) {
+            const int32_t block = blocks[m_sendRequest - 1];
+            if (!m_messages.DATARECEIVED()) {
+                missingAnswer(block);
+            } else {
+                log(receivedLogLine(m_messages.RECEIVED_DATA()));
+                const DecodeResult result = m_messages.decode(block);
+                if (result.taken)
+                    m_timeoutCount = 0;
+                // An answer for another block counts as a missing one, so that a board that
+                // keeps answering for another block cannot hold the cycle for ever.
+                // The tick after the last block's answer ends the cycle.
+                if (result.known)
+                    ++m_sendRequest;
+                else
+                    missingAnswer(block);
+            }
+        }
+    } else if (m_sendRequest > blocks.size()) {
+        finishSteps();
+        m_messages.discardAnswer();
+    } else {
+        const int32_t block = blocks[m_sendRequest - 1];
+        const BlockRequest request = m_messages.buildRequest(block, m_request);
+        m_messages.discardAnswer();
+        if (request.send && request.unconvertible) {
+            // A value that is no number is never written as some other number: the block is
+            // not written and its items show "Not confirmed".
+            m_status.legend = Mark::SkyBlue;
+            m_status.legendCaption = "Not confirmed";
+            giveUp(block, Mark::SkyBlue);
+        } else if (!request.send) {
+            advance();
+        } else {
+            if (m_hooks.send_data)
+                m_hooks.send_data(request.message);
+            m_transmitted = true;
+            log(requestLogLine(request.message, static_cast<int32_t>(m_sendRequest)));
+        }
+    }
+    publish();
+}
+
+void ExchangeCycle::Timer2Timer(bool usbConnected) {
+    const int32_t repeatTime = m_form.model().settings.REPEAT_TIME;
+    if (!usbConnected || repeatTime <= 0)
+        return;
+    if (m_count >= repeatTime) {
+        if (running())
+            return; // due: waits for the running cycle to end
+        m_count = 0;
+        B_readClick();
+    }
+    ++m_count;
+}
+
+void ExchangeCycle::HandleData(const THidData& data) {
+    if (!m_messages.HandleData(data))
+        return;
+    if (m_sendRequest > blockCount())
+        finishSteps();
+    publish();
+}
+
+void ExchangeCycle::resetControls(bool buttonsEnabled) {
+    m_status.readEnabled = buttonsEnabled;
+    m_status.writeEnabled = buttonsEnabled;
+    m_status.messageVisible = false;
+    publish();
+}
+
+void ExchangeCycle::log(const std::string& line) {
+    if (!m_hooks.LOG)
+        return;
+    try {
+        m_hooks.LOG(line);
+    } catch (const IoError& error) {
+        // Reported once per cycle, after the step is complete; the cycle carries on.
+        if (!m_logErrorReported) {
+            m_logErrorReported = true;
+            m_pendingLogError = error.what();
+        }
+    }
+}
+
+void ExchangeCycle::publish(bool hideEndpoint) {
+    m_status.running = running();
+    m_status.reading = m_request;
+    m_status.position = m_sendRequest;
+    m_status.blockCount = blockCount();
+    m_status.hideEndpoint = false;
+    const bool changed = hideEndpoint || !(m_status == m_published);
+    m_published = m_status;
+    if (changed && m_hooks.statusChanged) {
+        CycleStatus reported = m_status;
+        reported.hideEndpoint = hideEndpoint;
+        m_hooks.statusChanged(reported);
+    }
+    // Shown last: a message box may run an event loop that ticks the cycle again.
+    if (m_pendingLogError) {
+        const std::string text = std::move(*m_pendingLogError);
+        m_pendingLogError.reset();
+        if (m_sink)
+            m_sink->showMessage(text, "Error");
+    }
+}
+
+} // namespace vk

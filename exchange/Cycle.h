@@ -1,0 +1,92 @@
+#pragma once
+// The read/write cycle: walks the blocks of the form one after the other, one request in
+// flight, moved by tick() every interval of Timer1 and fed by HandleData() with the board's
+// answers. A block that answers costs two ticks, a skipped block one, a silent block
+// 2 x (REC_REPEAT + 2). All calls come from one thread; nothing here blocks or waits.
+#include "exchange/CycleStatus.h"
+#include "exchange/HidData.h"
+#include "exchange/Messages.h"
+#include "format/FormState.h"
+#include "format/MessageSink.h"
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace vk {
+
+// How the cycle talks out. Empty hooks are skipped.
+struct CycleHooks {
+    // Hands bytes 0..7 of a request to the transport of the moment; a lost request shows up as
+    // a missing answer, so the result is not looked at.
+    std::function<void(const THidData&)> send_data;
+    // Appends one line to the log; may throw IoError.
+    std::function<void(const std::string&)> LOG;
+    // Called after an operation that changed the status (see CycleStatus::hideEndpoint).
+    std::function<void(const CycleStatus&)> statusChanged;
+};
+
+class ExchangeCycle {
+public:
+    // `form` and `messages` must outlive the cycle; `messages` may be null (boxes are dropped).
+    ExchangeCycle(FormState& form, CycleHooks hooks, MessageSink* messages = nullptr);
+
+    // Read command: clears marks and shown values, starts (or restarts) a read at block 1.
+    void B_readClick();
+    // Write command: when every shown edit field holds a number and every shown list a
+    // selection, clears the marks and starts (or restarts) a write at block 1 and returns true;
+    // otherwise shows "Not all fields are filled" / "Warning" and returns false.
+    bool B_writeClick();
+    // One tick of Timer1: sends the current block's request, or evaluates its answer.
+    void tick();
+    // One tick of Timer2 (every second): the automatic read every REPEAT_TIME ticks while a USB
+    // device is connected. It starts only when no cycle runs; a due read waits for the end.
+    void Timer2Timer(bool usbConnected);
+    // An answer from a transport: stored for the next tick (ExchangeMessages::HandleData); a
+    // cycle that already stands beyond its last block ends at once.
+    void HandleData(const THidData& data);
+
+    // What the connection handling does to the exchange controls on connect, disconnect or a
+    // lost device: both buttons enabled or disabled, L_Msg hidden. A running cycle goes on.
+    void resetControls(bool buttonsEnabled);
+
+    const CycleStatus& status() const { return m_status; }
+    bool running() const { return m_sendRequest != 0; }
+    // Blocks given up (not answered, or not written for a value that is not a number) in the
+    // current or last cycle, in order.
+    const std::vector<int32_t>& givenUpBlocks() const { return m_givenUp; }
+    int32_t timeoutCount() const { return m_timeoutCount; }
+    ExchangeMessages& messages() { return m_messages; }
+
+private:
+    void start(bool read);
+    void finishSteps();
+    void missingAnswer(int32_t block);
+    void giveUp(int32_t block, Mark mark);
+    void advance();
+    void log(const std::string& line);
+    void publish(bool hideEndpoint = false);
+    size_t blockCount() const { return m_form.model().blocks.size(); }
+
+    FormState& m_form;
+    CycleHooks m_hooks;
+    MessageSink* m_sink;
+    ExchangeMessages m_messages;
+
+    uint32_t m_sendRequest = 0; // SEND_REQUEST
+    bool m_request = true;      // REQUEST: true read, false write
+    bool m_transmitted = false; // TRANSMITTED
+    int32_t m_timeoutCount = 0; // TIMEOUT_CNT
+    int32_t m_count = 0;        // COUNT of the automatic read
+    Mark m_warnColor = Mark::Yellow;
+
+    CycleStatus m_status;
+    CycleStatus m_published;
+    std::vector<int32_t> m_givenUp;
+    bool m_logErrorReported = false;              // a failed log line is reported once per cycle
+    std::optional<std::string> m_pendingLogError; // shown at the end of the operation
+};
+
+} // namespace vk

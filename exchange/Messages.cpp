@@ -1,0 +1,118 @@
+#include "exchange/Messages.h"
+
+#include "exchange/Codec.h"
+#include "format/IntegerConversion.h"
+
+namespace vk {
+
+bool ExchangeMessages::exchanged(size_t item) const {
+    return m_form.inVisibleGroup(item) && itemFitsMessage(m_form.items()[item]);
+}
+
+BlockRequest ExchangeMessages::buildRequest(int32_t block, bool read) const {
+    BlockRequest request;
+    THidData& msg = request.message;
+    msg[0] = kMarker;
+    msg[7] = static_cast<uint8_t>(block);
+    const auto& items = m_form.items();
+    if (read) {
+        msg[7] = static_cast<uint8_t>(static_cast<int64_t>(msg[7]) + readOffset());
+        for (size_t i = 0; i < items.size() && !request.send; ++i)
+            request.send = items[i].BLOCKNUM == block && exchanged(i);
+        return request;
+    }
+    for (size_t i = 0; i < items.size(); ++i) {
+        const TItem& item = items[i];
+        if (item.BLOCKNUM != block || !exchanged(i))
+            continue;
+        request.send = true;
+        const ItemValue& value = m_form.value(i);
+        switch (item.control) {
+        case ValueControl::Edit:
+            if (const auto number = toInt32(value.text))
+                WRITEVAL(msg, *number, item.BLOCKPOS, item.SIZE);
+            else
+                request.unconvertible = true;
+            break;
+        case ValueControl::Check:
+            // A bit number outside 0..7 names no bit of the byte and changes nothing.
+            if (item.BYTEPOS >= 0 && item.BYTEPOS <= 7) {
+                const auto mask = static_cast<uint8_t>(1u << item.BYTEPOS);
+                uint8_t& byte = msg[static_cast<size_t>(item.BLOCKPOS)];
+                byte = value.checked ? static_cast<uint8_t>(byte | mask)
+                                     : static_cast<uint8_t>(byte & (mask ^ 0xFF));
+            }
+            break;
+        case ValueControl::List:
+            // A selgroup list (position -1) is not stored on the board.
+            if (item.BLOCKPOS != -1)
+                WRITEVAL(msg, value.selected, item.BLOCKPOS, 1);
+            break;
+        case ValueControl::None:
+            break;
+        }
+    }
+    return request;
+}
+
+bool ExchangeMessages::HandleData(const THidData& data) {
+    if (data[0] != kMarker || data[7] == kDroppedBlockByte)
+        return false;
+    m_dataReceived = true;
+    m_receivedData = data;
+    return true;
+}
+
+DecodeResult ExchangeMessages::decode(int32_t block) {
+    DecodeResult result;
+    const THidData rd = m_receivedData;
+    const int64_t blockByte = rd[7];
+    const int64_t offset = readOffset();
+    if (rd[0] == kMarker && (blockByte == block || blockByte == block + offset)) {
+        // Indexed loop: a value put in may show or hide group boxes, and each item's visibility
+        // is judged as the loop reaches it.
+        for (size_t i = 0; i < m_form.items().size(); ++i) {
+            const TItem& item = m_form.items()[i];
+            // Only items of the awaited block: the sum test alone would let the confirmation
+            // of block B + READOFFSET fill the items of block B.
+            if (item.BLOCKNUM == block && item.BLOCKNUM + offset == blockByte && exchanged(i)) {
+                result.known = true;
+                result.taken = true;
+                const ItemValue& value = m_form.value(i);
+                const auto pos = static_cast<size_t>(item.BLOCKPOS);
+                switch (item.control) {
+                case ValueControl::Edit: {
+                    const std::string text =
+                        VALTOSTR(READVAL(rd, item.BLOCKPOS, item.SIZE), item.VALTYPE, item.SIZE);
+                    if (text != value.text) {
+                        m_form.setText(i, text);
+                        m_form.DefaultForm();
+                    }
+                    break;
+                }
+                case ValueControl::Check: {
+                    const bool bit =
+                        item.BYTEPOS >= 0 && item.BYTEPOS <= 7 && ((rd[pos] >> item.BYTEPOS) & 1u);
+                    m_form.setChecked(i, bit); // runs DefaultForm when the state changes
+                    break;
+                }
+                case ValueControl::List:
+                    // setSelected refuses an index beyond the entries and runs DefaultForm when
+                    // the selection changes.
+                    if (item.BLOCKPOS != -1)
+                        m_form.setSelected(i, rd[pos]);
+                    break;
+                case ValueControl::None:
+                    break;
+                }
+            }
+            if ((blockByte & 0x7F) == m_form.items()[i].BLOCKNUM)
+                result.known = true;
+        }
+    }
+    for (size_t b = 0; b < kMessageLength; ++b)
+        m_receivedData[b] = 0;
+    return result;
+}
+
+} // namespace vk

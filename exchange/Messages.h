@@ -1,0 +1,59 @@
+#pragma once
+// The configuration messages of one form: building the request for a block, taking in the
+// board's answers and decoding the stored answer into the form. Holds the received answer
+// (RECEIVED_DATA, DATARECEIVED); the read offset comes from the form's format settings.
+//
+// Only items in a visible group box whose bytes lie inside bytes 1..6 (itemFitsMessage) take
+// part; byte 0 (marker) and byte 7 (block) are never touched by an item.
+#include "exchange/HidData.h"
+#include "format/FormState.h"
+
+#include <cstdint>
+
+namespace vk {
+
+struct BlockRequest {
+    THidData message{};
+    bool send = false; // at least one exchanged item of the block stands in a visible group box
+    // Write only: an edit field's text that the integer conversion refuses. The message does not
+    // hold that value and must not be sent.
+    bool unconvertible = false;
+};
+
+struct DecodeResult {
+    bool known = false; // the answer belongs to the block
+    bool taken = false; // at least one visible item of the block took its value from it
+};
+
+class ExchangeMessages {
+public:
+    // `form` must outlive this object.
+    explicit ExchangeMessages(FormState& form) : m_form(form) {}
+
+    // The read (`read` true) or write request for block `block`: 0xF0, six value bytes and the
+    // block's low 8 bits (plus READOFFSET, cut to 8 bits, for a read).
+    BlockRequest buildRequest(int32_t block, bool read) const;
+
+    // HandleData: stores an answer unless byte 0 is not 0xF0 or byte 7 is 0x55 (then nothing
+    // changes). Returns true when stored; a stored answer not yet evaluated is overwritten.
+    bool HandleData(const THidData& data);
+
+    // Decodes the stored answer for block `block` into the form and clears its bytes 0..7;
+    // DATARECEIVED stays as it is. The caller logs the "received:" line before.
+    DecodeResult decode(int32_t block);
+
+    bool DATARECEIVED() const { return m_dataReceived; }
+    const THidData& RECEIVED_DATA() const { return m_receivedData; }
+    // Forgets that an answer came (done before each new request goes out).
+    void discardAnswer() { m_dataReceived = false; }
+
+private:
+    int32_t readOffset() const { return m_form.model().settings.READOFFSET; }
+    bool exchanged(size_t item) const;
+
+    FormState& m_form;
+    THidData m_receivedData{};
+    bool m_dataReceived = false;
+};
+
+} // namespace vk

@@ -1,0 +1,492 @@
+// The read/write cycle tick by tick against the production constants (REC_REPEAT 20, read
+// offset 128), with a fake board whose answers arrive between two ticks.
+#include "exchange/Cycle.h"
+#include "format/FormatParser.h"
+#include "params/IoError.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <functional>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace {
+
+using vk::ExchangeCycle;
+using vk::FormState;
+using vk::Mark;
+using vk::THidData;
+
+struct Box {
+    std::string text;
+    std::string title;
+    bool operator==(const Box&) const = default;
+};
+
+class RecordingSink : public vk::MessageSink {
+public:
+    void showMessage(const std::string& text, const std::string& title) override {
+        boxes.push_back({text, title});
+    }
+    std::vector<Box> boxes;
+};
+
+// Reads answer with the block's six bytes and the request's byte 7; writes store the bytes and
+// are confirmed with the same message.
+class FakeBoard {
+public:
+    std::set<int> silentBlocks;
+    int ignoreFirst = 0;                  // requests that get no answer at the start
+    std::function<void(THidData&)> alter; // spoils an answer
+    std::vector<THidData> requests;
+    std::vector<THidData> outbox; // answers on their way to the tool
+    std::array<std::array<uint8_t, 6>, 128> memory{};
+
+    void receive(const THidData& request) {
+        requests.push_back(request);
+        const int block = request[7] & 0x7F;
+        if (static_cast<int>(requests.size()) <= ignoreFirst || silentBlocks.count(block))
+            return;
+        THidData answer = request;
+        if (request[7] & 0x80) {
+            for (size_t b = 0; b < 6; ++b)
+                answer[b + 1] = memory[static_cast<size_t>(block)][b];
+        } else {
+            for (size_t b = 0; b < 6; ++b)
+                memory[static_cast<size_t>(block)][b] = request[b + 1];
+        }
+        if (alter)
+            alter(answer);
+        outbox.push_back(answer);
+    }
+};
+
+class Bench {
+public:
+    explicit Bench(const std::string& format)
+        : form(&sink), cycle(form,
+                             {[this](const THidData& m) { board.receive(m); },
+                              [this](const std::string& line) {
+                                  if (logFails)
+                                      throw vk::IoError("Cannot open \"velmarkoset.log\"");
+                                  log.push_back(line);
+                              },
+                              [this](const vk::CycleStatus& s) { reported.push_back(s); }},
+                             &sink) {
+        form.load(vk::parseFormat(format, {}));
+        form.ShowForm();
+    }
+
+    // One tick of Timer1; the answers the board sent on it arrive before the next tick, or one
+    // tick later when `late` is set.
+    void step() {
+        ++ticks;
+        const size_t before = board.requests.size();
+        cycle.tick();
+        if (board.requests.size() > before)
+            requestTicks.push_back(ticks);
+        for (const THidData& answer : late ? delayed : board.outbox)
+            cycle.HandleData(answer);
+        delayed = late ? board.outbox : std::vector<THidData>{};
+        board.outbox.clear();
+    }
+    // Ticks until the cycle ends; returns the tick that ended it.
+    int runToEnd() {
+        while (cycle.running() && ticks < 1000)
+            step();
+        return ticks;
+    }
+    size_t item(const std::string& label) const {
+        for (size_t i = 0; i < form.items().size(); ++i)
+            if (form.items()[i].label == label)
+                return i;
+        ADD_FAILURE() << "no item " << label;
+        return 0;
+    }
+    const vk::ItemValue& value(const std::string& label) const { return form.value(item(label)); }
+
+    RecordingSink sink;
+    FormState form;
+    FakeBoard board;
+    std::vector<std::string> log;
+    std::vector<vk::CycleStatus> reported;
+    bool logFails = false;
+    bool late = false;
+    std::vector<THidData> delayed;
+    std::vector<int> requestTicks;
+    int ticks = 0;
+    ExchangeCycle cycle;
+};
+
+const char* const kThreeBlocks = R"([Main]
+>1
+A:val1:1:0:100:1
+>2
+B:val2:1:0:1000:2
+>3
+C:val1:2:0:100:3
+)";
+
+TEST(ExchangeCycle, ThreeAnsweringBlocks) {
+    Bench bench(kThreeBlocks);
+    bench.board.memory[1] = {42};
+    bench.board.memory[2] = {0x01, 0x2C};
+    bench.board.memory[3] = {0, 7};
+
+    bench.cycle.B_readClick();
+    const vk::CycleStatus& started = bench.reported.back();
+    EXPECT_TRUE(started.hideEndpoint);
+    EXPECT_TRUE(started.running);
+    EXPECT_FALSE(started.readEnabled);
+    EXPECT_TRUE(started.writeEnabled);
+    EXPECT_TRUE(started.messageVisible);
+    EXPECT_EQ(started.message, "Reading data");
+    EXPECT_EQ(started.position, 1u);
+    EXPECT_EQ(started.blockCount, 3u);
+    EXPECT_EQ(bench.value("A").text, "");
+    EXPECT_FALSE(bench.value("A").enabled);
+
+    for (int tick = 1; tick <= 6; ++tick)
+        bench.step();
+    EXPECT_TRUE(bench.cycle.running());
+    EXPECT_EQ(bench.cycle.status().position, 4u);
+    bench.step();
+    EXPECT_FALSE(bench.cycle.running());
+
+    EXPECT_EQ(bench.requestTicks, (std::vector<int>{1, 3, 5}));
+    EXPECT_EQ(bench.value("A").text, "42");
+    EXPECT_EQ(bench.value("B").text, "300");
+    EXPECT_EQ(bench.value("C").text, "7");
+    EXPECT_TRUE(bench.value("A").enabled);
+    const vk::CycleStatus& done = bench.cycle.status();
+    EXPECT_TRUE(done.readEnabled);
+    EXPECT_TRUE(done.writeEnabled);
+    EXPECT_FALSE(done.messageVisible);
+    EXPECT_FALSE(done.hideEndpoint);
+    EXPECT_EQ(done.legend, Mark::Yellow);
+    EXPECT_EQ(done.legendCaption, "Not received");
+    EXPECT_TRUE(bench.cycle.givenUpBlocks().empty());
+    EXPECT_EQ(bench.log, (std::vector<std::string>{
+                             "> F0 00 00 00 00 00 00 81 1",
+                             "received: F0,2A,00,00,00,00,00,81",
+                             "> F0 00 00 00 00 00 00 82 2",
+                             "received: F0,01,2C,00,00,00,00,82",
+                             "> F0 00 00 00 00 00 00 83 3",
+                             "received: F0,00,07,00,00,00,00,83",
+                         }));
+}
+
+// Block 1 has an item in a group hidden by the check box of block 1.
+const char* const kSilentFirst = R"([Main]
+>1
+A:val1:1:0:100:5
+Show:check:3:0:0
+{1:CHECK:3:0
+[Extra]
+A2:val1:1:0:100:6
+}
+[Tail]
+>2
+B:val1:1:0:100:1
+)";
+
+TEST(ExchangeCycle, SilentBlockIsGivenUpAfterItsTimeOuts) {
+    struct Case {
+        bool read;
+        Mark mark;
+        const char* caption;
+    };
+    for (const Case c :
+         {Case{true, Mark::Yellow, "Not received"}, Case{false, Mark::SkyBlue, "Not confirmed"}}) {
+        SCOPED_TRACE(c.caption);
+        Bench bench(kSilentFirst);
+        bench.board.silentBlocks = {1};
+        if (c.read)
+            bench.cycle.B_readClick();
+        else
+            ASSERT_TRUE(bench.cycle.B_writeClick());
+        const int rec = bench.form.model().settings.REC_REPEAT;
+        ASSERT_EQ(rec, 20);
+
+        while (bench.cycle.givenUpBlocks().empty() && bench.ticks < 1000)
+            bench.step();
+        EXPECT_EQ(bench.ticks, 2 * (rec + 2));
+        EXPECT_EQ(bench.board.requests.size(), static_cast<size_t>(rec + 2));
+        EXPECT_EQ(bench.log.back(), "Device not responding to request $01");
+        for (const char* label : {"A", "Show", "A2"})
+            EXPECT_EQ(bench.value(label).mark, c.mark) << label;
+        EXPECT_EQ(bench.value("B").mark, Mark::None);
+        EXPECT_EQ(bench.cycle.status().legend, c.mark);
+        EXPECT_EQ(bench.cycle.status().legendCaption, c.caption);
+        EXPECT_EQ(bench.cycle.timeoutCount(), 0);
+
+        // The cycle goes on with block 2 and ends after it.
+        EXPECT_EQ(bench.runToEnd(), 2 * (rec + 2) + 3);
+        EXPECT_EQ(bench.cycle.givenUpBlocks(), (std::vector<int32_t>{1}));
+    }
+}
+
+TEST(ExchangeCycle, WriteConfirmationsDoNotResetTheCount) {
+    Bench bench(R"([Main]
+>1
+A:val1:1:0:100:1
+>2
+B:val1:1:0:100:2
+)");
+    bench.board.ignoreFirst = 3;
+    bench.board.silentBlocks = {2};
+    ASSERT_TRUE(bench.cycle.B_writeClick());
+    bench.runToEnd();
+
+    int first = 0, second = 0;
+    for (const THidData& r : bench.board.requests)
+        (r[7] == 1 ? first : second)++;
+    EXPECT_EQ(first, 4);
+    EXPECT_EQ(second, 19);
+    EXPECT_EQ(bench.board.memory[1][0], 1);
+    EXPECT_EQ(bench.cycle.givenUpBlocks(), (std::vector<int32_t>{2}));
+    EXPECT_EQ(bench.value("A").mark, Mark::None);
+    EXPECT_EQ(bench.value("B").mark, Mark::SkyBlue);
+}
+
+// Block 2's only item stands in a group hidden by the check box of block 1.
+const char* const kHiddenMiddle = R"([Main]
+>1
+A:val1:1:0:100:1
+Show:check:3:0:0
+{1:CHECK:3:0
+[Hidden]
+>2
+H:val1:1:0:100:1
+}
+[Tail]
+>3
+C:val1:1:0:100:1
+)";
+
+const char* const kHiddenLast = R"([Main]
+>1
+A:val1:1:0:100:1
+Show:check:3:0:0
+{1:CHECK:3:0
+[Hidden]
+>2
+H:val1:1:0:100:1
+}
+)";
+
+TEST(ExchangeCycle, BlocksOfHiddenGroupsCostOneTickAndNoMessage) {
+    struct Case {
+        const char* format;
+        std::vector<int> requestTicks;
+        int endTick;
+    };
+    const Case cases[] = {
+        {kHiddenMiddle, {1, 4}, 6}, // skipped on tick 3
+        {kHiddenLast, {1}, 3},      // the skip of the last block ends the cycle
+        {"[Main]\n", {}, 1},        // no blocks at all
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.format);
+        for (const bool read : {true, false}) {
+            Bench bench(c.format);
+            if (read)
+                bench.cycle.B_readClick();
+            else
+                ASSERT_TRUE(bench.cycle.B_writeClick());
+            EXPECT_EQ(bench.runToEnd(), c.endTick);
+            EXPECT_EQ(bench.requestTicks, c.requestTicks);
+            EXPECT_TRUE(bench.cycle.givenUpBlocks().empty());
+        }
+    }
+}
+
+TEST(ExchangeCycle, LateAnswerIsNeverUsed) {
+    Bench bench("[Main]\n>1\nA:val1:1:0:100:1\n");
+    bench.board.memory[1] = {42};
+    bench.late = true;
+    bench.cycle.B_readClick();
+    EXPECT_EQ(bench.runToEnd(), 44);
+    EXPECT_EQ(bench.board.requests.size(), 22u);
+    EXPECT_EQ(bench.value("A").text, "");
+    EXPECT_EQ(bench.value("A").mark, Mark::Yellow);
+    EXPECT_EQ(bench.cycle.givenUpBlocks(), (std::vector<int32_t>{1}));
+}
+
+TEST(ExchangeCycle, OfTwoAnswersBetweenTicksTheSecondWins) {
+    Bench bench("[Main]\n>1\nA:val1:1:0:100:1\n");
+    bench.board.memory[1] = {42};
+    bench.cycle.B_readClick();
+    bench.step();
+    bench.cycle.HandleData({0xF0, 43, 0, 0, 0, 0, 0, 0x81, 0});
+    bench.runToEnd();
+    EXPECT_EQ(bench.value("A").text, "43");
+}
+
+TEST(ExchangeCycle, AnswerBeyondTheLastBlockEndsTheCycleAtOnce) {
+    Bench bench("[Main]\n>1\nA:val1:1:0:100:1\n");
+    bench.cycle.B_readClick();
+    bench.step();
+    bench.step();
+    EXPECT_TRUE(bench.cycle.running());
+    bench.cycle.HandleData({0xF0, 0, 0, 0, 0, 0, 0, 0x81, 0});
+    EXPECT_FALSE(bench.cycle.running());
+    EXPECT_FALSE(bench.reported.back().running);
+    EXPECT_TRUE(bench.value("A").enabled);
+}
+
+TEST(ExchangeCycle, AnswersForAnotherBlockCountAsMissing) {
+    struct Case {
+        const char* what;
+        const char* format;
+        std::function<void(THidData&)> alter;
+        const char* logLine;
+    };
+    const Case cases[] = {
+        {"board answers for the next block", "[Main]\n>1\nA:val1:1:0:100:1\n",
+         [](THidData& a) { a[7] = static_cast<uint8_t>(a[7] + 1); },
+         "Device not responding to request $01"},
+        // 200 + 128 goes out as 0x48, which the board echoes.
+        {"block above 127", "[Main]\n>200\nA:val1:1:0:100:1\n", nullptr,
+         "Device not responding to request $C8"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Bench bench(c.format);
+        bench.board.alter = c.alter;
+        bench.cycle.B_readClick();
+        EXPECT_EQ(bench.runToEnd(), 44);
+        EXPECT_EQ(bench.board.requests.size(), 22u);
+        EXPECT_EQ(bench.log.back(), c.logLine);
+        EXPECT_EQ(bench.value("A").mark, Mark::Yellow);
+    }
+}
+
+TEST(ExchangeCycle, AutomaticReadWaitsForARunningCycle) {
+    Bench bench("!R2\n[Main]\n>1\nA:val1:1:0:100:1\n");
+    bench.board.memory[1] = {9};
+    bench.cycle.Timer2Timer(false);
+    bench.cycle.Timer2Timer(false);
+    bench.cycle.Timer2Timer(false);
+    EXPECT_FALSE(bench.cycle.running());
+
+    bench.cycle.Timer2Timer(true);
+    bench.cycle.Timer2Timer(true);
+    EXPECT_FALSE(bench.cycle.running());
+    bench.cycle.Timer2Timer(true); // the third tick with !R2
+    EXPECT_TRUE(bench.cycle.running());
+    EXPECT_TRUE(bench.cycle.status().reading);
+    bench.runToEnd();
+
+    ASSERT_TRUE(bench.cycle.B_writeClick());
+    bench.step();
+    for (int i = 0; i < 5; ++i)
+        bench.cycle.Timer2Timer(true); // due, but a write runs
+    EXPECT_FALSE(bench.cycle.status().reading);
+    EXPECT_EQ(bench.cycle.status().position, 1u);
+    bench.runToEnd();
+    EXPECT_EQ(bench.board.requests.back()[7], 1); // the write went out
+    EXPECT_EQ(bench.requestTicks.size(), 2u);
+
+    bench.cycle.Timer2Timer(true); // the due read starts now
+    EXPECT_TRUE(bench.cycle.running());
+    EXPECT_TRUE(bench.cycle.status().reading);
+}
+
+const char* const kWriteCheckForm = R"([Main]
+>1
+A:val1:1:0:100:1
+=Secret:val1:2:0:100:2
+Mode:select:3:Off;On:On
+Show:check:4:0:0
+{1:CHECK:4:0
+[Hidden]
+H:val1:5
+}
+)";
+
+TEST(ExchangeCycle, WriteNeedsANumberInEveryShownFieldAndAListChoice) {
+    struct Case {
+        const char* label;
+        const char* text;
+        bool starts;
+    };
+    const Case cases[] = {
+        {"A", "", false},      {"A", "-", false},   {"A", "+", false},  {"A", "$", false},
+        {"A", "%", false},     {"A", "abc", false}, {"A", " 3", false}, {"A", "0x1F", false},
+        {"A", "%2", false},    {"A", "$1aF", true}, {"A", "-7", true},  {"A", "%101", true},
+        {"Secret", "", false}, // hidden items of a shown group count
+        {"H", "", true},       // items of hidden groups do not
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.label) + " = \"" + c.text + "\"");
+        Bench bench(kWriteCheckForm);
+        bench.form.setText(bench.item(c.label), c.text);
+        bench.form.setMark(bench.item("Mode"), Mark::Yellow);
+        EXPECT_EQ(bench.cycle.B_writeClick(), c.starts);
+        EXPECT_EQ(bench.cycle.running(), c.starts);
+        if (c.starts) {
+            EXPECT_TRUE(bench.sink.boxes.empty());
+            EXPECT_EQ(bench.value("Mode").mark, Mark::None);
+        } else {
+            EXPECT_EQ(bench.sink.boxes,
+                      (std::vector<Box>{{"Not all fields are filled", "Warning"}}));
+            EXPECT_TRUE(bench.reported.empty());
+            EXPECT_EQ(bench.value("Mode").mark, Mark::Yellow);
+        }
+    }
+
+    Bench noChoice(kWriteCheckForm);
+    noChoice.form.setSelected(noChoice.item("Mode"), -1);
+    EXPECT_FALSE(noChoice.cycle.B_writeClick());
+    EXPECT_EQ(noChoice.sink.boxes.size(), 1u);
+}
+
+TEST(ExchangeCycle, ValueThatIsNoNumberIsNeverWritten) {
+    // The controls are disabled while a cycle runs; this stands for a text changed anyway.
+    Bench bench(kThreeBlocks);
+    ASSERT_TRUE(bench.cycle.B_writeClick());
+    bench.form.setText(bench.item("B"), "+");
+    EXPECT_EQ(bench.runToEnd(), 6);
+    EXPECT_EQ(bench.requestTicks, (std::vector<int>{1, 4}));
+    EXPECT_EQ(bench.board.memory[2][0], 0);
+    EXPECT_EQ(bench.value("B").mark, Mark::SkyBlue);
+    EXPECT_EQ(bench.cycle.givenUpBlocks(), (std::vector<int32_t>{2}));
+}
+
+TEST(ExchangeCycle, UnwritableLogIsReportedOncePerCycle) {
+    Bench bench(kThreeBlocks);
+    bench.logFails = true;
+    bench.board.silentBlocks = {2};
+    bench.cycle.B_readClick();
+    EXPECT_EQ(bench.runToEnd(), 2 + 44 + 2 + 1);
+    EXPECT_EQ(bench.board.requests.size(), 1u + 22u + 1u);
+    const std::vector<Box> once{{"Cannot open \"velmarkoset.log\"", "Error"}};
+    EXPECT_EQ(bench.sink.boxes, once);
+
+    bench.cycle.B_readClick();
+    bench.runToEnd();
+    EXPECT_EQ(bench.sink.boxes.size(), 2u);
+}
+
+TEST(ExchangeCycle, CommandRestartsARunningCycleAtTheFirstBlock) {
+    Bench bench(kThreeBlocks);
+    bench.board.memory[1] = {42};
+    bench.cycle.B_readClick();
+    for (int i = 0; i < 3; ++i)
+        bench.step();
+    EXPECT_EQ(bench.cycle.status().position, 2u);
+    bench.form.setText(bench.item("B"), "2");
+    bench.form.setText(bench.item("C"), "3");
+    ASSERT_TRUE(bench.cycle.B_writeClick());
+    EXPECT_EQ(bench.cycle.status().position, 1u);
+    EXPECT_FALSE(bench.cycle.status().writeEnabled);
+    EXPECT_FALSE(bench.cycle.status().readEnabled); // left as the read set it
+    bench.runToEnd();
+    EXPECT_EQ(bench.board.requests.back()[7], 3); // the write reached block 3
+}
+
+} // namespace
