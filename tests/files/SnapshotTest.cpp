@@ -1,0 +1,235 @@
+// Saving and loading the form's values as snapshot text and files.
+#include "files/Snapshot.h"
+#include "format/FormatParser.h"
+#include "params/IoError.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <sstream>
+#include <string>
+
+namespace {
+
+using vk::FormState;
+
+class LayoutCounter : public vk::FormObserver {
+public:
+    void itemChanged(int) override {}
+    void layoutChanged() override { ++layouts; }
+    int layouts = 0;
+};
+
+class TempDir {
+public:
+    TempDir() {
+        std::random_device random;
+        m_path = std::filesystem::temp_directory_path() /
+                 ("vk-snapshot-" + std::to_string(random()) + std::to_string(random()));
+        std::filesystem::create_directories(m_path);
+    }
+    ~TempDir() {
+        std::error_code ignored;
+        std::filesystem::remove_all(m_path, ignored);
+    }
+    std::string file(const std::string& name) const { return (m_path / name).string(); }
+
+private:
+    std::filesystem::path m_path;
+};
+
+std::string readFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// Block 5: an edit, a hidden edit, two check boxes of one byte and a list; block 18: a list,
+// and an edit in a group hidden by the "Expert" box, which shares its place with "Speed".
+const char* const kForm = R"([Motor]
+>5
+Max speed:val2:1:0:2000:1200
+=Secret:val1:6:0:100:7
+Flag:check:3:2:1
+Other:check:3:4:0
+Expert:check:4:0:0
+>18
+Mode:select:4:Slow;Fast;Normal mode:Fast
+{5:CHECK:4:0
+[Expert]
+>5
+Alt speed:val2:1:0:2000:9
+}
+)";
+
+void loadForm(FormState& form, const char* format = kForm) {
+    form.load(vk::parseFormat(format, {}));
+    form.ShowForm();
+}
+
+size_t itemIndex(const FormState& form, const std::string& label) {
+    for (size_t i = 0; i < form.items().size(); ++i)
+        if (form.items()[i].label == label)
+            return i;
+    ADD_FAILURE() << "no item " << label;
+    return 0;
+}
+
+TEST(Snapshot, SaveWritesTheItemsOfShownGroups) {
+    FormState form;
+    loadForm(form);
+    EXPECT_EQ(vk::saveSnapshot(form), "$05, 1, 0,\"Max speed\",1200\r\n"
+                                      "$05, 6, 0,\"Secret\",7\r\n"
+                                      "$05, 3, 2,\"Flag\",-1\r\n"
+                                      "$05, 3, 4,\"Other\",0\r\n"
+                                      "$05, 4, 0,\"Expert\",0\r\n"
+                                      "$12, 4, 0,\"Mode\",Fast\r\n");
+    form.setSelected(itemIndex(form, "Mode"), -1);
+    form.setChecked(itemIndex(form, "Expert"), true);
+    const std::string text = vk::saveSnapshot(form);
+    EXPECT_NE(text.find("$12, 4, 0,\"Mode\",\r\n"), std::string::npos);
+    EXPECT_NE(text.find("$05, 1, 0,\"Alt speed\",9\r\n"), std::string::npos);
+}
+
+TEST(Snapshot, LoadPutsValuesByBlockAndPosition) {
+    FormState form;
+    loadForm(form);
+    const auto result = vk::loadSnapshot(form, "$05, 1, 0,\"renamed\",1500\n"
+                                               "\r\n"
+                                               "  \t\n"
+                                               "$05, 3, 2,\"Flag\",0\r\n"
+                                               "$05, 3, 4,\"Other\",TRUE\r\n"
+                                               "$12, 4, 0,\"Mode\",\"normal MODE\"\r\n"
+                                               "$63, 1, 0,\"Nowhere\",5\r\n"
+                                               "$05, 6, 0,\"Secret\",abc");
+    EXPECT_TRUE(result.ok()) << result.error;
+    EXPECT_EQ(form.value(itemIndex(form, "Max speed")).text, "1500");
+    EXPECT_EQ(form.value(itemIndex(form, "Alt speed")).text, "1500"); // hidden group too
+    EXPECT_FALSE(form.value(itemIndex(form, "Flag")).checked);
+    EXPECT_TRUE(form.value(itemIndex(form, "Other")).checked);
+    EXPECT_EQ(form.value(itemIndex(form, "Mode")).selected, 2);
+    EXPECT_EQ(form.value(itemIndex(form, "Secret")).text, "abc");
+
+    // Only the box of the line's bit; a value that names no entry leaves no selection.
+    vk::loadSnapshot(form, "$05, 3, 2,\"Flag\",-1\r\n$12, 4, 0,\"Mode\",Medium\r\n");
+    EXPECT_TRUE(form.value(itemIndex(form, "Flag")).checked);
+    EXPECT_TRUE(form.value(itemIndex(form, "Other")).checked);
+    EXPECT_EQ(form.value(itemIndex(form, "Mode")).selected, -1);
+}
+
+TEST(Snapshot, LoadShowsTheFormAtTheEnd) {
+    FormState form;
+    loadForm(form);
+    const size_t expertBox = static_cast<size_t>(form.items()[itemIndex(form, "Alt speed")].group);
+    ASSERT_FALSE(form.placement(expertBox).visible);
+    EXPECT_TRUE(vk::loadSnapshot(form, "$05, 4, 0,\"Expert\",1\r\n").ok());
+    EXPECT_TRUE(form.placement(expertBox).visible);
+}
+
+TEST(Snapshot, BadLineStopsTheLoadThere) {
+    struct Case {
+        const char* line;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"$05, 1, 0,\"Max speed\"", "Line 2: List index (4) out of bounds"},
+        {"$05, 1, 0", "Line 2: List index (3) out of bounds"},
+        {"$0G, 1, 0,\"Max speed\",5", "Line 2: \"$0G\" is an invalid integer"},
+        {"$05, one, 0,\"Max speed\",5", "Line 2: \"one\" is an invalid integer"},
+        {"$05, 3, 2,\"Flag\",yes", "Line 2: \"yes\" is not a valid boolean"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        FormState form;
+        loadForm(form);
+        LayoutCounter counter;
+        form.setObserver(&counter);
+        const auto result = vk::loadSnapshot(form, std::string("$05, 6, 0,\"Secret\",42\r\n") +
+                                                       c.line + "\r\n$05, 1, 0,\"x\",3\r\n");
+        EXPECT_FALSE(result.ok());
+        EXPECT_EQ(result.line, 2);
+        EXPECT_EQ(result.error, c.error);
+        EXPECT_EQ(form.value(itemIndex(form, "Secret")).text, "42");
+        EXPECT_EQ(form.value(itemIndex(form, "Max speed")).text, "1200");
+        EXPECT_EQ(counter.layouts, 0);
+        form.setObserver(nullptr);
+    }
+}
+
+TEST(Snapshot, EveryShownValueSurvivesAFile) {
+    const char* const format = R"([Values]
+>1
+Speed, max:val2:1
+Say "hi":val1:3
+Note:val1:4
+Empty:val1:5
+On:check:6:7:1
+Mode:select:2:Normal mode;A,B;"quoted";  lead
+)";
+    FormState form;
+    loadForm(form, format);
+    form.setText(itemIndex(form, "Speed, max"), "12 34");
+    form.setText(itemIndex(form, "Say \"hi\""), "a,b \"c\"");
+    form.setText(itemIndex(form, "Note"), "\"quoted\", with blanks\t");
+    form.setText(itemIndex(form, "Empty"), "");
+    const size_t mode = itemIndex(form, "Mode");
+    const TempDir dir;
+    const std::string path = dir.file("board.fmc");
+    for (int entry = 0; entry < static_cast<int>(form.items()[mode].entries.size()); ++entry) {
+        SCOPED_TRACE(entry);
+        form.setSelected(mode, entry);
+        vk::saveSnapshotFile(form, path);
+        EXPECT_EQ(readFile(path), vk::saveSnapshot(form));
+
+        FormState other;
+        loadForm(other, format);
+        other.setText(itemIndex(other, "Empty"), "99");
+        other.setChecked(itemIndex(other, "On"), false);
+        other.setSelected(mode, -1);
+        const auto result = vk::loadSnapshotFile(other, path);
+        ASSERT_TRUE(result.ok()) << result.error;
+        for (size_t i = 0; i < form.items().size(); ++i) {
+            EXPECT_EQ(other.value(i).text, form.value(i).text) << form.items()[i].label;
+            EXPECT_EQ(other.value(i).checked, form.value(i).checked) << form.items()[i].label;
+            EXPECT_EQ(other.value(i).selected, form.value(i).selected) << form.items()[i].label;
+        }
+    }
+}
+
+TEST(Snapshot, HandEditedFixtureFile) {
+    FormState form;
+    loadForm(form);
+    const auto result = vk::loadSnapshotFile(form, VK_TEST_DATA "/snapshot/hand-edited.fmc");
+    EXPECT_FALSE(result.ok());
+    EXPECT_EQ(result.line, 5);
+    EXPECT_EQ(form.value(itemIndex(form, "Max speed")).text, "800");
+    EXPECT_FALSE(form.value(itemIndex(form, "Flag")).checked);
+    EXPECT_EQ(form.value(itemIndex(form, "Mode")).selected, 0);
+    EXPECT_EQ(form.value(itemIndex(form, "Secret")).text, "7"); // after the bad line
+}
+
+TEST(Snapshot, FileErrorsNameTheFile) {
+    FormState form;
+    loadForm(form);
+    const TempDir dir;
+    const std::string missing = dir.file("missing.fmc");
+    try {
+        vk::loadSnapshotFile(form, missing);
+        FAIL() << "no error";
+    } catch (const vk::IoError& error) {
+        EXPECT_NE(std::string(error.what()).find(missing), std::string::npos);
+    }
+    const std::string noFolder = dir.file("no-folder/x.fmc");
+    try {
+        vk::saveSnapshotFile(form, noFolder);
+        FAIL() << "no error";
+    } catch (const vk::IoError& error) {
+        EXPECT_NE(std::string(error.what()).find(noFolder), std::string::npos);
+    }
+    EXPECT_EQ(form.value(itemIndex(form, "Max speed")).text, "1200");
+}
+
+} // namespace
