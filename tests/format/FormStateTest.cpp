@@ -1,0 +1,143 @@
+#include "format/FormState.h"
+#include "format/FormatParser.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+using vk::FormState;
+using vk::Mark;
+
+FormState loaded(const std::string& text) {
+    FormState state;
+    state.load(vk::parseFormat(text, {}));
+    state.ShowForm();
+    return state;
+}
+
+size_t itemIndex(const FormState& state, const std::string& label) {
+    for (size_t i = 0; i < state.items().size(); ++i)
+        if (state.items()[i].label == label)
+            return i;
+    ADD_FAILURE() << "no item " << label;
+    return 0;
+}
+
+size_t groupIndex(const FormState& state, const std::string& caption) {
+    const auto& groups = state.model().groups;
+    for (size_t g = 0; g < groups.size(); ++g)
+        if (groups[g].caption == caption)
+            return g;
+    ADD_FAILURE() << "no group " << caption;
+    return 0;
+}
+
+struct MarkCase {
+    const char* range; // min:max as written in the item line
+    const char* text;
+    bool red;
+};
+
+TEST(FormState, EditOnChangeMarksOutOfRangeValuesRed) {
+    const MarkCase cases[] = {
+        {"0:100", "150", true},  {"0:100", "100", false}, {"0:100", "0", false},
+        {"0:100", "-", false},   {"0:100", "", false},    {"0:100", "abc", false},
+        {"0:100", "$64", false}, {"0:100", "$65", true},  {"10:20", "abc", true},
+        {"10:20", "+", false},   {"10:20", "", false},    {"-5:5", "-5", false},
+        {"-5:5", "+5", false},   {"-5:5", " 3", false},   {"-5:5", "6", true},
+        {"-5:5", "-6", true},    {"-5:5", "%101", false}, {"-5:5", "%110", true},
+    };
+    for (const MarkCase& c : cases) {
+        SCOPED_TRACE(std::string(c.range) + " \"" + c.text + "\"");
+        FormState state = loaded(std::string("[G]\n>1\nV:val2:1:") + c.range + "\n");
+        state.setText(0, c.text);
+        EXPECT_EQ(state.value(0).mark, c.red ? Mark::Red : Mark::None);
+    }
+}
+
+TEST(FormState, DefaultsOutOfRangeAreMarkedWhenLoaded) {
+    const FormState state = loaded("[G]\n>1\nA:val1:1:0:10:11\nB:val1:2:0:10:10\n");
+    EXPECT_EQ(state.value(0).mark, Mark::Red);
+    EXPECT_EQ(state.value(1).mark, Mark::None);
+}
+
+// A form with a hidden item, a group behind a CHECK scope and a group behind a SEL scope
+// that is not chosen.
+const char* const kClearForm = "[Main]\n>1\n"
+                               "Speed:val2:1:0:100:50\n"
+                               "=Secret:val2:3:0:100:7\n"
+                               "Brake:check:5:0:1\n"
+                               "Mode:select:6:A;B:B\n"
+                               "{1:CHECK:5:0\n[Braked]\n>2\nDelay:val2:1:0:100:9\n}\n"
+                               "{1:SEL:6:A\n[OnlyA]\n>3\nX:val2:1:0:100:3\n}\n";
+
+TEST(FormState, ClearFieldsEmptiesShownItemsOnly) {
+    FormState state = loaded(kClearForm);
+    ASSERT_TRUE(state.placement(groupIndex(state, "Braked")).visible);
+    ASSERT_FALSE(state.placement(groupIndex(state, "OnlyA")).visible);
+
+    state.Clear_Fields();
+    EXPECT_EQ(state.value(itemIndex(state, "Speed")).text, "");
+    EXPECT_EQ(state.value(itemIndex(state, "Speed")).mark, Mark::None);
+    EXPECT_EQ(state.value(itemIndex(state, "Secret")).text, "7"); // hidden item
+    EXPECT_FALSE(state.value(itemIndex(state, "Brake")).checked);
+    EXPECT_EQ(state.value(itemIndex(state, "Mode")).selected, -1);
+    // Unchecking Brake hid its scope at once, before Delay's turn came.
+    EXPECT_FALSE(state.placement(groupIndex(state, "Braked")).visible);
+    EXPECT_EQ(state.value(itemIndex(state, "Delay")).text, "9");
+    EXPECT_EQ(state.value(itemIndex(state, "X")).text, "3"); // hidden group
+}
+
+TEST(FormState, ClearErrorsTakesEveryMarkOff) {
+    FormState state = loaded(kClearForm);
+    for (size_t i = 0; i < state.items().size(); ++i)
+        state.setMark(i, i % 2 ? Mark::Yellow : Mark::SkyBlue);
+    state.Clear_Errors();
+    for (size_t i = 0; i < state.items().size(); ++i)
+        EXPECT_EQ(state.value(i).mark, Mark::None) << state.items()[i].label;
+}
+
+TEST(FormState, ExamplesParseCleanly) {
+    for (const char* name : {"motor.vkf", "minimal.vkf"}) {
+        SCOPED_TRACE(name);
+        const vk::FormModel model =
+            vk::loadFormatFile(std::string(VK_EXAMPLES) + "/" + name, vk::FormatSettings{});
+        for (const vk::ParseIssue& issue : model.issues)
+            ADD_FAILURE() << "line " << issue.line << ": " << issue.message;
+        EXPECT_EQ(model.settings.VELMARKODEV, 0x04D8);
+        FormState state;
+        state.load(model);
+        state.ShowForm();
+        for (size_t i = 0; i < state.items().size(); ++i)
+            EXPECT_EQ(state.value(i).mark, Mark::None) << state.items()[i].label;
+    }
+}
+
+TEST(FormState, MotorExampleSelectorsShowTheirGroups) {
+    FormState state;
+    state.load(vk::loadFormatFile(std::string(VK_EXAMPLES) + "/motor.vkf", {}));
+    state.ShowForm();
+    EXPECT_GE(state.items().size(), 55u);
+    auto shown = [&](const char* caption) {
+        return state.placement(groupIndex(state, caption)).visible;
+    };
+    EXPECT_TRUE(shown("Drive"));
+    EXPECT_TRUE(shown("Speed loop"));
+    EXPECT_FALSE(shown("Torque loop"));
+    EXPECT_FALSE(shown("Position loop"));
+    EXPECT_TRUE(shown("Brake"));
+    EXPECT_FALSE(shown("Diagnostics"));
+    EXPECT_GT(state.placement(groupIndex(state, "Limits")).left, 10); // second column
+
+    state.setSelected(itemIndex(state, "Control mode"), 2);
+    EXPECT_FALSE(shown("Speed loop"));
+    EXPECT_TRUE(shown("Position loop"));
+    state.setChecked(itemIndex(state, "Brake installed"), false);
+    EXPECT_FALSE(shown("Brake"));
+    state.setSelected(itemIndex(state, "View"), 1);
+    EXPECT_TRUE(shown("Diagnostics"));
+}
+
+} // namespace
