@@ -1,0 +1,367 @@
+#include "app/MainWindow.h"
+
+#include "app/FormatFileList.h"
+#include "app/VersionInfo.h"
+#include "format/FormView.h"
+#include "format/FormatParser.h"
+#include "params/ConfigPathResolver.h"
+#include "params/StartupFormat.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QFileDialog>
+#include <QFontMetrics>
+#include <QFrame>
+#include <QKeySequence>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QShortcut>
+#include <QTimer>
+
+#include <algorithm>
+#include <exception>
+
+namespace vk {
+namespace {
+
+constexpr int kTimer1Interval = 100; // ms, until a format file's "!T" line sets another
+constexpr int kTimer2Interval = 1000;
+constexpr const char* kFormatErrorTitle = "Error in format file ";
+
+QString qt(const std::string& text) {
+    return QString::fromStdString(text);
+}
+
+template <typename Widget>
+Widget* place(Widget* widget, const char* name, const QRect& geometry) {
+    widget->setObjectName(QLatin1String(name));
+    widget->setGeometry(geometry);
+    return widget;
+}
+
+QFrame* legendShape(QWidget* parent, const char* name, const QRect& geometry,
+                    Qt::GlobalColor fill) {
+    auto* shape = place(new QFrame(parent), name, geometry);
+    shape->setFrameStyle(QFrame::Box | QFrame::Plain);
+    shape->setLineWidth(1);
+    shape->setAutoFillBackground(true);
+    QPalette palette = shape->palette();
+    palette.setColor(QPalette::Window, fill);
+    palette.setColor(QPalette::WindowText, Qt::black);
+    shape->setPalette(palette);
+    return shape;
+}
+
+} // namespace
+
+TForm1::TForm1(UserDialogs& dialogs, StartupEnvironment startup, QWidget* parent)
+    : QMainWindow(parent), m_dialogs(dialogs), m_startup(std::move(startup)) {
+    createControls();
+    createMenu();
+    m_state = std::make_unique<FormState>(&m_dialogs, fixedGeometry());
+    m_view = std::make_unique<FormView>(*m_state, m_client);
+    connect(m_view.get(), &FormView::layoutApplied, this,
+            [this](int windowWidth, int clientHeight, int /*versionTop*/) {
+                applyLayout(windowWidth, clientHeight);
+            });
+    try {
+        FormCreate();
+    } catch (const std::exception& error) {
+        m_dialogs.showError(error.what());
+    } catch (...) {
+        m_dialogs.showError("Unknown error");
+    }
+}
+
+TForm1::~TForm1() = default;
+
+void TForm1::createControls() {
+    setObjectName(QStringLiteral("Form1"));
+    setWindowTitle(QStringLiteral("Form1"));
+    // The design font where it exists; a font of similar width elsewhere, at the same
+    // 12-pixel size (9 points at 96 dpi), so that the texts fit the design geometry.
+    QFont font = this->font();
+    font.setFamilies({QStringLiteral("Segoe UI"), QStringLiteral("DejaVu Sans Condensed"),
+                      QStringLiteral("DejaVu Sans")});
+    font.setPixelSize(12);
+    setFont(font);
+
+    m_client = new QWidget(this);
+    m_client->setObjectName(QStringLiteral("ClientArea"));
+    m_client->resize(kClientWidth, kClientHeight);
+    setCentralWidget(m_client);
+
+    ComboBox1 = place(new QComboBox(m_client), "ComboBox1", {24, 8, 240, 23});
+    ComboBox1->setEditable(true);
+    ComboBox1->setInsertPolicy(QComboBox::NoInsert);
+    ComboBox1->setEditText(QStringLiteral("USB devices"));
+
+    B_connect =
+        place(new QPushButton(QStringLiteral("Connect"), m_client), "B_connect", {291, 8, 96, 28});
+    B_read = place(new QPushButton(QStringLiteral("Read"), m_client), "B_read", {32, 72, 75, 27});
+    B_write =
+        place(new QPushButton(QStringLiteral("Write"), m_client), "B_write", {120, 72, 75, 27});
+    B_write->setDefault(true);
+    // A main window has no default button of its own: Enter presses "Write" from anywhere in
+    // the window, as in a dialog.
+    for (const int key : {Qt::Key_Return, Qt::Key_Enter}) {
+        auto* enter = new QShortcut(QKeySequence(key), this);
+        connect(enter, &QShortcut::activated, this, [this] {
+            if (B_write->isVisible() && B_write->isEnabled())
+                B_write->click();
+        });
+    }
+    B_Edit = place(new QPushButton(QStringLiteral("Edit format"), m_client), "B_Edit",
+                   {291, 37, 96, 27});
+    B_Edit->hide();
+
+    ComboBox2 = place(new QComboBox(m_client), "ComboBox2", {24, 36, 240, 23});
+    ComboBox2->setEditable(true);
+    ComboBox2->setInsertPolicy(QComboBox::NoInsert);
+    ComboBox2->setEditText(QStringLiteral("ComboBox2"));
+    ComboBox2->hide();
+    connect(ComboBox2, &QComboBox::activated, this, &TForm1::ComboBox2Change);
+
+    Edit1 = place(new QLineEdit(QStringLiteral("Edit1"), m_client), "Edit1", {206, 72, 154, 23});
+    Edit1->hide();
+
+    Version = place(new QLabel(QStringLiteral("Version 0.0.0 by Quillamor"), m_client), "Version",
+                    {8, 224, 155, 15});
+    Shape1 = legendShape(m_client, "Shape1", {176, 222, 31, 17}, Qt::yellow);
+    Label1 =
+        place(new QLabel(QStringLiteral("Not received"), m_client), "Label1", {208, 224, 67, 15});
+    Shape2 = legendShape(m_client, "Shape2", {288, 221, 31, 17}, Qt::red);
+    Label2 =
+        place(new QLabel(QStringLiteral("Out of range"), m_client), "Label2", {320, 224, 67, 15});
+
+    L_Msg =
+        place(new QLabel(QStringLiteral("Reading data"), m_client), "L_Msg", {204, 64, 181, 40});
+    QFont messageFont = font;
+    messageFont.setBold(true);
+    messageFont.setPixelSize(29);
+    L_Msg->setFont(messageFont);
+    // Wide enough for both of its captions in whichever font was found.
+    const QFontMetrics metrics(messageFont);
+    L_Msg->resize(
+        std::max({L_Msg->width(), metrics.horizontalAdvance(QStringLiteral("Reading data")),
+                  metrics.horizontalAdvance(QStringLiteral("Writing data"))}),
+        L_Msg->height());
+    QPalette messagePalette = L_Msg->palette();
+    messagePalette.setColor(QPalette::WindowText, Qt::black);
+    L_Msg->setPalette(messagePalette);
+
+    // The status line follows every resize, once all of its controls exist.
+    m_client->installEventFilter(this);
+    Version->installEventFilter(this);
+
+    Timer1 = new QTimer(this);
+    Timer1->setObjectName(QStringLiteral("Timer1"));
+    connect(Timer1, &QTimer::timeout, this, &TForm1::Timer1Timer);
+    Timer1->start(kTimer1Interval);
+    Timer2 = new QTimer(this);
+    Timer2->setObjectName(QStringLiteral("Timer2"));
+    connect(Timer2, &QTimer::timeout, this, &TForm1::Timer2Timer);
+    Timer2->start(kTimer2Interval);
+}
+
+void TForm1::createMenu() {
+    menuBar()->setObjectName(QStringLiteral("MainMenu1"));
+    QMenu* file = menuBar()->addMenu(QStringLiteral("File"));
+    file->setObjectName(QStringLiteral("MenuItem1"));
+    MenuItem2 = file->addAction(QStringLiteral("Save"), this, &TForm1::MenuItem2Click);
+    MenuItem2->setObjectName(QStringLiteral("MenuItem2"));
+    MenuItem3 = file->addAction(QStringLiteral("Load"), this, &TForm1::MenuItem3Click);
+    MenuItem3->setObjectName(QStringLiteral("MenuItem3"));
+    MenuItem4 = file->addAction(QStringLiteral("Exit"), this, &QWidget::close);
+    MenuItem4->setObjectName(QStringLiteral("MenuItem4"));
+    resize(kClientWidth, kClientHeight + menuBarHeight(kClientWidth));
+}
+
+void TForm1::FormCreate() {
+    FORMAT_FILE = kDefaultFormatFile;
+    m_settings = FormatSettings{}; // vendor and product id 0, no header, read offset 128
+
+    m_paths = GET_CONF(m_startup.args, m_startup.env);
+    m_log = LogFile(m_paths.DOCPATH);
+    m_params.emplace(m_paths);
+    m_params->LOAD_PARAM();
+
+    const StartupFormat start =
+        prepareStartupFormat(m_paths.DOCPATH, m_startup.args, m_startup.masterCopy);
+    if (start.formatMissing) {
+        m_dialogs.showMessage(kFormatMissingText, kFormatMissingTitle);
+        return;
+    }
+    if (start.showEditControls)
+        showFormatEditControls();
+    FORMAT_FILE = start.FORMAT_FILE;
+
+    fill_formlist(FORMAT_FILE);
+    fill_form(start.formatPath);
+    setWindowTitle(qt(m_settings.HEADERSTR));
+    Version->setText(qt(versionLabelText(GET_INFO("FileVersion"))));
+}
+
+void TForm1::FormActivate() {
+    HidDevices1DeviceChange();
+    ShowForm();
+}
+
+void TForm1::FormClose() {
+    m_timer1Wanted = false;
+    Timer1->stop();
+}
+
+void TForm1::ShowForm() {
+    m_state->ShowForm();
+}
+
+void TForm1::disp_enable(bool STATE) {
+    m_state->disp_enable(STATE);
+}
+
+void TForm1::VersionDblClick() {
+    showFormatEditControls();
+}
+
+void TForm1::VersionResize() {
+    const int clientHeight = m_client->height();
+    Version->move(Version->x(), clientHeight - Version->height() - 2);
+    Label1->move(Label1->x(), Version->y());
+    Label2->move(Label2->x(), Version->y());
+    Shape1->move(Shape1->x(), clientHeight - Shape1->height() - 2);
+    Shape2->move(Shape2->x(), Shape1->y());
+}
+
+void TForm1::fill_formlist(const std::string& SELECTED) {
+    ComboBox2->clear();
+    ComboBox2->clearEditText();
+    int chosen = -1;
+    for (const std::string& name : formatFileNames(m_paths.DOCPATH)) {
+        if (name == SELECTED)
+            chosen = ComboBox2->count();
+        ComboBox2->addItem(qt(name));
+    }
+    ComboBox2->setCurrentIndex(chosen);
+}
+
+void TForm1::ComboBox2Change() {
+    const int chosen = ComboBox2->currentIndex();
+    if (chosen < 0)
+        return;
+    fill_form(m_paths.DOCPATH + ComboBox2->itemText(chosen).toStdString());
+    ShowForm();
+}
+
+void TForm1::fill_form(const std::string& FILENAME) {
+    FormModel model =
+        loadFormatFile(FILENAME, m_settings, FormView::toolkitMetrics(m_client), fixedGeometry());
+    m_settings = model.settings;
+    const std::vector<ParseIssue> issues = model.issues;
+    m_state->load(std::move(model));
+    m_view->rebuild();
+    applyTimer1Interval(m_settings.timerInterval);
+    reportParseIssues(issues);
+}
+
+void TForm1::HidDevices1DeviceChange() {}
+
+void TForm1::Timer1Timer() {}
+
+void TForm1::Timer2Timer() {}
+
+void TForm1::MenuItem2Click() {}
+
+void TForm1::MenuItem3Click() {}
+
+// The window counts as activated when it is first shown and when the focus comes back from
+// another window of the tool (the format editor). Coming back from one of its own message
+// boxes or file dialogs does not count, nor does coming back from another program: a layout
+// that shows a box would otherwise show it again each time the box closes.
+void TForm1::changeEvent(QEvent* event) {
+    QMainWindow::changeEvent(event);
+    if (event->type() != QEvent::ActivationChange)
+        return;
+    if (!isActiveWindow()) {
+        m_focusWentTo = QApplication::activeWindow();
+        return;
+    }
+    const QWidget* cameFrom = m_focusWentTo;
+    const bool first = !m_activatedBefore;
+    m_activatedBefore = true;
+    m_focusWentTo = nullptr;
+    if (first || (cameFrom && !qobject_cast<const QMessageBox*>(cameFrom) &&
+                  !qobject_cast<const QFileDialog*>(cameFrom)))
+        FormActivate();
+}
+
+void TForm1::closeEvent(QCloseEvent* event) {
+    FormClose();
+    QMainWindow::closeEvent(event);
+}
+
+bool TForm1::eventFilter(QObject* watched, QEvent* event) {
+    if ((watched == m_client || watched == Version) && event->type() == QEvent::Resize)
+        VersionResize();
+    else if (watched == Version && event->type() == QEvent::MouseButtonDblClick)
+        VersionDblClick();
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void TForm1::showFormatEditControls() {
+    B_Edit->show();
+    ComboBox2->show();
+}
+
+FixedGeometry TForm1::fixedGeometry() const {
+    FixedGeometry fixed;
+    fixed.readLeft = B_read->x();
+    fixed.readTop = B_read->y();
+    fixed.readHeight = B_read->height();
+    fixed.connectLeft = B_connect->x();
+    fixed.connectWidth = B_connect->width();
+    fixed.versionHeight = Version->height();
+    return fixed;
+}
+
+// The layout gives the client size. The window frame around it belongs to the window manager.
+void TForm1::applyLayout(int windowWidth, int clientHeight) {
+    m_client->resize(windowWidth, clientHeight);
+    resize(windowWidth, clientHeight + menuBarHeight(windowWidth));
+    VersionResize();
+    L_Msg->raise();
+}
+
+void TForm1::applyTimer1Interval(int milliseconds) {
+    // An interval of 0 or less stops the timer rather than firing it continuously.
+    if (milliseconds <= 0) {
+        Timer1->stop();
+        return;
+    }
+    Timer1->setInterval(milliseconds);
+    if (m_timer1Wanted)
+        Timer1->start();
+}
+
+void TForm1::reportParseIssues(const std::vector<ParseIssue>& issues) {
+    // Warnings are for the command-line check; the window shows errors only.
+    for (const ParseIssue& issue : issues)
+        if (issue.severity == ParseIssue::Severity::Error)
+            m_dialogs.showMessage("Error in line:" + std::to_string(issue.line), kFormatErrorTitle);
+}
+
+// Height the main window's layout gives the menu bar at this window width.
+int TForm1::menuBarHeight(int width) const {
+    const QMenuBar* bar = menuBar();
+    if (bar->isHidden() || bar->isNativeMenuBar())
+        return 0;
+    const int height = bar->heightForWidth(std::max(width, bar->minimumWidth()));
+    return height >= 0 ? height : bar->sizeHint().height();
+}
+
+} // namespace vk

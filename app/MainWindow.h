@@ -1,0 +1,148 @@
+#pragma once
+// The main window: the fixed controls, the start-up sequence, activation and closing, the form
+// list and the status line. Each handler is wiring to the form state, the form view and the
+// params functions.
+#include "app/UserDialogs.h"
+#include "format/FormState.h"
+#include "format/ItemModel.h"
+#include "params/ConfigPaths.h"
+#include "params/EnvironmentLookup.h"
+#include "params/LogFile.h"
+#include "params/ParamStore.h"
+#include "params/WorkingCopy.h"
+
+#include <QMainWindow>
+#include <QPointer>
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+class QAction;
+class QComboBox;
+class QFrame;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QTimer;
+
+namespace vk {
+
+class FormView;
+
+// What start-up reads from outside the window.
+struct StartupEnvironment {
+    // The command line; args[0] is the program and is not examined.
+    std::vector<std::string> args{"velmarkoset"};
+    EnvironmentLookup env = processEnvironment();
+    // The master copy of the format file, by its bare name: the current folder.
+    std::string masterCopy = kDefaultFormatFile;
+};
+
+class TForm1 : public QMainWindow {
+    Q_OBJECT
+public:
+    // Design size of the client area below the menu bar.
+    static constexpr int kClientWidth = 406;
+    static constexpr int kClientHeight = 245;
+
+    // Creates the fixed controls and runs FormCreate. An exception that ends the start-up
+    // early is shown in the standard error box; the window is created all the same.
+    explicit TForm1(UserDialogs& dialogs, StartupEnvironment startup = {},
+                    QWidget* parent = nullptr);
+    ~TForm1() override;
+
+    FormState& formState() { return *m_state; }
+    FormView& formView() { return *m_view; }
+    UserDialogs& dialogs() { return m_dialogs; }
+    // The folders fixed by start-up (empty until GET_CONF ran).
+    const ConfigPaths& paths() const { return m_paths; }
+    // The exchange settings of the last parsed format file and the values carried between
+    // parses (vendor and product id, header, read offset, selector key).
+    const FormatSettings& formatSettings() const { return m_settings; }
+    // The log file DOCPATH + "velmarkoset.log".
+    const LogFile& log() const { return m_log; }
+    // The file name (no folder) start-up chose to parse.
+    const std::string& formatFile() const { return FORMAT_FILE; }
+    // The area below the menu bar that holds the fixed controls and the group boxes.
+    QWidget* clientArea() const { return m_client; }
+
+    // Empties the form list and fills it with the format files of the documents folder;
+    // SELECTED (a file name without folder) becomes the chosen entry when present.
+    void fill_formlist(const std::string& SELECTED);
+    // Parses the format file FILENAME (full path) and rebuilds the form; parse errors are
+    // shown in boxes. Throws IoError, with the form unchanged, when the file cannot be read.
+    void fill_form(const std::string& FILENAME);
+
+public slots:
+    // Refreshes the device list, then lays the form out and sizes the window.
+    void FormActivate();
+    void ShowForm();
+    void disp_enable(bool STATE);
+    // Shows the format-editing controls, as the switch "-e" does.
+    void VersionDblClick();
+    // Places the version text and the legend on one line at the bottom of the client area.
+    void VersionResize();
+    // Parses the chosen entry of the form list and lays the form out; the caption stays.
+    void ComboBox2Change();
+    // Refreshes the device list (the device layer fills it in).
+    void HidDevices1DeviceChange();
+    void Timer1Timer();
+    void Timer2Timer();
+    void MenuItem2Click();
+    void MenuItem3Click();
+
+protected:
+    void changeEvent(QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void createControls();
+    void createMenu();
+    void FormCreate();
+    void FormClose();
+    void showFormatEditControls();
+    FixedGeometry fixedGeometry() const;
+    void applyLayout(int windowWidth, int clientHeight);
+    void applyTimer1Interval(int milliseconds);
+    void reportParseIssues(const std::vector<ParseIssue>& issues);
+    int menuBarHeight(int width) const;
+
+    UserDialogs& m_dialogs;
+    StartupEnvironment m_startup;
+    ConfigPaths m_paths;
+    std::optional<ParamStore> m_params;
+    LogFile m_log{""};
+    FormatSettings m_settings;
+    std::string FORMAT_FILE = kDefaultFormatFile;
+    bool m_timer1Wanted = true; // false once the window closes
+    bool m_activatedBefore = false;
+    QPointer<QWidget> m_focusWentTo; // the window that took the focus from this one
+
+    QWidget* m_client = nullptr;
+    QComboBox* ComboBox1 = nullptr;
+    QPushButton* B_connect = nullptr;
+    QPushButton* B_read = nullptr;
+    QPushButton* B_write = nullptr;
+    QPushButton* B_Edit = nullptr;
+    QComboBox* ComboBox2 = nullptr;
+    QLineEdit* Edit1 = nullptr;
+    QLabel* Version = nullptr;
+    QFrame* Shape1 = nullptr;
+    QLabel* Label1 = nullptr;
+    QFrame* Shape2 = nullptr;
+    QLabel* Label2 = nullptr;
+    QLabel* L_Msg = nullptr;
+    QTimer* Timer1 = nullptr;
+    QTimer* Timer2 = nullptr;
+    QAction* MenuItem2 = nullptr; // File > Save
+    QAction* MenuItem3 = nullptr; // File > Load
+    QAction* MenuItem4 = nullptr; // File > Exit
+
+    std::unique_ptr<FormState> m_state;
+    std::unique_ptr<FormView> m_view; // destroyed before the state it observes
+};
+
+} // namespace vk

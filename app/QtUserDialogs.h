@@ -1,0 +1,27 @@
+#pragma once
+// User dialogs shown with Qt: a modal message box with one OK button and the file dialogs.
+#include "app/UserDialogs.h"
+
+#include <QPointer>
+#include <QWidget>
+
+namespace vk {
+
+class QtUserDialogs : public UserDialogs {
+public:
+    explicit QtUserDialogs(QWidget* parent = nullptr) : m_parent(parent) {}
+
+    // The window the boxes and dialogs are centred on and modal to.
+    void setParentWidget(QWidget* parent) { m_parent = parent; }
+
+    void showMessage(const std::string& text, const std::string& title) override;
+    std::string getOpenFileName(const std::string& title, const std::string& folder,
+                                const std::string& filter) override;
+    std::string getSaveFileName(const std::string& title, const std::string& folder,
+                                const std::string& filter) override;
+
+private:
+    QPointer<QWidget> m_parent;
+};
+
+} // namespace vk

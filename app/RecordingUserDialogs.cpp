@@ -1,0 +1,38 @@
+#include "app/RecordingUserDialogs.h"
+
+namespace vk {
+
+void RecordingUserDialogs::showMessage(const std::string& text, const std::string& title) {
+    m_messages.push_back({text, title});
+    if (m_echo)
+        *m_echo << title << ": " << text << std::endl;
+}
+
+std::string RecordingUserDialogs::getOpenFileName(const std::string& title,
+                                                  const std::string& folder,
+                                                  const std::string& filter) {
+    return answer({FileRequest::Kind::Open, title, folder, filter});
+}
+
+std::string RecordingUserDialogs::getSaveFileName(const std::string& title,
+                                                  const std::string& folder,
+                                                  const std::string& filter) {
+    return answer({FileRequest::Kind::Save, title, folder, filter});
+}
+
+void RecordingUserDialogs::clear() {
+    m_messages.clear();
+    m_requests.clear();
+    m_answers.clear();
+}
+
+std::string RecordingUserDialogs::answer(FileRequest request) {
+    m_requests.push_back(std::move(request));
+    if (m_answers.empty())
+        return {};
+    std::string path = std::move(m_answers.front());
+    m_answers.pop_front();
+    return path;
+}
+
+} // namespace vk

@@ -1,0 +1,52 @@
+#pragma once
+// User dialogs that never block: boxes are recorded (and optionally written to a stream), file
+// dialogs are answered from a queue of prepared answers.
+#include "app/UserDialogs.h"
+
+#include <deque>
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace vk {
+
+class RecordingUserDialogs : public UserDialogs {
+public:
+    struct Message {
+        std::string text;
+        std::string title;
+        bool operator==(const Message&) const = default;
+    };
+    struct FileRequest {
+        enum class Kind { Open, Save };
+        Kind kind = Kind::Open;
+        std::string title;
+        std::string folder;
+        std::string filter;
+    };
+
+    // echo, when given, receives one line "title: text" per box.
+    explicit RecordingUserDialogs(std::ostream* echo = nullptr) : m_echo(echo) {}
+
+    void showMessage(const std::string& text, const std::string& title) override;
+    // Record the request and return the next queued answer, "" (cancelled) when none is left.
+    std::string getOpenFileName(const std::string& title, const std::string& folder,
+                                const std::string& filter) override;
+    std::string getSaveFileName(const std::string& title, const std::string& folder,
+                                const std::string& filter) override;
+
+    void queueFileAnswer(std::string path) { m_answers.push_back(std::move(path)); }
+    const std::vector<Message>& messages() const { return m_messages; }
+    const std::vector<FileRequest>& fileRequests() const { return m_requests; }
+    void clear();
+
+private:
+    std::string answer(FileRequest request);
+
+    std::ostream* m_echo = nullptr;
+    std::vector<Message> m_messages;
+    std::vector<FileRequest> m_requests;
+    std::deque<std::string> m_answers;
+};
+
+} // namespace vk

@@ -1,0 +1,30 @@
+#pragma once
+// The modal boxes and file dialogs of the window behind one interface, so that tests and the
+// program without a display answer them without blocking.
+#include "format/MessageSink.h"
+
+#include <string>
+
+namespace vk {
+
+// Title of the standard error box, which shows an error that left an event handler.
+inline constexpr const char* kStandardErrorTitle = "Error";
+
+class UserDialogs : public MessageSink {
+public:
+    // showMessage (from MessageSink): a modal box with the text, the title and one OK button;
+    // returns when the box is closed.
+
+    // The file the user chose to open or to save to; the empty string when cancelled. folder is
+    // the initial folder ("" for the current one); filter lists "Name (*.ext)" entries
+    // separated by ";;".
+    virtual std::string getOpenFileName(const std::string& title, const std::string& folder,
+                                        const std::string& filter) = 0;
+    virtual std::string getSaveFileName(const std::string& title, const std::string& folder,
+                                        const std::string& filter) = 0;
+
+    // The standard error box.
+    void showError(const std::string& text) { showMessage(text, kStandardErrorTitle); }
+};
+
+} // namespace vk

@@ -1,0 +1,101 @@
+#include "app/FormatFileList.h"
+#include "app/LaunchOptions.h"
+#include "app/RecordingUserDialogs.h"
+#include "app/VersionInfo.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <random>
+
+namespace vk {
+namespace {
+
+using Args = std::vector<std::string>;
+
+struct LaunchCase {
+    Args argv;
+    Args args;
+    std::string screenshot;
+    bool error = false;
+};
+
+TEST(LaunchOptions, SeparatesTheProgramsOwnOptionsFromTheToolsSwitches) {
+    const std::vector<LaunchCase> cases = {
+        {{"p", "-e", "--screenshot", "a.png", "-fx.vkf"}, {"p", "-e", "-fx.vkf"}, "a.png"},
+        {{"p", "--screenshot=b.png", "-dX"}, {"p", "-dX"}, "b.png"},
+        {{"p", "-e", "-f", "/f", "-F"}, {"p", "-e", "-f", "/f", "-F"}, ""},
+        {{"p", "--screenshots", "x"}, {"p", "--screenshots", "x"}, ""},
+        {{"p", "--screenshot"}, {"p"}, "", true},
+        {{"p", "--screenshot="}, {"p"}, "", true},
+    };
+    for (const LaunchCase& c : cases) {
+        SCOPED_TRACE(c.argv.back());
+        const LaunchOptions options = parseLaunchOptions(c.argv);
+        EXPECT_EQ(options.args, c.args);
+        EXPECT_EQ(options.screenshotPath, c.screenshot);
+        EXPECT_EQ(!options.error.empty(), c.error);
+    }
+}
+
+TEST(LaunchOptions, ADisplayComesFromTheEnvironmentOrAPlatformOption) {
+    struct Case {
+        std::map<std::string, std::string> env;
+        Args argv;
+        bool available;
+    };
+    const std::vector<Case> cases = {
+        {{}, {"p"}, false},
+        {{{"DISPLAY", ":0"}}, {"p"}, true},
+        {{{"WAYLAND_DISPLAY", "wayland-0"}}, {"p"}, true},
+        {{{"QT_QPA_PLATFORM", "offscreen"}}, {"p"}, true},
+        {{}, {"p", "-platform", "offscreen"}, true},
+        {{}, {"p", "--platform", "offscreen"}, true},
+        {{{"DISPLAY", ""}}, {"p", "-e"}, false},
+    };
+    for (const Case& c : cases) {
+        const EnvironmentLookup env = [&c](const std::string& name) {
+            const auto it = c.env.find(name);
+            return it == c.env.end() ? std::string() : it->second;
+        };
+        EXPECT_EQ(displayAvailable(env, c.argv), c.available);
+    }
+    const std::string message = noDisplayMessage();
+    for (const char* hint : {"--screenshot", "QT_QPA_PLATFORM=offscreen", "xvfb-run"})
+        EXPECT_NE(message.find(hint), std::string::npos) << hint;
+}
+
+TEST(VersionInfo, FileVersionIsTheBuildsFourPartVersion) {
+    EXPECT_EQ(GET_INFO("FileVersion"), VK_PROJECT_VERSION);
+    EXPECT_EQ(GET_INFO("anything"), GET_INFO("FileVersion"));
+    EXPECT_EQ(versionLabelText("1.2.3.4"), "Version 1.2.3.4 by Quillamor");
+}
+
+TEST(FormatFileList, ListsTheFormatFilesOfTheFolderSortedByName) {
+    namespace fs = std::filesystem;
+    std::random_device random;
+    const fs::path dir = fs::temp_directory_path() / ("vk-app-" + std::to_string(random()));
+    fs::create_directories(dir / "folder.vkf");
+    for (const char* name : {"b.vkf", "A.VKF", ".hidden.vkf", "notes.txt", "x.vkf.bak", "vkf"})
+        std::ofstream(dir / name) << "@\n";
+    EXPECT_EQ(formatFileNames(dir.string() + "/"), (Args{".hidden.vkf", "A.VKF", "b.vkf"}));
+    EXPECT_TRUE(formatFileNames((dir / "missing/").string()).empty());
+    fs::remove_all(dir);
+}
+
+TEST(RecordingUserDialogs, RecordsBoxesAndAnswersFileDialogsFromItsQueue) {
+    RecordingUserDialogs dialogs;
+    dialogs.showError("broken");
+    dialogs.queueFileAnswer("/tmp/a.fmc");
+    EXPECT_EQ(dialogs.getOpenFileName("Open", "/tmp/", "Snapshots (*.fmc)"), "/tmp/a.fmc");
+    EXPECT_EQ(dialogs.getSaveFileName("Save", "/tmp/", "Snapshots (*.fmc)"), ""); // cancelled
+    ASSERT_EQ(dialogs.messages().size(), 1u);
+    EXPECT_EQ(dialogs.messages()[0], (RecordingUserDialogs::Message{"broken", "Error"}));
+    ASSERT_EQ(dialogs.fileRequests().size(), 2u);
+    EXPECT_EQ(dialogs.fileRequests()[1].kind, RecordingUserDialogs::FileRequest::Kind::Save);
+}
+
+} // namespace
+} // namespace vk

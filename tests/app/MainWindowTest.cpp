@@ -1,0 +1,386 @@
+#include "app/MainWindow.h"
+#include "AppTestEnvironment.h"
+#include "app/RecordingUserDialogs.h"
+#include "app/VersionInfo.h"
+#include "format/FormView.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QDir>
+#include <QFileDialog>
+#include <QFrame>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <sstream>
+
+namespace vk {
+namespace {
+
+namespace fs = std::filesystem;
+using Args = std::vector<std::string>;
+using Message = RecordingUserDialogs::Message;
+
+constexpr const char* kMainFormat = "@Main header\n"
+                                    "!T250\n"
+                                    "[Motor]\n"
+                                    ">5\n"
+                                    "Speed:val2:3:0:100:50\n"
+                                    "Enable:check:1:0:1\n";
+constexpr const char* kOtherFormat = "@Other header\n"
+                                     "[Pump]\n"
+                                     ">7\n"
+                                     "Flow:val1:1:0:9:3\n";
+
+void writeFile(const std::string& path, const std::string& text) {
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+std::string readFile(const std::string& path) {
+    std::ostringstream text;
+    text << std::ifstream(path, std::ios::binary).rdbuf();
+    return text.str();
+}
+
+EnvironmentLookup environment(std::map<std::string, std::string> variables) {
+    return [variables = std::move(variables)](const std::string& name) {
+        const auto it = variables.find(name);
+        return it == variables.end() ? std::string() : it->second;
+    };
+}
+
+// A documents folder, a configuration folder and a current folder (for the master copy) in a
+// temporary folder; the window gets them through "-d" and "-i" and an otherwise empty
+// environment.
+class MainWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(m_dir.isValid());
+        m_root = m_dir.path().toStdString() + "/";
+        for (const char* folder : {"doc", "conf", "exec"})
+            fs::create_directory(m_root + folder);
+        m_previousFolder = QDir::currentPath();
+        QDir::setCurrent(QString::fromStdString(m_root + "exec"));
+    }
+    void TearDown() override { QDir::setCurrent(m_previousFolder); }
+
+    std::string doc() const { return m_root + "doc/"; }
+    std::string conf() const { return m_root + "conf/"; }
+    std::string exec() const { return m_root + "exec/"; }
+
+    std::unique_ptr<TForm1> start(const Args& switches = {},
+                                  std::map<std::string, std::string> variables = {}) {
+        Args args = {"velmarkoset"};
+        if (variables.empty())
+            args.insert(args.end(), {"-d" + doc(), "-i" + conf()});
+        args.insert(args.end(), switches.begin(), switches.end());
+        return std::make_unique<TForm1>(m_dialogs,
+                                        StartupEnvironment{args, environment(variables)});
+    }
+
+    template <typename Widget = QWidget>
+    static Widget* control(const TForm1& window, const char* name) {
+        auto* widget = window.findChild<Widget*>(QLatin1String(name));
+        EXPECT_NE(widget, nullptr) << name;
+        return widget;
+    }
+    static std::string comboEntries(const TForm1& window) {
+        const auto* list = control<QComboBox>(window, "ComboBox2");
+        std::string entries;
+        for (int i = 0; i < list->count(); ++i)
+            entries +=
+                (i == list->currentIndex() ? "*" : "") + list->itemText(i).toStdString() + " ";
+        return entries;
+    }
+
+    QTemporaryDir m_dir;
+    std::string m_root;
+    QString m_previousFolder;
+    RecordingUserDialogs m_dialogs;
+};
+
+TEST_F(MainWindowTest, WithoutWorkingAndMasterCopyStartUpStopsAfterOneBox) {
+    auto window = start({"-e"});
+    EXPECT_EQ(m_dialogs.messages(),
+              (std::vector<Message>{{"format.vkf is missing from exec path", "Error"}}));
+    EXPECT_EQ(window->windowTitle(), "Form1");
+    EXPECT_EQ(control<QLabel>(*window, "Version")->text(), "Version 0.0.0 by Quillamor");
+    EXPECT_TRUE(window->formState().items().empty());
+    // The switches and the form list come after the stop.
+    EXPECT_TRUE(control<QComboBox>(*window, "ComboBox2")->isHidden());
+    EXPECT_EQ(control<QComboBox>(*window, "ComboBox2")->count(), 0);
+    EXPECT_EQ(control<QComboBox>(*window, "ComboBox2")->currentText(), "ComboBox2");
+
+    window->FormActivate(); // an empty form: 397 wide, version line at the top
+    EXPECT_EQ(window->clientArea()->size(), QSize(397, 27));
+    EXPECT_EQ(control(*window, "Version")->y(), 10);
+    EXPECT_EQ(m_dialogs.messages().size(), 1u);
+}
+
+TEST_F(MainWindowTest, FixedControlsHaveTheirDesignGeometryAndTexts) {
+    auto window = start();
+    struct Fixed {
+        const char* name;
+        QRect geometry;
+        QString text;
+        bool hidden;
+    };
+    const std::vector<Fixed> fixed = {
+        {"ComboBox1", {24, 8, 240, 23}, "USB devices", false},
+        {"B_connect", {291, 8, 96, 28}, "Connect", false},
+        {"B_read", {32, 72, 75, 27}, "Read", false},
+        {"B_write", {120, 72, 75, 27}, "Write", false},
+        {"B_Edit", {291, 37, 96, 27}, "Edit format", true},
+        {"ComboBox2", {24, 36, 240, 23}, "ComboBox2", true},
+        {"Edit1", {206, 72, 154, 23}, "Edit1", true},
+        {"Version", {8, 224, 155, 15}, "Version 0.0.0 by Quillamor", false},
+        {"Shape1", {176, 222, 31, 17}, "", false},
+        {"Label1", {208, 224, 67, 15}, "Not received", false},
+        {"Shape2", {288, 221, 31, 17}, "", false},
+        {"Label2", {320, 224, 67, 15}, "Out of range", false},
+    };
+    for (const Fixed& f : fixed) {
+        SCOPED_TRACE(f.name);
+        QWidget* widget = control(*window, f.name);
+        ASSERT_NE(widget, nullptr);
+        EXPECT_EQ(widget->parentWidget(), window->clientArea());
+        EXPECT_EQ(widget->geometry(), f.geometry);
+        EXPECT_EQ(widget->isHidden(), f.hidden);
+        if (auto* button = qobject_cast<QPushButton*>(widget)) {
+            EXPECT_EQ(button->text(), f.text);
+        } else if (auto* label = qobject_cast<QLabel*>(widget)) {
+            EXPECT_EQ(label->text(), f.text);
+        } else if (auto* list = qobject_cast<QComboBox*>(widget)) {
+            EXPECT_EQ(list->currentText(), f.text);
+        } else if (auto* edit = qobject_cast<QLineEdit*>(widget)) {
+            EXPECT_EQ(edit->text(), f.text);
+        }
+    }
+    EXPECT_EQ(window->objectName(), "Form1");
+    EXPECT_EQ(window->clientArea()->size(), QSize(406, 245));
+    EXPECT_TRUE(control<QPushButton>(*window, "B_write")->isDefault());
+    EXPECT_EQ(control(*window, "Shape1")->palette().color(QPalette::Window), QColor(Qt::yellow));
+    EXPECT_EQ(control(*window, "Shape2")->palette().color(QPalette::Window), QColor(Qt::red));
+
+    auto* message = control<QLabel>(*window, "L_Msg");
+    EXPECT_EQ(message->text(), "Reading data");
+    EXPECT_EQ(message->pos(), QPoint(204, 64));
+    EXPECT_EQ(message->height(), 40);
+    EXPECT_GE(message->width(), 181);
+    EXPECT_GE(message->width(), message->sizeHint().width()); // the text is not cut off
+    EXPECT_TRUE(message->font().bold());
+    EXPECT_EQ(message->font().pixelSize(), 29);
+    EXPECT_EQ(message->palette().color(QPalette::WindowText), QColor(Qt::black));
+
+    for (const auto& [name, interval] : {std::pair{"Timer1", 100}, std::pair{"Timer2", 1000}}) {
+        auto* timer = control<QTimer>(*window, name);
+        EXPECT_EQ(timer->interval(), interval) << name;
+        EXPECT_TRUE(timer->isActive()) << name;
+    }
+
+    const QList<QAction*> menus = window->menuBar()->actions();
+    ASSERT_EQ(menus.size(), 1);
+    EXPECT_EQ(menus[0]->text(), "File");
+    QStringList entries;
+    for (const QAction* entry : menus[0]->menu()->actions())
+        entries << entry->text();
+    EXPECT_EQ(entries, (QStringList{"Save", "Load", "Exit"}));
+}
+
+TEST_F(MainWindowTest, StartUpBuildsTheFormFromTheWorkingCopy) {
+    writeFile(doc() + "format.vkf", kMainFormat);
+    writeFile(doc() + "other.vkf", kOtherFormat);
+    auto window = start();
+
+    EXPECT_TRUE(m_dialogs.messages().empty());
+    EXPECT_EQ(window->windowTitle(), "Main header");
+    EXPECT_EQ(control<QLabel>(*window, "Version")->text().toStdString(),
+              versionLabelText(GET_INFO("FileVersion")));
+    EXPECT_EQ(comboEntries(*window), "*format.vkf other.vkf ");
+    EXPECT_EQ(control<QTimer>(*window, "Timer1")->interval(), 250);
+    EXPECT_EQ(window->paths().DOCPATH, doc());
+    EXPECT_TRUE(fs::exists(conf() + "velmarko.ini"));
+    ASSERT_EQ(window->formState().items().size(), 2u);
+    ASSERT_NE(window->formView().box(0), nullptr);
+    EXPECT_EQ(window->formView().box(0)->title(), "Motor");
+    EXPECT_EQ(window->formView().box(0)->parentWidget(), window->clientArea());
+    EXPECT_NE(window->formView().edit(0), nullptr);
+    EXPECT_FALSE(window->formState().placement(0).visible); // shown by the first activation
+
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    EXPECT_TRUE(window->formState().placement(0).visible);
+    EXPECT_TRUE(window->formView().box(0)->isVisible());
+    const FormState& state = window->formState();
+    EXPECT_EQ(window->clientArea()->size(), QSize(state.windowWidth(), state.clientHeight()));
+    EXPECT_EQ(control(*window, "Version")->y(), state.versionTop());
+    EXPECT_EQ(control(*window, "Label2")->y(), state.versionTop());
+    EXPECT_EQ(control(*window, "Shape2")->y(), state.clientHeight() - 17 - 2);
+    EXPECT_EQ(window->windowTitle(), "Main header");
+}
+
+TEST_F(MainWindowTest, EditSwitchOrDoubleClickOnTheVersionShowsTheFormatEditingControls) {
+    writeFile(doc() + "format.vkf", kMainFormat);
+    for (const auto& [argument, shown] : std::vector<std::pair<std::string, bool>>{
+             {"-e", true}, {"-edit", true}, {"-E", false}, {"/e", false}}) {
+        SCOPED_TRACE(argument);
+        auto window = start({argument});
+        EXPECT_EQ(!control(*window, "B_Edit")->isHidden(), shown);
+        EXPECT_EQ(!control(*window, "ComboBox2")->isHidden(), shown);
+    }
+
+    auto window = start();
+    QTest::mouseDClick(control(*window, "Version"), Qt::LeftButton);
+    EXPECT_FALSE(control(*window, "B_Edit")->isHidden());
+    EXPECT_FALSE(control(*window, "ComboBox2")->isHidden());
+}
+
+TEST_F(MainWindowTest, FormatFileSwitchNamesAFileOfTheDocumentsFolder) {
+    struct Case {
+        Args switches;
+        bool otherExists;
+        std::string caption;
+        std::string list;
+    };
+    const std::vector<Case> cases = {
+        {{"-fother.vkf"}, true, "Other header", "format.vkf *other.vkf "},
+        {{"-fother.vkf"}, false, "Main header", "*format.vkf "},
+        {{"-f"}, true, "Main header", "*format.vkf other.vkf "},
+        {{"-Fother.vkf"}, true, "Main header", "*format.vkf other.vkf "},
+        {{"/fother.vkf"}, true, "Main header", "*format.vkf other.vkf "},
+        {{"-fother.vkf", "-fformat.vkf"}, true, "Main header", "*format.vkf other.vkf "},
+    };
+    writeFile(doc() + "format.vkf", kMainFormat);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.switches.front() + (c.otherExists ? " (present)" : " (absent)"));
+        if (c.otherExists)
+            writeFile(doc() + "other.vkf", kOtherFormat);
+        else
+            fs::remove(doc() + "other.vkf");
+        auto window = start(c.switches);
+        EXPECT_EQ(window->windowTitle().toStdString(), c.caption);
+        EXPECT_EQ(comboEntries(*window), c.list);
+    }
+    EXPECT_TRUE(m_dialogs.messages().empty());
+}
+
+TEST_F(MainWindowTest, MasterCopyOfTheCurrentFolderBecomesTheWorkingCopy) {
+    writeFile(exec() + "format.vkf", kOtherFormat);
+    // The folders from the environment this time, without a trailing separator.
+    auto window =
+        start({}, {{"velmarkodoc", m_root + "doc"}, {"velmarkoconf", m_root + "conf/site.ini"}});
+    EXPECT_TRUE(m_dialogs.messages().empty());
+    EXPECT_EQ(window->paths().DOCPATH, doc());
+    EXPECT_TRUE(fs::exists(conf() + "site.ini"));
+    EXPECT_EQ(readFile(doc() + "format.vkf"), kOtherFormat);
+    EXPECT_EQ(window->windowTitle(), "Other header");
+}
+
+TEST_F(MainWindowTest, ParseErrorsAreShownLineByLineAndWarningsAreNot) {
+    writeFile(doc() + "format.vkf", "@H\n"
+                                    "[Motor]\n"
+                                    ">5\n"
+                                    "Speed:val2:3:0:100:50\n"
+                                    "Far:val2:6\n" // outside the message: a warning only
+                                    "Mode:text:1\n"
+                                    "Odd:Val2:1\n");
+    auto window = start();
+    EXPECT_EQ(m_dialogs.messages(),
+              (std::vector<Message>{{"Error in line:6", "Error in format file "},
+                                    {"Error in line:7", "Error in format file "}}));
+    EXPECT_EQ(window->windowTitle(), "H");
+    EXPECT_FALSE(window->formState().items().empty());
+}
+
+TEST_F(MainWindowTest, TheFormIsLaidOutAgainWhenTheFocusReturnsFromAnotherWindowNotFromABox) {
+    // The selector names a val item, so every layout shows one "list select error" box.
+    writeFile(doc() + "format.vkf", "[G]\n>5\nSpeed:val1:1\n{5:SEL:1:A\n[Scoped]\nX:val1:2\n}\n");
+    auto window = start();
+    const auto returnFocusFrom = [&window](QWidget& other) {
+        other.show();
+        other.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+        other.hide();
+        window->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    };
+    const std::vector<Message> oneLayout = {{"list select error line 0", "format error"}};
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    EXPECT_EQ(m_dialogs.messages(), oneLayout);
+
+    QMessageBox box;
+    returnFocusFrom(box);
+    QFileDialog fileDialog;
+    returnFocusFrom(fileDialog);
+    EXPECT_EQ(m_dialogs.messages(), oneLayout);
+
+    QWidget editor; // another window of the tool, such as the format editor
+    returnFocusFrom(editor);
+    EXPECT_EQ(m_dialogs.messages().size(), 2u);
+}
+
+TEST_F(MainWindowTest, ChoosingAnotherFormatFileRebuildsTheFormAndKeepsTheCaption) {
+    writeFile(doc() + "format.vkf", kMainFormat);
+    writeFile(doc() + "other.vkf", kOtherFormat);
+    auto window = start({"-e"});
+    window->FormActivate();
+    auto* list = control<QComboBox>(*window, "ComboBox2");
+    list->setCurrentIndex(1);
+    emit list->activated(1);
+
+    EXPECT_EQ(window->formView().box(0)->title(), "Pump");
+    EXPECT_TRUE(window->formState().placement(0).visible);
+    EXPECT_EQ(window->formatSettings().HEADERSTR, "Other header");
+    EXPECT_EQ(window->windowTitle(), "Main header");
+    EXPECT_EQ(control<QTimer>(*window, "Timer1")->interval(), 100); // no "!T" line
+
+    // A file that vanished: the handler's error is shown and the form stays as it was.
+    fs::remove(doc() + "format.vkf");
+    list->setCurrentIndex(0);
+    QMetaObject::invokeMethod(window.get(), "ComboBox2Change", Qt::QueuedConnection);
+    test::testApplication().setDialogs(&m_dialogs);
+    QCoreApplication::processEvents();
+    test::testApplication().setDialogs(nullptr);
+    ASSERT_EQ(m_dialogs.messages().size(), 1u);
+    EXPECT_EQ(m_dialogs.messages()[0].title, "Error");
+    EXPECT_NE(m_dialogs.messages()[0].text.find("format.vkf"), std::string::npos);
+    EXPECT_EQ(window->formView().box(0)->title(), "Pump");
+}
+
+TEST_F(MainWindowTest, AnIniFileThatCannotBeCreatedEndsStartUpWithTheStandardErrorBox) {
+    writeFile(doc() + "format.vkf", kMainFormat);
+    auto window = start({"-i" + conf() + "missing/"});
+    ASSERT_EQ(m_dialogs.messages().size(), 1u);
+    EXPECT_EQ(m_dialogs.messages()[0].title, "Error");
+    EXPECT_EQ(window->windowTitle(), "Form1");
+    EXPECT_TRUE(window->formState().items().empty());
+}
+
+TEST_F(MainWindowTest, ExitClosesTheWindowAndStopsTheExchangeTimer) {
+    writeFile(doc() + "format.vkf", kMainFormat);
+    auto window = start();
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    control<QAction>(*window, "MenuItem4")->trigger();
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_FALSE(control<QTimer>(*window, "Timer1")->isActive());
+    EXPECT_TRUE(control<QTimer>(*window, "Timer2")->isActive());
+}
+
+} // namespace
+} // namespace vk
