@@ -335,11 +335,21 @@ double median(std::vector<double> v) {
 }
 
 int runAll(const char* example) {
-    std::printf("parse to first paint\n");
+    // The machine may be shared: each figure is the run of median total time out of three.
+    auto medianRun = [](const std::vector<std::string>& args, const char* key) {
+        std::vector<std::map<std::string, std::string>> runs;
+        for (int k = 0; k < 3; ++k)
+            runs.push_back(runChild(args));
+        std::sort(runs.begin(), runs.end(), [key](const auto& a, const auto& b) {
+            return std::stod(a.at(key)) < std::stod(b.at(key));
+        });
+        return runs[1];
+    };
+    std::printf("parse to first paint (window clamped to %d x %d)\n", kScreenWidth, kScreenHeight);
     for (int items : {1000, 10000})
-        printLine(runChild({"build", std::to_string(items)}));
+        printLine(medianRun({"build", std::to_string(items)}, "total_ms"));
     std::printf("selector change\n");
-    printLine(runChild({"select", "1000"}));
+    printLine(medianRun({"select", "1000"}, "change_median_ms"));
     std::printf("launch to first paint (median of 7 launches each)\n");
     std::vector<double> form, label;
     std::string formRss, labelRss;

@@ -94,8 +94,9 @@ void FormView::rebuild() {
         return;
     // Nothing is painted while the old widgets go and the new ones come; the host repaints
     // once when updates are enabled again.
-    const bool updates = m_host->updatesEnabled();
-    m_host->setUpdatesEnabled(false);
+    const bool pauseUpdates = m_host->updatesEnabled();
+    if (pauseUpdates)
+        m_host->setUpdatesEnabled(false);
     releaseWidgets();
 
     const FormModel& model = m_state.model();
@@ -107,7 +108,8 @@ void FormView::rebuild() {
         createItem(static_cast<int>(i), model.items[i]);
 
     layoutChanged();
-    m_host->setUpdatesEnabled(updates);
+    if (pauseUpdates)
+        m_host->setUpdatesEnabled(true);
 }
 
 void FormView::createBox(const TGroup& group, const BoxPlacement& placement) {
