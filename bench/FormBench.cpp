@@ -53,6 +53,12 @@ double cpuMs() {
     return static_cast<double>(ts.tv_sec) * 1e3 + static_cast<double>(ts.tv_nsec) / 1e6;
 }
 
+double threadCpuMs() {
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return static_cast<double>(ts.tv_sec) * 1e3 + static_cast<double>(ts.tv_nsec) / 1e6;
+}
+
 int64_t monotonicNs() {
     timespec ts{};
     clock_gettime(CLOCK_MONOTONIC, &ts);
@@ -150,12 +156,13 @@ struct Form {
 [[noreturn]] void runBuild(int items) {
     const std::string path = writeTempFile(generateForm(items));
     Form form;
-    const vk::LayoutMetrics metrics = vk::FormView::toolkitMetrics(&form.host);
     const double cpuStart = cpuMs();
     QElapsedTimer total;
     total.start();
     QElapsedTimer step;
     step.start();
+    // The parse needs the toolkit's sizes first.
+    const vk::LayoutMetrics metrics = vk::FormView::toolkitMetrics(&form.host);
     vk::FormModel model = vk::loadFormatFile(path, {}, metrics);
     const double parse = msSince(step);
     step.restart();
@@ -192,14 +199,16 @@ struct Form {
     std::remove(path.c_str());
 
     QComboBox* mode = form.view.list(0);
-    std::vector<double> change, repaint;
+    std::vector<double> change, changeCpu, repaint;
     constexpr int kChanges = 101; // the first one shows boxes never shown before
     for (int k = 0; k < kChanges; ++k) {
         form.host.painted = false;
         QElapsedTimer t;
         t.start();
+        const double cpu = threadCpuMs();
         mode->setCurrentIndex(1 - mode->currentIndex());
         change.push_back(msSince(t));
+        changeCpu.push_back(threadCpuMs() - cpu);
         waitForPaint(form.host.painted);
         repaint.push_back(msSince(t));
     }
@@ -213,12 +222,16 @@ struct Form {
     const double first = change.front();
     std::vector<double> warm(change.begin() + 1, change.end());
     std::vector<double> warmPaint(repaint.begin() + 1, repaint.end());
+    std::vector<double> warmCpu(changeCpu.begin() + 1, changeCpu.end());
     std::sort(warm.begin(), warm.end());
+    std::sort(warmCpu.begin(), warmCpu.end());
     std::sort(warmPaint.begin(), warmPaint.end());
     std::printf("items=%d groups=%zu change_first_ms=%.2f change_median_ms=%.2f "
-                "change_max_ms=%.2f change_and_paint_median_ms=%.2f showform_alone_ms=%.3f\n",
+                "change_max_ms=%.2f change_cpu_median_ms=%.2f change_cpu_max_ms=%.2f "
+                "change_and_paint_median_ms=%.2f showform_alone_ms=%.3f\n",
                 items, form.state.model().groups.size(), first, warm[warm.size() / 2], warm.back(),
-                warmPaint[warmPaint.size() / 2], showForm);
+                warmCpu[warmCpu.size() / 2], warmCpu.back(), warmPaint[warmPaint.size() / 2],
+                showForm);
     done();
 }
 
