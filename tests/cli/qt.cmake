@@ -2,16 +2,20 @@
 if(NOT TARGET vk_cli_qt)
     vk_qt_library(vk_cli_qt SOURCES
         ${PROJECT_SOURCE_DIR}/cli/BoardCommand.cpp
-        DEPS vk_sim_qt vk_format_core vk_params_core Qt6::Core
+        ${PROJECT_SOURCE_DIR}/cli/ReadWriteCommand.cpp
+        DEPS vk_sim_qt vk_net_qt vk_cycle_core vk_snapshot_core vk_format_core vk_params_core
+             Qt6::Core
     )
 endif()
 add_executable(velmarko_command_driver ${CMAKE_CURRENT_LIST_DIR}/CommandDriver.cpp)
 target_link_libraries(velmarko_command_driver PRIVATE vk_cli_qt)
 vk_test(cli_qt_tests SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/BoardCommandTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/ReadWriteCommandTest.cpp
     DEPS vk_cli_qt vk_net_core Qt6::Test
     QT
 )
 add_dependencies(cli_qt_tests velmarko_command_driver)
 target_compile_definitions(cli_qt_tests PRIVATE
-    VK_COMMAND_DRIVER="$<TARGET_FILE:velmarko_command_driver>")
+    VK_COMMAND_DRIVER="$<TARGET_FILE:velmarko_command_driver>"
+    VK_EXAMPLES="${PROJECT_SOURCE_DIR}/examples")

@@ -1,0 +1,451 @@
+// "velmarko read" and "velmarko write" against the simulated board on loopback TCP: what
+// reaches the board, what comes back, the log, the exit status and the messages.
+#include "cli/ReadWriteCommand.h"
+
+#include "exchange/Codec.h"
+#include "files/Snapshot.h"
+#include "format/FormatParser.h"
+#include "sim/BoardServer.h"
+
+#include <QCoreApplication>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QTcpServer>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <sstream>
+
+namespace {
+
+using vk::BoardFailure;
+using vk::BoardServer;
+using vk::BoardSettings;
+using vk::FormState;
+using vk::TItem;
+using vk::ValueControl;
+
+constexpr int kWaitMs = 20000; // upper bound for a subprocess to finish its work
+const std::string kMotor = std::string(VK_EXAMPLES) + "/motor.vkf";
+
+void ensureApplication() {
+    static int argc = 1;
+    static char name[] = "cli_qt_tests";
+    static char* argv[] = {name, nullptr};
+    if (!QCoreApplication::instance())
+        new QCoreApplication(argc, argv);
+}
+
+std::string readFile(const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    std::ostringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+void writeFile(const std::string& path, const std::string& text) {
+    std::ofstream file(path, std::ios::binary | std::ios::trunc);
+    file << text;
+}
+
+// The text with its "!T" and "!C" lines replaced: a fast tick keeps the tests short.
+std::string withTiming(const std::string& text, int intervalMs, int repeat) {
+    std::string result = "!T" + std::to_string(intervalMs) + "\n!C" + std::to_string(repeat) + "\n";
+    for (const std::string_view line : vk::splitLines(text))
+        if (line.rfind("!T", 0) != 0 && line.rfind("!C", 0) != 0)
+            result += std::string(line) + "\n";
+    return result;
+}
+
+struct Outcome {
+    int code = -1;
+    std::string out;
+    std::string err;
+};
+
+class ReadWriteCommandTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ensureApplication();
+        std::random_device random;
+        m_dir = std::filesystem::temp_directory_path() /
+                ("vk-cli-" + std::to_string(random()) + std::to_string(random()));
+        std::filesystem::create_directories(m_dir / "docs");
+        m_format = path("motor.vkf");
+        writeFile(m_format, withTiming(readFile(kMotor), 5, 20));
+    }
+    void TearDown() override {
+        std::error_code ignored;
+        std::filesystem::remove_all(m_dir, ignored);
+    }
+
+    std::string path(const std::string& name) const { return (m_dir / name).string(); }
+    std::string docs() const { return (m_dir / "docs").string(); }
+
+    void startBoard(const BoardSettings& settings = {}) {
+        m_board = std::make_unique<BoardServer>(settings);
+        ASSERT_TRUE(m_board->listen("127.0.0.1", 0));
+    }
+    std::string endpoint() const {
+        return "127.0.0.1:" + std::to_string(m_board ? m_board->serverPort() : 0);
+    }
+
+    // The tool's folders all inside the test's folder.
+    vk::EnvironmentLookup environment() const {
+        const std::string home = m_dir.string();
+        return [home](const std::string& name) { return name == "HOME" ? home : std::string(); };
+    }
+
+    Outcome read(std::vector<std::string> extra = {}) {
+        std::vector<std::string> args{"-d", docs(), "--format", m_format, "--tcp", endpoint()};
+        args.insert(args.end(), extra.begin(), extra.end());
+        return run(true, args);
+    }
+    Outcome write(const std::string& snapshot) {
+        return run(false,
+                   {"-d", docs(), "--format", m_format, "--tcp", endpoint(), "--in", snapshot});
+    }
+    Outcome run(bool reading, const std::vector<std::string>& args) {
+        std::ostringstream out, err;
+        Outcome outcome;
+        outcome.code = reading ? vk::runReadCommand(args, environment(), out, err)
+                               : vk::runWriteCommand(args, environment(), out, err);
+        outcome.out = out.str();
+        outcome.err = err.str();
+        return outcome;
+    }
+
+    // The form as the window shows it right after loading the format file.
+    FormState shownForm() const {
+        FormState form;
+        form.load(vk::loadFormatFile(m_format, vk::FormatSettings{}));
+        form.ShowForm();
+        return form;
+    }
+
+    std::string log() const { return readFile(docs() + "/velmarkoset.log"); }
+
+    std::filesystem::path m_dir;
+    std::string m_format;
+    std::unique_ptr<BoardServer> m_board;
+};
+
+// The text the form shows for an item: what a snapshot line carries.
+std::string formValue(const FormState& form, std::size_t i) {
+    const TItem& item = form.items()[i];
+    const vk::ItemValue& value = form.value(i);
+    switch (item.control) {
+    case ValueControl::Edit:
+        return value.text;
+    case ValueControl::Check:
+        return value.checked ? "-1" : "0";
+    case ValueControl::List:
+        return value.selected < 0 ? "" : item.entries.at(static_cast<std::size_t>(value.selected));
+    case ValueControl::None:
+        break;
+    }
+    return "";
+}
+
+// The same item's value as the board holds it, decoded straight from the board's bytes.
+std::string boardValue(const vk::BoardModel& board, const TItem& item) {
+    const vk::BoardModel::TBlock bytes = board.block(item.BLOCKNUM);
+    vk::THidData message{};
+    std::copy(bytes.begin(), bytes.end(), message.begin() + 1);
+    const uint8_t byte = message.at(static_cast<std::size_t>(item.BLOCKPOS));
+    switch (item.control) {
+    case ValueControl::Edit:
+        return vk::VALTOSTR(vk::READVAL(message, item.BLOCKPOS, item.SIZE), item.VALTYPE,
+                            item.SIZE);
+    case ValueControl::Check:
+        return (byte >> item.BYTEPOS) & 1 ? "-1" : "0";
+    case ValueControl::List:
+        return byte < item.entries.size() ? item.entries[byte] : "?";
+    case ValueControl::None:
+        break;
+    }
+    return "";
+}
+
+// A value for every item that differs from item to item and from variant to variant, written
+// as the form shows it after a read (so that it comes back as the same text). Edit values
+// span the whole range their size can carry, signs included for decimal items.
+void fillForm(FormState& form, unsigned variant, int mode, bool brake, bool expert) {
+    const auto& items = form.items();
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        const TItem& item = items[i];
+        const uint64_t spread = (i + 1) * 2654435761u + variant * 40503u;
+        switch (item.control) {
+        case ValueControl::Edit: {
+            const int bits = 8 * item.SIZE;
+            const bool isSigned = item.VALTYPE.empty() && item.SIZE != 3;
+            const int64_t low = isSigned ? -(int64_t{1} << (bits - 1)) : 0;
+            const int64_t span = item.SIZE == 3 ? (int64_t{1} << 24)
+                                 : isSigned     ? (int64_t{1} << bits)
+                                                : (int64_t{1} << (bits - 1));
+            const auto value = static_cast<int32_t>(low + static_cast<int64_t>(spread % span));
+            form.setText(i, vk::VALTOSTR(value, item.VALTYPE, item.SIZE));
+            break;
+        }
+        case ValueControl::Check:
+            form.setChecked(i, item.label == "Brake installed" ? brake : (spread >> 7) % 2 == 1);
+            break;
+        case ValueControl::List: {
+            int index = static_cast<int>(spread % item.entries.size());
+            if (item.label == "Control mode")
+                index = mode;
+            if (item.label == "View")
+                index = expert ? 1 : 0;
+            form.setSelected(i, index);
+            break;
+        }
+        case ValueControl::None:
+            break;
+        }
+    }
+    form.ShowForm();
+}
+
+TEST_F(ReadWriteCommandTest, WrittenValuesReachTheBoardAndComeBackUnchanged) {
+    startBoard();
+    struct Variant {
+        int mode;
+        bool brake;
+        bool expert;
+    };
+    // Together the variants show every group box of the file, so every item is written.
+    const Variant variants[] = {{0, true, true}, {1, false, false}, {2, true, false}};
+    std::set<std::size_t> written;
+    for (unsigned v = 0; v < std::size(variants); ++v) {
+        SCOPED_TRACE(v);
+        FormState sent = shownForm();
+        fillForm(sent, v, variants[v].mode, variants[v].brake, variants[v].expert);
+        const std::string snapshot = path("sent.fmc");
+        vk::saveSnapshotFile(sent, snapshot);
+
+        const Outcome wrote = write(snapshot);
+        ASSERT_EQ(wrote.code, vk::kExitDone) << wrote.err;
+        for (std::size_t i = 0; i < sent.items().size(); ++i) {
+            const TItem& item = sent.items()[i];
+            if (!sent.inVisibleGroup(i) || item.BLOCKPOS == -1)
+                continue;
+            written.insert(i);
+            EXPECT_EQ(boardValue(m_board->model(), item), formValue(sent, i)) << item.label;
+        }
+
+        const Outcome got = read({"--out", path("got.fmc")});
+        ASSERT_EQ(got.code, vk::kExitDone) << got.err;
+        // Read back into a form and compare item by item. The group-choice list ("selgroup")
+        // is not stored on the board: a read empties it like every shown value, and the groups
+        // it alone shows are then left out.
+        FormState back = shownForm();
+        ASSERT_TRUE(vk::loadSnapshotFile(back, path("got.fmc")).ok());
+        std::size_t compared = 0;
+        for (std::size_t i = 0; i < sent.items().size(); ++i) {
+            if (!sent.inVisibleGroup(i) || sent.items()[i].BLOCKPOS == -1)
+                continue;
+            const bool expertOnly = sent.model().groups[sent.items()[i].group].GROUPID == "EXPERT";
+            if (expertOnly)
+                continue;
+            ++compared;
+            EXPECT_EQ(formValue(back, i), formValue(sent, i)) << sent.items()[i].label;
+        }
+        EXPECT_GT(compared, 0u);
+        // Nothing extra either: the read's snapshot holds exactly the lines of the snapshot
+        // sent, but for the group choice and the groups it alone shows.
+        std::size_t sentLines = 0;
+        for (std::size_t i = 0; i < sent.items().size(); ++i)
+            if (sent.inVisibleGroup(i) &&
+                sent.model().groups[sent.items()[i].group].GROUPID != "EXPERT")
+                ++sentLines;
+        EXPECT_EQ(vk::splitLines(readFile(path("got.fmc"))).size(), sentLines);
+    }
+    std::size_t exchanged = 0;
+    const FormState all = shownForm();
+    for (std::size_t i = 0; i < all.items().size(); ++i)
+        if (all.items()[i].BLOCKPOS != -1)
+            ++exchanged;
+    EXPECT_EQ(written.size(), exchanged); // every item of the file went to the board
+}
+
+TEST_F(ReadWriteCommandTest, ReadLogsItsMessagesAndWritesTheSnapshotToStdout) {
+    BoardSettings settings;
+    startBoard(settings);
+    const Outcome got = read();
+    ASSERT_EQ(got.code, vk::kExitDone) << got.err;
+    EXPECT_EQ(got.err, "");
+    // The first block of the file is $10, read with the offset 128.
+    const std::string text = log();
+    EXPECT_NE(text.find("> F0 00 00 00 00 00 00 90 1\r\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("received: F0,"), std::string::npos);
+    // The board starts with zeros: every list shows its first entry, every field 0.
+    EXPECT_NE(got.out.find("$10, 1, 0,\"Control mode\",Speed\r\n"), std::string::npos) << got.out;
+    EXPECT_NE(got.out.find("$10, 4, 0,\"Rated current mA\",0\r\n"), std::string::npos);
+}
+
+TEST_F(ReadWriteCommandTest, BlockGivenUpIsNamedAndNoSnapshotIsWritten) {
+    writeFile(m_format, withTiming(readFile(kMotor), 20, 3));
+    BoardSettings settings;
+    settings.failures = {BoardFailure::SilentBlocks};
+    settings.silentBlocks = {0x12, 0x1A};
+    startBoard(settings);
+    const Outcome got = read({"--out", path("got.fmc")});
+    EXPECT_EQ(got.code, vk::kExitNotAnswered);
+    EXPECT_NE(got.err.find("velmarko read: Device not responding to request $12\n"
+                           "velmarko read: Device not responding to request $1A\n"),
+              std::string::npos)
+        << got.err;
+    EXPECT_NE(log().find("Device not responding to request $12\r\n"), std::string::npos);
+    EXPECT_FALSE(std::filesystem::exists(path("got.fmc")));
+}
+
+TEST_F(ReadWriteCommandTest, AnswersThatNeverFitEndTheCycle) {
+    writeFile(m_format, withTiming(readFile(kMotor), 5, 1));
+    for (const BoardFailure failure :
+         {BoardFailure::WrongBlock, BoardFailure::WrongMarker, BoardFailure::BlockByte55}) {
+        SCOPED_TRACE(std::string(vk::boardFailureName(failure)));
+        BoardSettings settings;
+        settings.failures = {failure};
+        startBoard(settings);
+        const Outcome got = read();
+        EXPECT_EQ(got.code, vk::kExitNotAnswered);
+        EXPECT_NE(got.err.find("Device not responding to request $10\n"), std::string::npos);
+        EXPECT_EQ(got.out, "");
+    }
+}
+
+TEST_F(ReadWriteCommandTest, SplitAndLateAnswersStillArrive) {
+    writeFile(m_format, withTiming(readFile(kMotor), 50, 20));
+    BoardSettings settings;
+    settings.failures = {BoardFailure::SplitFrames, BoardFailure::DelayAnswers};
+    settings.delayMs = 5;
+    startBoard(settings);
+    const Outcome got = read();
+    EXPECT_EQ(got.code, vk::kExitDone) << got.err;
+    EXPECT_NE(got.out.find("$10, 1, 0,\"Control mode\",Speed\r\n"), std::string::npos);
+}
+
+TEST_F(ReadWriteCommandTest, IncompleteSnapshotSendsNothing) {
+    startBoard();
+    FormState form = shownForm();
+    const auto& items = form.items();
+    const auto rated = std::find_if(items.begin(), items.end(), [](const TItem& item) {
+        return item.label == "Rated current mA";
+    });
+    ASSERT_NE(rated, items.end());
+    form.setText(static_cast<std::size_t>(rated - items.begin()), "");
+    vk::saveSnapshotFile(form, path("empty.fmc"));
+    QSignalSpy requests(m_board.get(), &BoardServer::requestHandled);
+    const Outcome wrote = write(path("empty.fmc"));
+    EXPECT_EQ(wrote.code, vk::kExitNotAllFilled);
+    EXPECT_EQ(wrote.err, "velmarko write: Not all fields are filled\n");
+    QCoreApplication::processEvents();
+    EXPECT_EQ(requests.count(), 0);
+    EXPECT_EQ(m_board->connectionCount(), 0);
+}
+
+TEST_F(ReadWriteCommandTest, FailedOrLostConnectionExitsWithThree) {
+    // Refused: nobody listens on the port.
+    {
+        QTcpServer probe;
+        ASSERT_TRUE(probe.listen(QHostAddress::LocalHost, 0));
+        const std::string port = std::to_string(probe.serverPort());
+        probe.close();
+        const Outcome got =
+            run(true, {"-d", docs(), "--format", m_format, "--tcp", "127.0.0.1:" + port});
+        EXPECT_EQ(got.code, vk::kExitNotAnswered);
+        EXPECT_NE(got.err.find("velmarko read: TCP error with 127.0.0.1:" + port + ": "),
+                  std::string::npos)
+            << got.err;
+    }
+    // Lost: the board closes the connection in the middle of the cycle.
+    BoardSettings settings;
+    settings.failures = {BoardFailure::CloseAfter};
+    settings.closeAfterRequests = 3;
+    startBoard(settings);
+    const Outcome got = read();
+    EXPECT_EQ(got.code, vk::kExitNotAnswered);
+    EXPECT_NE(got.err.find("the connection was closed by the board"), std::string::npos) << got.err;
+    EXPECT_EQ(got.out, "");
+}
+
+TEST_F(ReadWriteCommandTest, BoardClosingAfterItsLastAnswerLeavesNothingUndone) {
+    // One shown block: the board closes the connection right after answering it.
+    writeFile(m_format, withTiming(readFile(std::string(VK_TEST_DATA) + "/cli/board.vkf"), 50, 20));
+    BoardSettings settings;
+    settings.failures = {BoardFailure::CloseAfter};
+    settings.closeAfterRequests = 1;
+    startBoard(settings);
+    const Outcome got = read();
+    EXPECT_EQ(got.code, vk::kExitDone) << got.err;
+    EXPECT_NE(got.out.find("$05, 1, 0,\"Speed\",0\r\n"), std::string::npos) << got.out;
+    EXPECT_EQ(m_board->model().requestCount(), 1);
+}
+
+TEST_F(ReadWriteCommandTest, UsageAndFileErrorsExitWithTwo) {
+    startBoard();
+    writeFile(path("bad.fmc"), "$10, 1, 0,\"Control mode\",Speed\r\n$xx, 1, 0,\"Bad\",1\r\n");
+    const std::string tcp = endpoint();
+    struct Case {
+        bool reading;
+        std::vector<std::string> args;
+        const char* expected;
+    };
+    const std::vector<Case> cases = {
+        {true, {"--tcp", tcp}, "--format FILE is missing"},
+        {true, {"--format", m_format}, "--tcp HOST:PORT is missing"},
+        {true, {"--format", m_format, "--tcp", "127.0.0.1:x"}, "--tcp needs HOST:PORT"},
+        {true, {"--format", m_format, "--tcp", tcp, "--in", "x"}, "unknown argument \"--in\""},
+        {false, {"--format", m_format, "--tcp", tcp}, "--in SNAPSHOT is missing"},
+        {true, {"--format", path("none.vkf"), "--tcp", tcp}, "none.vkf"},
+        {false, {"--format", m_format, "--tcp", tcp, "--in", path("none.fmc")}, "none.fmc"},
+        {false, {"--format", m_format, "--tcp", tcp, "--in", path("bad.fmc")}, "Line 2: "},
+        {true, {"--format", m_format, "--tcp", tcp, "--out", path("no/such/dir.fmc")}, "dir.fmc"},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.expected);
+        std::vector<std::string> args{"-d" + docs()};
+        args.insert(args.end(), test.args.begin(), test.args.end());
+        const Outcome got = run(test.reading, args);
+        EXPECT_EQ(got.code, vk::kExitUsage);
+        EXPECT_NE(got.err.find(test.expected), std::string::npos) << got.err;
+    }
+}
+
+TEST_F(ReadWriteCommandTest, BoardAndReadAsSeparateProcesses) {
+    QProcess board;
+    board.start(VK_COMMAND_DRIVER,
+                {"board", "--listen", "127.0.0.1:0", "--format", QString::fromStdString(kMotor)});
+    ASSERT_TRUE(board.waitForStarted(kWaitMs));
+    while (!board.canReadLine())
+        ASSERT_TRUE(board.waitForReadyRead(kWaitMs));
+    const QString listening = QString::fromUtf8(board.readLine()).trimmed();
+    ASSERT_TRUE(listening.startsWith("listening on 127.0.0.1:")) << listening.toStdString();
+
+    QProcess reader;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("HOME", QString::fromStdString(m_dir.string()));
+    reader.setProcessEnvironment(env);
+    reader.start(VK_COMMAND_DRIVER,
+                 {"read", "-d", QString::fromStdString(docs()), "--format",
+                  QString::fromStdString(m_format), "--tcp", listening.section(' ', -1)});
+    ASSERT_TRUE(reader.waitForFinished(kWaitMs));
+    EXPECT_EQ(reader.exitCode(), vk::kExitDone) << reader.readAllStandardError().toStdString();
+
+    // The board starts from the file's defaults: the read gives the defaults back, except for
+    // the group choice, which a read empties.
+    FormState expected = shownForm();
+    for (std::size_t i = 0; i < expected.items().size(); ++i)
+        if (expected.items()[i].BLOCKPOS == -1 && expected.inVisibleGroup(i))
+            expected.setSelected(i, -1);
+    EXPECT_EQ(reader.readAllStandardOutput().toStdString(), vk::saveSnapshot(expected));
+
+    board.terminate(); // SIGTERM
+    ASSERT_TRUE(board.waitForFinished(kWaitMs));
+    EXPECT_EQ(board.exitCode(), 0);
+}
+
+} // namespace
