@@ -1,6 +1,10 @@
 // velmarko: the tool's engine without a window, for scripts, production lines and bug reports.
 #include "cli/CheckCommand.h"
 #include "cli/PathsCommand.h"
+#ifdef VK_WITH_QT
+#include "cli/BoardCommand.h"
+#include "cli/ReadWriteCommand.h"
+#endif
 
 #include <iostream>
 #include <string>
@@ -12,7 +16,16 @@ int usage(std::ostream& out, int status) {
     out << "usage: velmarko COMMAND [ARGS]\n"
            "commands:\n"
            "  check [--json] FILE        parse a format file and report its errors\n"
-           "  paths [-d DIR] [-i PATH]   show the folders the tool uses, as JSON\n";
+           "  paths [-d DIR] [-i PATH]   show the folders the tool uses, as JSON\n"
+#ifdef VK_WITH_QT
+           "  board [--listen HOST:PORT] [--format FILE] [--verbose] [failure modes]\n"
+           "                             run a simulated board on TCP (see board --help)\n"
+           "  read [-d DIR] --format FILE --tcp HOST:PORT [--out SNAPSHOT]\n"
+           "                             read a board into a snapshot file\n"
+           "  write [-d DIR] --format FILE --tcp HOST:PORT --in SNAPSHOT\n"
+           "                             write a snapshot file to a board\n"
+#endif
+        ;
     return status;
 }
 
@@ -27,6 +40,14 @@ int main(int argc, char** argv) {
         return vk::runCheckCommand(args, std::cout, std::cerr);
     if (command == "paths")
         return vk::runPathsCommand(args, std::cout, std::cerr);
+#ifdef VK_WITH_QT
+    if (command == "board")
+        return vk::runBoardCommand(args, std::cout, std::cerr);
+    if (command == "read")
+        return vk::runReadCommand(args, std::cout, std::cerr);
+    if (command == "write")
+        return vk::runWriteCommand(args, std::cout, std::cerr);
+#endif
     if (command == "--help" || command == "-h" || command == "help")
         return usage(std::cout, 0);
     std::cerr << "velmarko: unknown command \"" << command << "\"\n";

@@ -192,7 +192,10 @@ void FormState::Clear_Fields() {
             setChecked(i, false);
             break;
         case ValueControl::List:
-            setSelected(i, -1);
+            // A list of group choices is not stored on the board: emptying it would hide the
+            // groups it shows, and a read would then never ask for their blocks.
+            if (m_model.items[i].BLOCKPOS != -1)
+                setSelected(i, -1);
             break;
         case ValueControl::None:
             break;

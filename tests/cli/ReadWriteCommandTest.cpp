@@ -239,8 +239,8 @@ TEST_F(ReadWriteCommandTest, WrittenValuesReachTheBoardAndComeBackUnchanged) {
         const Outcome got = read({"--out", path("got.fmc")});
         ASSERT_EQ(got.code, vk::kExitDone) << got.err;
         // Read back into a form and compare item by item. The group-choice list ("selgroup")
-        // is not stored on the board: a read empties it like every shown value, and the groups
-        // it alone shows are then left out.
+        // is not stored on the board: the reading form keeps its default choice, so the groups
+        // that only another choice shows are left out.
         FormState back = shownForm();
         ASSERT_TRUE(vk::loadSnapshotFile(back, path("got.fmc")).ok());
         std::size_t compared = 0;
@@ -255,7 +255,7 @@ TEST_F(ReadWriteCommandTest, WrittenValuesReachTheBoardAndComeBackUnchanged) {
         }
         EXPECT_GT(compared, 0u);
         // Nothing extra either: the read's snapshot holds exactly the lines of the snapshot
-        // sent, but for the group choice and the groups it alone shows.
+        // sent, but for the groups that only the other group choice shows.
         std::size_t sentLines = 0;
         for (std::size_t i = 0; i < sent.items().size(); ++i)
             if (sent.inVisibleGroup(i) &&
@@ -435,12 +435,9 @@ TEST_F(ReadWriteCommandTest, BoardAndReadAsSeparateProcesses) {
     ASSERT_TRUE(reader.waitForFinished(kWaitMs));
     EXPECT_EQ(reader.exitCode(), vk::kExitDone) << reader.readAllStandardError().toStdString();
 
-    // The board starts from the file's defaults: the read gives the defaults back, except for
-    // the group choice, which a read empties.
-    FormState expected = shownForm();
-    for (std::size_t i = 0; i < expected.items().size(); ++i)
-        if (expected.items()[i].BLOCKPOS == -1 && expected.inVisibleGroup(i))
-            expected.setSelected(i, -1);
+    // The board starts from the file's defaults: the read gives the defaults back, and the
+    // group choice, which the board does not store, keeps its own.
+    const FormState expected = shownForm();
     EXPECT_EQ(reader.readAllStandardOutput().toStdString(), vk::saveSnapshot(expected));
 
     board.terminate(); // SIGTERM

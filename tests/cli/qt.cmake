@@ -1,12 +1,4 @@
 # The commands of velmarko that need Qt, tested in-process and as separate processes.
-if(NOT TARGET vk_cli_qt)
-    vk_qt_library(vk_cli_qt SOURCES
-        ${PROJECT_SOURCE_DIR}/cli/BoardCommand.cpp
-        ${PROJECT_SOURCE_DIR}/cli/ReadWriteCommand.cpp
-        DEPS vk_sim_qt vk_net_qt vk_cycle_core vk_snapshot_core vk_format_core vk_params_core
-             Qt6::Core
-    )
-endif()
 add_executable(velmarko_command_driver ${CMAKE_CURRENT_LIST_DIR}/CommandDriver.cpp)
 target_link_libraries(velmarko_command_driver PRIVATE vk_cli_qt)
 vk_test(cli_qt_tests SOURCES
