@@ -36,6 +36,13 @@ void createFolder(const std::string& path) {
     std::filesystem::create_directory(path, ignored);
 }
 
+// The user's documents folder may not exist yet on a fresh account (it is created by the
+// desktop on first log-in), so the tool's folder under it is created with its parents.
+void createFolderWithParents(const std::string& path) {
+    std::error_code ignored;
+    std::filesystem::create_directories(path, ignored);
+}
+
 } // namespace
 
 std::string GET_DOC_PATH(const EnvironmentLookup& env) {
@@ -78,7 +85,7 @@ ConfigPaths GET_CONFIG_PATH(const CmdParams& params, const EnvironmentLookup& en
         documents = withSeparator(DOCPATH);
         if (!endsWithNoCase(documents, toolFolder))
             documents += toolFolder;
-        createFolder(documents);
+        createFolderWithParents(documents);
     }
 
     const std::string fromSwitch = params.GET_CMD_PARAM('d', "");

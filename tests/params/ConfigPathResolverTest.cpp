@@ -118,12 +118,14 @@ TEST_F(ConfigPathResolverTest, DocPathPrecedence) {
     EXPECT_FALSE(exists(t("work")));
 }
 
-TEST_F(ConfigPathResolverTest, MissingParentIsNotCreated) {
+// A fresh account may have no documents folder yet: the tool's folder is made with it. The
+// configuration folder is made one level deep, under a home that exists.
+TEST_F(ConfigPathResolverTest, MissingDocumentsFolderIsCreatedMissingHomeIsNot) {
     const vk::ConfigPaths paths =
         resolve({}, {{"XDG_DOCUMENTS_DIR", t("no/such")}, {"HOME", t("nohome")}});
     EXPECT_EQ(paths.DOCPATH, t("no/such/Velmarko/"));
     EXPECT_EQ(paths.CONFIGPATH, t("nohome/Velmarko/"));
-    EXPECT_FALSE(exists(t("no")));
+    EXPECT_TRUE(std::filesystem::is_directory(t("no/such/Velmarko")));
     EXPECT_FALSE(exists(t("nohome")));
 }
 
