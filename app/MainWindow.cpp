@@ -2,8 +2,12 @@
 
 #include "app/FormatFileList.h"
 #include "app/VersionInfo.h"
+#include "device/ConversionError.h"
+#include "device/DeviceSelection.h"
+#include "device/TcpEndpoint.h"
 #include "format/FormView.h"
 #include "format/FormatParser.h"
+#include "net/TcpTransport.h"
 #include "params/ConfigPathResolver.h"
 #include "params/StartupFormat.h"
 
@@ -19,12 +23,15 @@
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QShortcut>
 #include <QTimer>
+#include <QWindow>
 
 #include <algorithm>
 #include <exception>
+#include <utility>
 
 namespace vk {
 namespace {
@@ -32,6 +39,9 @@ namespace {
 constexpr int kTimer1Interval = 100; // ms, until a format file's "!T" line sets another
 constexpr int kTimer2Interval = 1000;
 constexpr const char* kFormatErrorTitle = "Error in format file ";
+constexpr const char* kDeviceListText = "USB devices";
+constexpr const char* kPeerClosedText = "The remote host closed the connection";
+constexpr int kProgressHeight = 5; // a slim bar in the gap between L_Msg and the group boxes
 
 QString qt(const std::string& text) {
     return QString::fromStdString(text);
@@ -69,6 +79,12 @@ TForm1::TForm1(UserDialogs& dialogs, StartupEnvironment startup, QWidget* parent
             [this](int windowWidth, int clientHeight, int /*versionTop*/) {
                 applyLayout(windowWidth, clientHeight);
             });
+    CycleHooks hooks;
+    hooks.send_data = [this](const THidData& data) { send_data(data); };
+    hooks.LOG = [this](const std::string& line) { m_log.LOG(line); };
+    hooks.statusChanged = [this](const CycleStatus& status) { showCycleStatus(status); };
+    m_cycle = std::make_unique<ExchangeCycle>(*m_state, std::move(hooks), &m_dialogs);
+    connect(qGuiApp, &QGuiApplication::focusWindowChanged, this, &TForm1::focusWindowChanged);
     try {
         FormCreate();
     } catch (const std::exception& error) {
@@ -99,7 +115,8 @@ void TForm1::createControls() {
     ComboBox1 = place(new QComboBox(m_client), "ComboBox1", {24, 8, 240, 23});
     ComboBox1->setEditable(true);
     ComboBox1->setInsertPolicy(QComboBox::NoInsert);
-    ComboBox1->setEditText(QStringLiteral("USB devices"));
+    ComboBox1->setEditText(QLatin1String(kDeviceListText));
+    connect(ComboBox1, &QComboBox::activated, this, &TForm1::ComboBox1Change);
 
     B_connect =
         place(new QPushButton(QStringLiteral("Connect"), m_client), "B_connect", {291, 8, 96, 28});
@@ -116,6 +133,9 @@ void TForm1::createControls() {
                 B_write->click();
         });
     }
+    connect(B_connect, &QPushButton::clicked, this, &TForm1::B_connectClick);
+    connect(B_read, &QPushButton::clicked, this, &TForm1::B_readClick);
+    connect(B_write, &QPushButton::clicked, this, &TForm1::B_writeClick);
     B_Edit = place(new QPushButton(QStringLiteral("Edit format"), m_client), "B_Edit",
                    {291, 37, 96, 27});
     B_Edit->hide();
@@ -141,6 +161,7 @@ void TForm1::createControls() {
 
     L_Msg =
         place(new QLabel(QStringLiteral("Reading data"), m_client), "L_Msg", {204, 64, 181, 40});
+    const QRect messageDesign = L_Msg->geometry(); // the progress bar stays inside it
     QFont messageFont = font;
     messageFont.setBold(true);
     messageFont.setPixelSize(29);
@@ -154,6 +175,13 @@ void TForm1::createControls() {
     QPalette messagePalette = L_Msg->palette();
     messagePalette.setColor(QPalette::WindowText, Qt::black);
     L_Msg->setPalette(messagePalette);
+
+    Progress = place(new QProgressBar(m_client), "Progress",
+                     {messageDesign.left(), messageDesign.bottom() + 1 - kProgressHeight,
+                      messageDesign.width(), kProgressHeight});
+    Progress->setTextVisible(false);
+    Progress->setFormat(QStringLiteral("Block %v of %m"));
+    Progress->hide();
 
     // The status line follows every resize, once all of its controls exist.
     m_client->installEventFilter(this);
@@ -269,35 +297,237 @@ void TForm1::fill_form(const std::string& FILENAME) {
     reportParseIssues(issues);
 }
 
-void TForm1::HidDevices1DeviceChange() {}
+void TForm1::HidDevices1DeviceChange() {
+    if (m_link == Link::Usb && !HidDevice1Connected()) {
+        // The connected board went away: the window is not connected, its values are void.
+        showNotConnected();
+        m_cycle->resetControls(false);
+        disp_enable(true);
+        m_state->Clear_Errors();
+        m_state->Clear_Fields();
+    } else if (m_link == Link::None) {
+        // Not connected: Read and Write wait for a connection; what the form shows stays.
+        m_cycle->resetControls(false);
+        disp_enable(true);
+    }
+    // The TCP entry stays chosen across a rebuild: it is always there, and choosing it anew
+    // would put the default endpoint over the one typed.
+    const bool keepTcp = tcpEntrySelected();
+    ComboBox1->clear();
+    INDEX.clear();
+    // USB: the HID layer adds an entry per matching device here, and its number to INDEX.
+    ComboBox1->addItem(QLatin1String(kTcpEntry));
+    if (keepTcp)
+        ComboBox1->setCurrentIndex(ComboBox1->count() - 1);
+    else if (ComboBox1->count() >= 2)
+        ComboBox1->setCurrentIndex(0);
+    else
+        ComboBox1->setCurrentIndex(-1);
+    if (ComboBox1->currentIndex() < 0)
+        ComboBox1->setEditText(QLatin1String(kDeviceListText));
+}
 
-void TForm1::Timer1Timer() {}
+void TForm1::ComboBox1Change() {
+    if (tcpEntrySelected()) {
+        Edit1->setText(QLatin1String(kDefaultEndpoint));
+        Edit1->show();
+    } else {
+        Edit1->hide();
+    }
+}
 
-void TForm1::Timer2Timer() {}
+bool TForm1::tcpEntrySelected() const {
+    const int chosen = ComboBox1->currentIndex();
+    return chosen >= 0 && chosen == ComboBox1->count() - 1;
+}
+
+void TForm1::B_connectClick() {
+    m_state->Clear_Errors();
+    m_state->Clear_Fields();
+    if (B_connect->text() != QLatin1String(CONN_B[0])) {
+        showNotConnected();
+        if (TCPHOST)
+            TCPHOST->close();
+        // USB: HidDevice1 is disconnected here as well.
+        m_cycle->resetControls(true);
+        disp_enable(true);
+        return;
+    }
+    bool connected = false;
+    if (tcpEntrySelected())
+        connected = connectTcp();
+    else if (ComboBox1->currentIndex() >= 0)
+        connected = connectUsb(ComboBox1->currentIndex());
+    if (!connected)
+        return;
+    B_connect->setText(QLatin1String(CONN_B[1]));
+    m_cycle->resetControls(true);
+    disp_enable(true);
+    if (m_state->model().settings.READ_ON_CONNECT)
+        B_readClick();
+    selectFormatOfDevice();
+}
+
+bool TForm1::connectTcp() {
+    const TcpEndpoint endpoint = splitEndpoint(Edit1->text().toStdString());
+    if (!endpoint.port) {
+        m_dialogs.showError(invalidIntegerMessage(endpoint.portText));
+        return false;
+    }
+    // A new client for every connect; the previous one goes with its connection.
+    TCPHOST = std::make_unique<TTCP_Client>(qt(endpoint.host), *endpoint.port);
+    connect(TCPHOST.get(), &Transport::received, this, &TForm1::OnData);
+    connect(TCPHOST.get(), &Transport::disconnected, this, &TForm1::OnDiscon);
+    connect(TCPHOST.get(), &Transport::errorOccurred, this, &TForm1::OnError);
+    m_link = Link::Tcp;
+    VENDORID = 0;
+    DEVICEID = 0;
+    TCPHOST->open();
+    return m_link == Link::Tcp; // a connect that failed at once has been reported already
+}
+
+bool TForm1::connectUsb(int /*entry*/) {
+    return false; // USB: HidDevice1 connects to device INDEX[entry] and checks its ids here.
+}
+
+// Loads the last format file of the list that names the connected board. The first file that
+// cannot be read or names it by no number ends the search; the connection stands.
+void TForm1::selectFormatOfDevice() {
+    try {
+        for (int i = 0; i < ComboBox2->count(); ++i) {
+            if (device_sel(m_paths.DOCPATH + ComboBox2->itemText(i).toStdString(), VENDORID,
+                           DEVICEID)) {
+                ComboBox2->setCurrentIndex(i);
+                ComboBox2Change();
+            }
+        }
+    } catch (const std::exception& error) {
+        m_dialogs.showError(error.what());
+    }
+}
+
+void TForm1::showNotConnected() {
+    B_connect->setText(QLatin1String(CONN_B[0]));
+    m_link = Link::None;
+    VENDORID = 0;
+    DEVICEID = 0;
+}
+
+void TForm1::B_readClick() {
+    m_cycle->B_readClick();
+}
+
+void TForm1::B_writeClick() {
+    m_cycle->B_writeClick();
+}
+
+void TForm1::Timer1Timer() {
+    m_cycle->tick();
+}
+
+void TForm1::Timer2Timer() {
+    m_cycle->Timer2Timer(HidDevice1Connected());
+}
+
+void TForm1::send_data(const THidData& DATA) {
+    if (tcpEntrySelected()) {
+        if (TCPHOST)
+            TCPHOST->send(DATA);
+        return;
+    }
+    // USB: SENDDATA with report id 0 on HidDevice1 while it is connected.
+}
+
+void TForm1::OnData(const THidData& DATA) {
+    if (sender() == TCPHOST.get())
+        m_cycle->HandleData(DATA);
+}
+
+void TForm1::OnDiscon() {
+    closeLostTcpConnection(kPeerClosedText);
+}
+
+void TForm1::OnError(const QString& reason) {
+    closeLostTcpConnection(reason.toStdString());
+}
+
+// A TCP link that failed or was lost ends the connection the window shows. A running cycle
+// goes on and runs into its time-outs, so its controls are left to it.
+void TForm1::closeLostTcpConnection(const std::string& reason) {
+    if (!TCPHOST || sender() != TCPHOST.get())
+        return;
+    TCPHOST->close();
+    if (m_link == Link::Tcp)
+        showNotConnected();
+    m_dialogs.showMessage(reason, kTcpErrorTitle);
+}
+
+void TForm1::showCycleStatus(const CycleStatus& status) {
+    B_read->setEnabled(status.readEnabled);
+    B_write->setEnabled(status.writeEnabled);
+    L_Msg->setText(qt(status.message));
+    L_Msg->setVisible(status.messageVisible);
+    QPalette legend = Shape1->palette();
+    legend.setColor(QPalette::Window, FormView::markColor(status.legend));
+    Shape1->setPalette(legend);
+    Label1->setText(qt(status.legendCaption));
+    if (status.hideEndpoint)
+        Edit1->hide();
+    const int blocks = static_cast<int>(status.blockCount);
+    if (status.running && blocks > 0) {
+        Progress->setRange(0, blocks);
+        Progress->setValue(
+            static_cast<int>(std::min<std::size_t>(status.position, status.blockCount)));
+        Progress->setToolTip(Progress->text());
+        Progress->show();
+        Progress->raise();
+    } else {
+        Progress->hide();
+    }
+}
 
 void TForm1::MenuItem2Click() {}
 
 void TForm1::MenuItem3Click() {}
 
 // The window counts as activated when it is first shown and when the focus comes back from
-// another window of the tool (the format editor). Coming back from one of its own message
-// boxes or file dialogs does not count, nor does coming back from another program: a layout
-// that shows a box would otherwise show it again each time the box closes.
+// another window of the tool (the format editor) or from another program. Coming back from one
+// of its own message boxes or file dialogs does not count: a layout that shows a box would
+// otherwise show it again each time the box closes.
 void TForm1::changeEvent(QEvent* event) {
     QMainWindow::changeEvent(event);
     if (event->type() != QEvent::ActivationChange)
         return;
     if (!isActiveWindow()) {
-        m_focusWentTo = QApplication::activeWindow();
+        m_away = awayKind(QApplication::activeWindow());
         return;
     }
-    const QWidget* cameFrom = m_focusWentTo;
     const bool first = !m_activatedBefore;
     m_activatedBefore = true;
-    m_focusWentTo = nullptr;
-    if (first || (cameFrom && !qobject_cast<const QMessageBox*>(cameFrom) &&
-                  !qobject_cast<const QFileDialog*>(cameFrom)))
+    const Away away = std::exchange(m_away, Away::No);
+    if (first || away == Away::ToolWindow || away == Away::OtherProgram)
         FormActivate();
+}
+
+TForm1::Away TForm1::awayKind(const QWidget* window) {
+    // A native file dialog is no widget of the tool; its QFileDialog is the modal widget.
+    const QWidget* modal = QApplication::activeModalWidget();
+    for (const QWidget* w : {window, modal})
+        if (qobject_cast<const QMessageBox*>(w) || qobject_cast<const QFileDialog*>(w))
+            return Away::OwnDialog;
+    return window ? Away::ToolWindow : Away::OtherProgram;
+}
+
+// While the window is away, the focus may pass on (from a box to another program and back, or
+// through no window at all between two windows): the last window that had it counts.
+void TForm1::focusWindowChanged(QWindow* window) {
+    if (m_away == Away::No || !window || window == windowHandle())
+        return;
+    const QWidget* widget = nullptr;
+    for (const QWidget* w : QApplication::topLevelWidgets())
+        if (w->windowHandle() == window)
+            widget = w;
+    m_away = awayKind(widget);
 }
 
 void TForm1::closeEvent(QCloseEvent* event) {
@@ -335,6 +565,7 @@ void TForm1::applyLayout(int windowWidth, int clientHeight) {
     resize(windowWidth, clientHeight + menuBarHeight(windowWidth));
     VersionResize();
     L_Msg->raise();
+    Progress->raise();
 }
 
 void TForm1::applyTimer1Interval(int milliseconds) {

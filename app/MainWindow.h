@@ -1,8 +1,11 @@
 #pragma once
 // The main window: the fixed controls, the start-up sequence, activation and closing, the form
-// list and the status line. Each handler is wiring to the form state, the form view and the
-// params functions.
+// list, the status line, the device list with connect and disconnect, and the read/write cycle.
+// Each handler is wiring to the form state, the form view, the exchange cycle, the transports
+// and the params functions.
 #include "app/UserDialogs.h"
+#include "exchange/Cycle.h"
+#include "exchange/HidData.h"
 #include "format/FormState.h"
 #include "format/ItemModel.h"
 #include "params/ConfigPaths.h"
@@ -12,8 +15,9 @@
 #include "params/WorkingCopy.h"
 
 #include <QMainWindow>
-#include <QPointer>
+#include <QString>
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -24,12 +28,15 @@ class QComboBox;
 class QFrame;
 class QLabel;
 class QLineEdit;
+class QProgressBar;
 class QPushButton;
 class QTimer;
+class QWindow;
 
 namespace vk {
 
 class FormView;
+class TTCP_Client;
 
 // What start-up reads from outside the window.
 struct StartupEnvironment {
@@ -46,6 +53,14 @@ public:
     // Design size of the client area below the menu bar.
     static constexpr int kClientWidth = 406;
     static constexpr int kClientHeight = 245;
+    // The captions of B_connect, which are the connection state: [0] not connected, [1]
+    // connected.
+    static constexpr const char* CONN_B[2] = {"Connect", "DisConnect"};
+    // Text of the device list's last entry, the TCP connection (recognised by its position).
+    static constexpr const char* kTcpEntry = "Tcp connection";
+    static constexpr const char* kDefaultEndpoint = "127.0.0.1:10001";
+    // Title of the box that reports a TCP connection that failed or was lost.
+    static constexpr const char* kTcpErrorTitle = "TCP Error";
 
     // Creates the fixed controls and runs FormCreate. An exception that ends the start-up
     // early is shown in the standard error box; the window is created all the same.
@@ -56,6 +71,7 @@ public:
     FormState& formState() { return *m_state; }
     FormView& formView() { return *m_view; }
     UserDialogs& dialogs() { return m_dialogs; }
+    const ExchangeCycle& exchangeCycle() const { return *m_cycle; }
     // The folders fixed by start-up (empty until GET_CONF ran).
     const ConfigPaths& paths() const { return m_paths; }
     // The exchange settings of the last parsed format file and the values carried between
@@ -86,10 +102,27 @@ public slots:
     void VersionResize();
     // Parses the chosen entry of the form list and lays the form out; the caption stays.
     void ComboBox2Change();
-    // Refreshes the device list (the device layer fills it in).
+    // Rebuilds the device list: the USB devices, then "Tcp connection". A window connected over
+    // TCP stays connected and keeps its entry; a window that is not connected keeps its values.
     void HidDevices1DeviceChange();
+    // The TCP entry shows the endpoint field with the default endpoint; other entries hide it.
+    void ComboBox1Change();
+    // Connects to the chosen entry, or disconnects.
+    void B_connectClick();
+    void B_readClick();
+    void B_writeClick();
+    // One tick of the read/write cycle.
     void Timer1Timer();
+    // The automatic read (USB only).
     void Timer2Timer();
+    // Sends one request over the transport the device list selects; nothing when none is up.
+    void send_data(const vk::THidData& DATA);
+    // One answer of the TCP client.
+    void OnData(const vk::THidData& DATA);
+    // The TCP peer closed the connection: reported, and the window is no longer connected.
+    void OnDiscon();
+    // The TCP connection could not be made or failed: reported as OnDiscon.
+    void OnError(const QString& reason);
     void MenuItem2Click();
     void MenuItem3Click();
 
@@ -110,6 +143,24 @@ private:
     void reportParseIssues(const std::vector<ParseIssue>& issues);
     int menuBarHeight(int width) const;
 
+    // Where the focus went when it left the window: the window lays itself out again on its
+    // return, except from its own boxes and file dialogs.
+    enum class Away { No, OwnDialog, ToolWindow, OtherProgram };
+    static Away awayKind(const QWidget* window);
+    void focusWindowChanged(QWindow* window);
+
+    void showCycleStatus(const CycleStatus& status);
+    bool tcpEntrySelected() const;
+    bool connectTcp();
+    bool connectUsb(int entry);
+    void selectFormatOfDevice();
+    void showNotConnected();
+    void closeLostTcpConnection(const std::string& reason);
+    // The USB device component answers here once the HID layer exists.
+    bool HidDevice1Connected() const { return false; }
+
+    enum class Link { None, Tcp, Usb }; // what the last successful connect opened
+
     UserDialogs& m_dialogs;
     StartupEnvironment m_startup;
     ConfigPaths m_paths;
@@ -119,7 +170,11 @@ private:
     std::string FORMAT_FILE = kDefaultFormatFile;
     bool m_timer1Wanted = true; // false once the window closes
     bool m_activatedBefore = false;
-    QPointer<QWidget> m_focusWentTo; // the window that took the focus from this one
+    Away m_away = Away::No;
+    Link m_link = Link::None;
+    int32_t VENDORID = 0; // ids of the connected board; 0 for TCP and when not connected
+    int32_t DEVICEID = 0;
+    std::vector<int32_t> INDEX; // device number of each USB entry of ComboBox1
 
     QWidget* m_client = nullptr;
     QComboBox* ComboBox1 = nullptr;
@@ -135,6 +190,7 @@ private:
     QFrame* Shape2 = nullptr;
     QLabel* Label2 = nullptr;
     QLabel* L_Msg = nullptr;
+    QProgressBar* Progress = nullptr; // block position of a running cycle, under L_Msg
     QTimer* Timer1 = nullptr;
     QTimer* Timer2 = nullptr;
     QAction* MenuItem2 = nullptr; // File > Save
@@ -143,6 +199,8 @@ private:
 
     std::unique_ptr<FormState> m_state;
     std::unique_ptr<FormView> m_view; // destroyed before the state it observes
+    std::unique_ptr<ExchangeCycle> m_cycle;
+    std::unique_ptr<TTCP_Client> TCPHOST; // the client of the last TCP connect; none before
 };
 
 } // namespace vk

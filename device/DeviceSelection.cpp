@@ -1,0 +1,28 @@
+#include "device/DeviceSelection.h"
+
+#include "device/ConversionError.h"
+#include "format/FormatParser.h"
+#include "format/IntegerConversion.h"
+
+#include <optional>
+#include <string_view>
+
+namespace vk {
+
+bool device_sel(const std::string& FILENAME, int32_t VENDOR, int32_t DEVICE) {
+    int32_t vendor = 0;
+    int32_t device = 0;
+    const std::string text = readTextFile(FILENAME);
+    for (const std::string_view line : splitLines(text)) {
+        if (line.size() < 2 || line[0] != '!' || (line[1] != 'V' && line[1] != 'D'))
+            continue;
+        const std::string_view number = line.substr(2, kDeviceLineNumberLength);
+        const std::optional<int32_t> value = toInt32(number);
+        if (!value)
+            throw ConversionError(number);
+        (line[1] == 'V' ? vendor : device) = *value;
+    }
+    return vendor == VENDOR && device == DEVICE;
+}
+
+} // namespace vk

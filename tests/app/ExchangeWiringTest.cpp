@@ -1,0 +1,451 @@
+// The main window's device list, connection and read/write cycle against the simulated board
+// over loopback TCP, with real widgets on the offscreen platform.
+#include "AppTestEnvironment.h"
+#include "app/MainWindow.h"
+#include "app/RecordingUserDialogs.h"
+#include "format/FormView.h"
+#include "sim/BoardServer.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QElapsedTimer>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTcpServer>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QWindow>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace vk {
+namespace {
+
+namespace fs = std::filesystem;
+using Message = RecordingUserDialogs::Message;
+
+constexpr int kWaitMs = 10000; // upper bound for what should come within a few ticks
+
+// Blocks 1 to 3; the "Boost" group (block 3) is shown while "Mode" is "Fast".
+constexpr const char* kFormat = "@Wiring board\n"
+                                "!T10\n"
+                                "!C10\n"
+                                "[Drive]\n"
+                                ">1\n"
+                                "Speed:val2:1:0:1000:100\n"
+                                "Enabled:check:3:0:1\n"
+                                "Mode:select:4:Off;Slow;Fast:Slow\n"
+                                ">2\n"
+                                "Limit:val1:1:0:100:10\n"
+                                "{1:SEL:4:FAST\n"
+                                "[Boost]\n"
+                                ">3\n"
+                                "Boost:val1:1:0:50:5\n"
+                                "}\n";
+enum Item { Speed, Enabled, Mode, Limit, Boost };
+enum Group { Drive, BoostGroup };
+
+void writeFile(const std::string& path, const std::string& text) {
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+std::string readFile(const std::string& path) {
+    std::ostringstream text;
+    text << std::ifstream(path, std::ios::binary).rdbuf();
+    return text.str();
+}
+
+template <typename Condition>
+bool waitFor(Condition done) {
+    QElapsedTimer clock;
+    clock.start();
+    while (!done()) {
+        if (clock.elapsed() > kWaitMs)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
+    return true;
+}
+
+class ExchangeWiringTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(m_dir.isValid());
+        m_root = m_dir.path().toStdString() + "/";
+        fs::create_directory(doc());
+        fs::create_directory(m_root + "conf");
+        writeFile(doc() + "format.vkf", kFormat);
+        ASSERT_TRUE(m_server.listen(QStringLiteral("127.0.0.1"), 0));
+        m_server.model().setBlock(1, {0x01, 0x2C, 0x01, 0x02, 0, 0}); // 300, on, "Fast"
+        m_server.model().setBlock(2, {42, 0, 0, 0, 0, 0});
+        m_server.model().setBlock(3, {7, 0, 0, 0, 0, 0});
+        test::testApplication().setDialogs(&m_dialogs);
+    }
+    void TearDown() override { test::testApplication().setDialogs(nullptr); }
+
+    std::string doc() const { return m_root + "doc/"; }
+    std::string endpoint() const { return "127.0.0.1:" + std::to_string(m_server.serverPort()); }
+
+    // The window, shown and activated once, with the folders of the temporary folder.
+    void start() {
+        StartupEnvironment startup{{"velmarkoset", "-d" + doc(), "-i" + m_root + "conf/"},
+                                   [](const std::string&) { return std::string(); },
+                                   m_root + "no-master-copy.vkf"};
+        m_window = std::make_unique<TForm1>(m_dialogs, startup);
+        m_window->show();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(m_window.get()));
+    }
+
+    template <typename Widget = QWidget>
+    Widget* control(const char* name) const {
+        auto* widget = m_window->findChild<Widget*>(QLatin1String(name));
+        EXPECT_NE(widget, nullptr) << name;
+        return widget;
+    }
+    QPushButton* button(const char* name) const { return control<QPushButton>(name); }
+    QString caption() const { return button("B_connect")->text(); }
+    QLineEdit* edit(Item item) const { return m_window->formView().edit(item); }
+    Mark mark(Item item) const { return m_window->formState().value(item).mark; }
+
+    void chooseTcp(const std::string& text) {
+        auto* devices = control<QComboBox>("ComboBox1");
+        const int last = devices->count() - 1;
+        devices->setCurrentIndex(last);
+        emit devices->activated(last);
+        control<QLineEdit>("Edit1")->setText(QString::fromStdString(text));
+    }
+    // Connects over TCP to the board and waits until the board has the connection.
+    void connectToBoard() {
+        chooseTcp(endpoint());
+        button("B_connect")->click();
+        ASSERT_EQ(caption(), "DisConnect");
+        ASSERT_TRUE(waitFor([&] { return m_server.connectionCount() == 1; }));
+    }
+    void runCycle(const char* buttonName) {
+        button(buttonName)->click();
+        ASSERT_TRUE(m_window->exchangeCycle().running());
+        ASSERT_TRUE(waitFor([&] { return !m_window->exchangeCycle().running(); }));
+    }
+    void typeInto(Item item, const char* text) {
+        edit(item)->selectAll();
+        QTest::keyClicks(edit(item), QString::fromLatin1(text));
+    }
+    // The focus goes to a window that is no widget of the tool (another program) and back.
+    void returnFromAnotherProgram() {
+        QWindow other;
+        other.show();
+        other.requestActivate();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+        EXPECT_EQ(QApplication::activeWindow(), nullptr);
+        other.hide();
+        m_window->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(m_window.get()));
+    }
+
+    QTemporaryDir m_dir;
+    std::string m_root;
+    RecordingUserDialogs m_dialogs;
+    BoardServer m_server;
+    std::unique_ptr<TForm1> m_window;
+};
+
+TEST_F(ExchangeWiringTest, DeviceListOffersTheTcpConnectionWithItsDefaultEndpoint) {
+    start();
+    auto* devices = control<QComboBox>("ComboBox1");
+    auto* endpointField = control<QLineEdit>("Edit1");
+    ASSERT_EQ(devices->count(), 1); // no USB device
+    EXPECT_EQ(devices->itemText(0), "Tcp connection");
+    EXPECT_EQ(devices->currentIndex(), -1);
+    EXPECT_EQ(devices->currentText(), "USB devices");
+    // Not connected: Read and Write wait for a connection.
+    EXPECT_FALSE(button("B_read")->isEnabled());
+    EXPECT_FALSE(button("B_write")->isEnabled());
+    EXPECT_TRUE(control("L_Msg")->isHidden());
+
+    chooseTcp("10.0.0.1:1");
+    endpointField->clear();
+    emit devices->activated(0); // choosing the entry again resets the field
+    EXPECT_TRUE(endpointField->isVisible());
+    EXPECT_EQ(endpointField->text(), "127.0.0.1:10001");
+    EXPECT_EQ(control<QTimer>("Timer1")->interval(), 10);
+}
+
+TEST_F(ExchangeWiringTest, ReadFillsTheFormBlockByBlockWithProgress) {
+    start();
+    connectToBoard();
+    EXPECT_TRUE(button("B_read")->isEnabled());
+    EXPECT_TRUE(button("B_write")->isEnabled());
+    auto* progress = control<QProgressBar>("Progress");
+    std::vector<int> positions;
+    QObject::connect(progress, &QProgressBar::valueChanged,
+                     [&positions](int value) { positions.push_back(value); });
+
+    button("B_read")->click();
+    EXPECT_TRUE(control("L_Msg")->isVisible());
+    EXPECT_EQ(control<QLabel>("L_Msg")->text(), "Reading data");
+    EXPECT_FALSE(button("B_read")->isEnabled());
+    EXPECT_TRUE(progress->isVisible());
+    EXPECT_FALSE(control("Edit1")->isVisible());
+    // Under the status text, inside the window, clear of the group boxes.
+    EXPECT_GE(progress->y(), control("L_Msg")->y());
+    EXPECT_LE(progress->geometry().right(), m_window->clientArea()->width());
+    EXPECT_FALSE(progress->geometry().intersects(m_window->formView().box(Drive)->geometry()));
+    ASSERT_TRUE(waitFor([&] { return !m_window->exchangeCycle().running(); }));
+
+    EXPECT_EQ(edit(Speed)->text(), "300");
+    EXPECT_TRUE(m_window->formView().check(Enabled)->isChecked());
+    EXPECT_EQ(m_window->formView().list(Mode)->currentIndex(), 2);
+    EXPECT_EQ(edit(Limit)->text(), "42");
+    // "Fast" arrived with block 1 and showed the group of block 3 in time for its request.
+    EXPECT_TRUE(m_window->formView().box(BoostGroup)->isVisible());
+    EXPECT_EQ(edit(Boost)->text(), "7");
+    EXPECT_EQ(progress->maximum(), 3);
+    EXPECT_EQ(positions, (std::vector<int>{1, 2, 3}));
+    EXPECT_FALSE(progress->isVisible());
+    EXPECT_FALSE(control("L_Msg")->isVisible());
+    EXPECT_TRUE(button("B_read")->isEnabled());
+    EXPECT_TRUE(edit(Speed)->isEnabled());
+    EXPECT_TRUE(m_dialogs.messages().empty());
+}
+
+TEST_F(ExchangeWiringTest, SilentBlockIsMarkedAndLogged) {
+    BoardSettings silent;
+    silent.failures = {BoardFailure::SilentBlocks};
+    silent.silentBlocks = {2};
+    m_server.model().setSettings(silent);
+    start();
+    connectToBoard();
+
+    runCycle("B_read");
+    EXPECT_EQ(edit(Speed)->text(), "300");
+    EXPECT_EQ(mark(Limit), Mark::Yellow);
+    EXPECT_EQ(edit(Limit)->palette().color(QPalette::Base), QColor(255, 255, 0));
+    EXPECT_EQ(mark(Speed), Mark::None);
+    EXPECT_EQ(edit(Boost)->text(), "7");
+    EXPECT_EQ(control<QLabel>("Label1")->text(), "Not received");
+    EXPECT_EQ(control("Shape1")->palette().color(QPalette::Window), QColor(255, 255, 0));
+    EXPECT_NE(readFile(doc() + "velmarkoset.log").find("Device not responding to request $02\r\n"),
+              std::string::npos);
+
+    // A write that the block does not confirm marks it sky blue.
+    typeInto(Limit, "50");
+    runCycle("B_write");
+    EXPECT_EQ(mark(Limit), Mark::SkyBlue);
+    EXPECT_EQ(mark(Speed), Mark::None);
+    EXPECT_EQ(control<QLabel>("Label1")->text(), "Not confirmed");
+    EXPECT_EQ(control("Shape1")->palette().color(QPalette::Window), QColor(166, 202, 240));
+    EXPECT_TRUE(m_dialogs.messages().empty());
+}
+
+TEST_F(ExchangeWiringTest, WriteSendsTheFormBackAndRefusesAnIncompleteForm) {
+    start();
+    connectToBoard();
+    runCycle("B_read");
+    typeInto(Speed, "500");
+    typeInto(Limit, "55");
+
+    button("B_write")->click();
+    EXPECT_EQ(control<QLabel>("L_Msg")->text(), "Writing data");
+    EXPECT_TRUE(control("L_Msg")->isVisible());
+    EXPECT_FALSE(button("B_write")->isEnabled());
+    ASSERT_TRUE(waitFor([&] { return !m_window->exchangeCycle().running(); }));
+    EXPECT_EQ(m_server.model().block(1), (BoardModel::TBlock{0x01, 0xF4, 0x01, 0x02, 0, 0}));
+    EXPECT_EQ(m_server.model().block(2), (BoardModel::TBlock{55, 0, 0, 0, 0, 0}));
+    EXPECT_EQ(m_server.model().block(3), (BoardModel::TBlock{7, 0, 0, 0, 0, 0}));
+    EXPECT_EQ(mark(Speed), Mark::None);
+    EXPECT_TRUE(m_dialogs.messages().empty());
+
+    edit(Limit)->selectAll();
+    QTest::keyClick(edit(Limit), Qt::Key_Delete);
+    const int64_t requests = m_server.model().requestCount();
+    button("B_write")->click();
+    EXPECT_EQ(m_dialogs.messages(),
+              (std::vector<Message>{{"Not all fields are filled", "Warning"}}));
+    EXPECT_FALSE(m_window->exchangeCycle().running());
+    QTest::qWait(50);
+    EXPECT_EQ(m_server.model().requestCount(), requests);
+}
+
+TEST_F(ExchangeWiringTest, DisconnectClosesTheConnectionAndLeavesReadAndWriteEnabled) {
+    start();
+    connectToBoard();
+    button("B_connect")->click();
+    EXPECT_EQ(caption(), "Connect");
+    EXPECT_TRUE(button("B_read")->isEnabled());
+    EXPECT_TRUE(button("B_write")->isEnabled());
+    ASSERT_TRUE(waitFor([&] { return m_server.connectionCount() == 0; }));
+    EXPECT_TRUE(m_dialogs.messages().empty()); // a close of our own is no error
+
+    // A read now goes nowhere: every block is given up.
+    runCycle("B_read");
+    EXPECT_EQ(mark(Speed), Mark::Yellow);
+    EXPECT_EQ(mark(Limit), Mark::Yellow);
+}
+
+TEST_F(ExchangeWiringTest, ConnectLoadsTheLastFormatFileThatNamesTheBoard) {
+    writeFile(doc() + "other.vkf", "@Other\n!T10\n[Pump]\n>7\nFlow:val1:1:0:9:3\n");
+    writeFile(doc() + "usb.vkf", "!V$04D8\n!D$0042\n[Usb]\n>9\nX:val1:1\n");
+    start();
+    connectToBoard();
+    // TCP names vendor 0 and device 0: format.vkf and other.vkf match, the later one stays.
+    EXPECT_EQ(control<QComboBox>("ComboBox2")->currentText(), "other.vkf");
+    EXPECT_EQ(m_window->formView().box(0)->title(), "Pump");
+    EXPECT_TRUE(m_window->formState().placement(0).visible);
+    EXPECT_EQ(m_window->windowTitle(), "Wiring board");
+    EXPECT_TRUE(m_dialogs.messages().empty());
+}
+
+TEST_F(ExchangeWiringTest, FormatFileWithABadDeviceLineEndsTheSearchAndTheConnectionStands) {
+    writeFile(doc() + "bad.vkf", "!DX\n[Bad]\n>1\nB:val1:1\n");
+    writeFile(doc() + "other.vkf", "@Other\n[Pump]\n>7\nFlow:val1:1:0:9:3\n");
+    start();
+    connectToBoard();
+    EXPECT_EQ(m_dialogs.messages(),
+              (std::vector<Message>{{"\"X\" is an invalid integer", "Error"}}));
+    EXPECT_EQ(control<QComboBox>("ComboBox2")->currentText(), "format.vkf");
+    EXPECT_EQ(m_window->formView().box(0)->title(), "Drive");
+    EXPECT_EQ(caption(), "DisConnect");
+    runCycle("B_read");
+    EXPECT_EQ(edit(Speed)->text(), "300");
+}
+
+TEST_F(ExchangeWiringTest, EndpointWithoutANumberAsPortMakesNoConnection) {
+    start();
+    for (const char* text : {"a:b:c", "127.0.0.1:", "localhost"}) {
+        SCOPED_TRACE(text);
+        m_dialogs.clear();
+        chooseTcp(text);
+        button("B_connect")->click();
+        ASSERT_EQ(m_dialogs.messages().size(), 1u);
+        EXPECT_EQ(m_dialogs.messages()[0].title, "Error");
+        EXPECT_EQ(caption(), "Connect");
+    }
+    EXPECT_EQ(m_dialogs.messages()[0].text, "\"localhost\" is an invalid integer");
+    QTest::qWait(50);
+    EXPECT_EQ(m_server.connectionCount(), 0);
+}
+
+TEST_F(ExchangeWiringTest, RefusedConnectionIsReportedAndTheWindowIsNotConnected) {
+    QTcpServer probe; // a port that nobody listens on any more
+    ASSERT_TRUE(probe.listen(QHostAddress::LocalHost, 0));
+    const uint16_t closedPort = probe.serverPort();
+    probe.close();
+    start();
+    chooseTcp("127.0.0.1:" + std::to_string(closedPort));
+    button("B_connect")->click();
+    ASSERT_TRUE(waitFor([&] { return !m_dialogs.messages().empty(); }));
+    ASSERT_EQ(m_dialogs.messages().size(), 1u);
+    EXPECT_EQ(m_dialogs.messages()[0].title, "TCP Error");
+    EXPECT_FALSE(m_dialogs.messages()[0].text.empty());
+    EXPECT_EQ(caption(), "Connect");
+
+    // The next connect makes a new client.
+    m_dialogs.clear();
+    connectToBoard();
+    runCycle("B_read");
+    EXPECT_EQ(edit(Speed)->text(), "300");
+    EXPECT_TRUE(m_dialogs.messages().empty());
+}
+
+TEST_F(ExchangeWiringTest, PeerClosingTheConnectionIsReportedAndTheCycleRunsIntoItsTimeOuts) {
+    BoardSettings closing;
+    closing.failures = {BoardFailure::CloseAfter};
+    closing.closeAfterRequests = 2; // blocks 1 and 2 answer, then the board hangs up
+    m_server.model().setSettings(closing);
+    start();
+    connectToBoard();
+
+    runCycle("B_read");
+    EXPECT_EQ(m_dialogs.messages(),
+              (std::vector<Message>{{"The remote host closed the connection", "TCP Error"}}));
+    EXPECT_EQ(caption(), "Connect");
+    EXPECT_EQ(edit(Speed)->text(), "300");
+    EXPECT_EQ(edit(Limit)->text(), "42");
+    EXPECT_EQ(mark(Boost), Mark::Yellow);
+    EXPECT_TRUE(button("B_read")->isEnabled());
+    EXPECT_TRUE(button("B_write")->isEnabled());
+}
+
+TEST_F(ExchangeWiringTest, ActivationKeepsATcpConnectionItsEntryAndTheValues) {
+    start();
+    connectToBoard();
+    runCycle("B_read");
+    auto* devices = control<QComboBox>("ComboBox1");
+    QSignalSpy layouts(&m_window->formView(), &FormView::layoutApplied);
+
+    returnFromAnotherProgram();
+    EXPECT_GE(layouts.count(), 1); // the activation ran
+    EXPECT_EQ(caption(), "DisConnect");
+    EXPECT_EQ(devices->currentIndex(), devices->count() - 1);
+    EXPECT_EQ(devices->currentText(), "Tcp connection");
+    EXPECT_EQ(control<QLineEdit>("Edit1")->text().toStdString(), endpoint());
+    EXPECT_EQ(edit(Speed)->text(), "300");
+    EXPECT_TRUE(button("B_read")->isEnabled());
+    EXPECT_EQ(m_server.connectionCount(), 1);
+
+    // Requests still go out over TCP.
+    m_server.model().setBlock(2, {43, 0, 0, 0, 0, 0});
+    runCycle("B_read");
+    EXPECT_EQ(edit(Limit)->text(), "43");
+    EXPECT_EQ(mark(Limit), Mark::None);
+    EXPECT_TRUE(m_dialogs.messages().empty());
+}
+
+TEST_F(ExchangeWiringTest, ActivationKeepsTheValuesOfAWindowThatIsNotConnected) {
+    start();
+    typeInto(Speed, "123");
+    typeInto(Limit, "200"); // out of range: marked red, and the mark stays too
+    ASSERT_EQ(mark(Limit), Mark::Red);
+    QSignalSpy layouts(&m_window->formView(), &FormView::layoutApplied);
+
+    returnFromAnotherProgram();
+    QWidget editor; // another window of the tool
+    editor.show();
+    editor.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&editor));
+    m_window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(m_window.get()));
+
+    EXPECT_GE(layouts.count(), 2);
+    EXPECT_EQ(edit(Speed)->text(), "123");
+    EXPECT_EQ(edit(Limit)->text(), "200");
+    EXPECT_EQ(mark(Limit), Mark::Red);
+    EXPECT_EQ(caption(), "Connect");
+}
+
+TEST_F(ExchangeWiringTest, ReturnFromABoxIsNoActivationEvenAfterAVisitToAnotherProgram) {
+    start();
+    QSignalSpy layouts(&m_window->formView(), &FormView::layoutApplied);
+    QMessageBox box;
+    box.setWindowModality(Qt::NonModal); // so that the other program can take the focus
+    box.show();
+    box.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&box));
+    QWindow other; // while the box is open the user looks at another program
+    other.show();
+    other.requestActivate();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+    other.hide();
+    box.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&box));
+    box.hide();
+    m_window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(m_window.get()));
+    EXPECT_EQ(layouts.count(), 0);
+}
+
+} // namespace
+} // namespace vk
