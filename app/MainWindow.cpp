@@ -41,6 +41,9 @@ constexpr int kTimer2Interval = 1000;
 constexpr const char* kFormatErrorTitle = "Error in format file ";
 constexpr const char* kDeviceListText = "USB devices";
 constexpr const char* kPeerClosedText = "The remote host closed the connection";
+// The narrowest client area the layout ever gives the window (the connect button's right edge
+// plus 10).
+constexpr int kNarrowestClientWidth = 397;
 constexpr int kProgressHeight = 5; // a slim bar in the gap between L_Msg and the group boxes
 
 QString qt(const std::string& text) {
@@ -162,16 +165,23 @@ void TForm1::createControls() {
     L_Msg =
         place(new QLabel(QStringLiteral("Reading data"), m_client), "L_Msg", {204, 64, 181, 40});
     const QRect messageDesign = L_Msg->geometry(); // the progress bar stays inside it
+    // Bold with a 29-pixel character height; a fallback font wider than the design's is made
+    // smaller until both captions fit between the label's left and the narrowest window's
+    // right edge, so that the text is never cut off.
     QFont messageFont = font;
     messageFont.setBold(true);
-    messageFont.setPixelSize(29);
+    const int room = kNarrowestClientWidth - messageDesign.left();
+    int captionWidth = 0;
+    for (int pixels = 29; pixels >= 12; --pixels) {
+        messageFont.setPixelSize(pixels);
+        const QFontMetrics metrics(messageFont);
+        captionWidth = std::max(metrics.horizontalAdvance(QStringLiteral("Reading data")),
+                                metrics.horizontalAdvance(QStringLiteral("Writing data")));
+        if (captionWidth + 2 <= room)
+            break;
+    }
     L_Msg->setFont(messageFont);
-    // Wide enough for both of its captions in whichever font was found.
-    const QFontMetrics metrics(messageFont);
-    L_Msg->resize(
-        std::max({L_Msg->width(), metrics.horizontalAdvance(QStringLiteral("Reading data")),
-                  metrics.horizontalAdvance(QStringLiteral("Writing data"))}),
-        L_Msg->height());
+    L_Msg->resize(std::max(L_Msg->width(), captionWidth + 2), L_Msg->height());
     QPalette messagePalette = L_Msg->palette();
     messagePalette.setColor(QPalette::WindowText, Qt::black);
     L_Msg->setPalette(messagePalette);

@@ -182,8 +182,10 @@ TEST_F(MainWindowTest, FixedControlsHaveTheirDesignGeometryAndTexts) {
     EXPECT_EQ(message->height(), 40);
     EXPECT_GE(message->width(), 181);
     EXPECT_GE(message->width(), message->sizeHint().width()); // the text is not cut off
+    EXPECT_LE(message->x() + message->width(), 397);          // not even by the window edge
     EXPECT_TRUE(message->font().bold());
-    EXPECT_EQ(message->font().pixelSize(), 29);
+    EXPECT_LE(message->font().pixelSize(), 29);
+    EXPECT_GE(message->font().pixelSize(), 24);
     EXPECT_EQ(message->palette().color(QPalette::WindowText), QColor(Qt::black));
 
     for (const auto& [name, interval] : {std::pair{"Timer1", 100}, std::pair{"Timer2", 1000}}) {
