@@ -1,5 +1,7 @@
 #include "cli/BoardCommand.h"
 
+#include "cli/ArgumentReader.h"
+
 #include "exchange/Codec.h"
 #include "format/FormatParser.h"
 #include "format/IntegerConversion.h"
@@ -63,15 +65,6 @@ struct BoardOptions {
     BoardSettings settings;
 };
 
-class UsageError {
-public:
-    explicit UsageError(std::string text) : m_text(std::move(text)) {}
-    const std::string& text() const { return m_text; }
-
-private:
-    std::string m_text;
-};
-
 int32_t numberArgument(const std::string& option, const std::string& value, int32_t min,
                        int32_t max) {
     const std::optional<int32_t> number = toInt32(value);
@@ -101,48 +94,34 @@ std::set<int32_t> blockListArgument(const std::string& option, const std::string
     return blocks;
 }
 
-// HOST:PORT, split at the first ":". Without ":" the text is the port; an empty host is the
-// default host.
+// HOST:PORT; an empty host is the default host.
 void endpointArgument(const std::string& value, BoardOptions& options) {
-    const std::size_t colon = value.find(':');
-    const std::string host = colon == std::string::npos ? "" : value.substr(0, colon);
-    const std::string port = colon == std::string::npos ? value : value.substr(colon + 1);
-    options.host = host.empty() ? BoardServer::kDefaultHost : host;
-    options.port = static_cast<uint16_t>(numberArgument("--listen", port, 0, 65535));
+    const HostAndPort endpoint = hostAndPortArgument("--listen", value);
+    options.host = endpoint.host.empty() ? BoardServer::kDefaultHost : endpoint.host;
+    options.port = static_cast<uint16_t>(endpoint.port);
 }
 
 // Throws UsageError. Returns nullopt for --help.
 std::optional<BoardOptions> parseOptions(const std::vector<std::string>& args) {
     BoardOptions options;
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        std::string option = args[i];
-        std::optional<std::string> attached;
-        if (const std::size_t equals = option.find('=');
-            option.rfind("--", 0) == 0 && equals != std::string::npos) {
-            attached = option.substr(equals + 1);
-            option.resize(equals);
-        }
+    ArgumentReader reader(args);
+    while (reader.next()) {
+        const std::string& option = reader.option();
         const auto flag = [&](BoardFailure failure) {
-            if (attached)
-                throw UsageError(option + " takes no value");
+            reader.noValue();
             options.settings.failures.insert(failure);
         };
-        const auto value = [&]() -> std::string {
-            if (attached)
-                return *attached;
-            if (i + 1 >= args.size())
-                throw UsageError(option + " needs a value");
-            return args[++i];
-        };
+        const auto value = [&] { return reader.value(); };
         if (option == "-h" || option == "--help")
             return std::nullopt;
         else if (option == "--listen")
             endpointArgument(value(), options);
         else if (option == "--format")
             options.formatFile = value();
-        else if (option == "--verbose" && !attached)
+        else if (option == "--verbose") {
+            reader.noValue();
             options.verbose = true;
-        else if (option == "--silent-blocks") {
+        } else if (option == "--silent-blocks") {
             options.settings.silentBlocks = blockListArgument(option, value());
             options.settings.failures.insert(BoardFailure::SilentBlocks);
         } else if (option == "--drop") {
@@ -168,7 +147,7 @@ std::optional<BoardOptions> parseOptions(const std::vector<std::string>& args) {
                 numberArgument(option, value(), 1, std::numeric_limits<int32_t>::max());
             options.settings.failures.insert(BoardFailure::CloseAfter);
         } else
-            throw UsageError("unknown argument \"" + args[i] + "\"");
+            reader.unknown();
     }
     return options;
 }

@@ -1,5 +1,7 @@
 #include "cli/ReadWriteCommand.h"
 
+#include "cli/ArgumentReader.h"
+
 #include "exchange/Cycle.h"
 #include "exchange/LogLines.h"
 #include "files/Snapshot.h"
@@ -66,25 +68,12 @@ struct ExchangeOptions {
     std::string snapshot; // --out (read, may be empty) or --in (write)
 };
 
-class UsageError {
-public:
-    explicit UsageError(std::string text) : m_text(std::move(text)) {}
-    const std::string& text() const { return m_text; }
-
-private:
-    std::string m_text;
-};
-
 // HOST:PORT as the window's TCP field takes it: the first ":" splits; the port is the integer
 // conversion of the rest (its low 16 bits are used). Without ":" the text is the port.
 void endpointArgument(const std::string& value, ExchangeOptions& options) {
-    const std::size_t colon = value.find(':');
-    const std::string port = colon == std::string::npos ? value : value.substr(colon + 1);
-    const std::optional<int32_t> number = toInt32(port);
-    if (!number)
-        throw UsageError("--tcp needs HOST:PORT, not \"" + value + "\"");
-    options.host = colon == std::string::npos ? "" : value.substr(0, colon);
-    options.port = *number;
+    const HostAndPort endpoint = hostAndPortArgument("--tcp", value);
+    options.host = endpoint.host;
+    options.port = endpoint.port;
     options.endpoint = value;
 }
 
@@ -94,38 +83,25 @@ std::optional<ExchangeOptions> parseOptions(Direction direction,
     ExchangeOptions options;
     bool haveTcp = false;
     const std::string snapshotOption = direction == Direction::Read ? "--out" : "--in";
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        std::string option = args[i];
-        std::optional<std::string> attached;
-        if (const std::size_t equals = option.find('=');
-            option.rfind("--", 0) == 0 && equals != std::string::npos) {
-            attached = option.substr(equals + 1);
-            option.resize(equals);
-        } else if (option.size() > 2 &&
-                   (option.rfind("-d", 0) == 0 || option.rfind("-D", 0) == 0)) {
-            attached = option.substr(2); // "-dDIR", as the window takes it
-            option = "-d";
-        }
-        const auto value = [&]() -> std::string {
-            if (attached)
-                return *attached;
-            if (i + 1 >= args.size())
-                throw UsageError(option + " needs a value");
-            return args[++i];
-        };
+    ArgumentReader reader(args);
+    while (reader.next()) {
+        const std::string& arg = reader.argument();
+        if (arg.size() > 2 && (arg.rfind("-d", 0) == 0 || arg.rfind("-D", 0) == 0))
+            reader.attachAfter(2); // "-dDIR", as the window takes it
+        const std::string& option = reader.option();
         if (option == "-h" || option == "--help")
             return std::nullopt;
         if (option == "-d" || option == "-D")
-            options.documents = value();
+            options.documents = reader.value();
         else if (option == "--format")
-            options.formatFile = value();
+            options.formatFile = reader.value();
         else if (option == "--tcp") {
-            endpointArgument(value(), options);
+            endpointArgument(reader.value(), options);
             haveTcp = true;
         } else if (option == snapshotOption)
-            options.snapshot = value();
+            options.snapshot = reader.value();
         else
-            throw UsageError("unknown argument \"" + args[i] + "\"");
+            reader.unknown();
     }
     if (options.formatFile.empty())
         throw UsageError("--format FILE is missing");
