@@ -240,7 +240,7 @@ void TForm1::FormCreate() {
     FORMAT_FILE = start.FORMAT_FILE;
 
     fill_formlist(FORMAT_FILE);
-    fill_form(start.formatPath);
+    reportParseIssues(fill_form(start.formatPath));
     setWindowTitle(qt(m_settings.HEADERSTR));
     Version->setText(qt(versionLabelText(GET_INFO("FileVersion"))));
 }
@@ -292,11 +292,15 @@ void TForm1::ComboBox2Change() {
     const int chosen = ComboBox2->currentIndex();
     if (chosen < 0)
         return;
-    fill_form(m_paths.DOCPATH + ComboBox2->itemText(chosen).toStdString());
+    const std::vector<ParseIssue> issues =
+        fill_form(m_paths.DOCPATH + ComboBox2->itemText(chosen).toStdString());
     ShowForm();
+    // Shown once the form is laid out: a box runs an event loop, and a read that ticks in it
+    // must find the groups in place, not every group box hidden.
+    reportParseIssues(issues);
 }
 
-void TForm1::fill_form(const std::string& FILENAME) {
+std::vector<ParseIssue> TForm1::fill_form(const std::string& FILENAME) {
     FormModel model =
         loadFormatFile(FILENAME, m_settings, FormView::toolkitMetrics(m_client), fixedGeometry());
     m_settings = model.settings;
@@ -304,7 +308,7 @@ void TForm1::fill_form(const std::string& FILENAME) {
     m_state->load(std::move(model));
     m_view->rebuild();
     applyTimer1Interval(m_settings.timerInterval);
-    reportParseIssues(issues);
+    return issues;
 }
 
 void TForm1::HidDevices1DeviceChange() {

@@ -87,9 +87,10 @@ public:
     // Empties the form list and fills it with the format files of the documents folder;
     // SELECTED (a file name without folder) becomes the chosen entry when present.
     void fill_formlist(const std::string& SELECTED);
-    // Parses the format file FILENAME (full path) and rebuilds the form; parse errors are
-    // shown in boxes. Throws IoError, with the form unchanged, when the file cannot be read.
-    void fill_form(const std::string& FILENAME);
+    // Parses the format file FILENAME (full path) and rebuilds the form, with every group box
+    // hidden until ShowForm; returns the parse's issues for the caller to show once the form
+    // is laid out. Throws IoError, with the form unchanged, when the file cannot be read.
+    std::vector<ParseIssue> fill_form(const std::string& FILENAME);
 
 public slots:
     // Refreshes the device list, then lays the form out and sizes the window.

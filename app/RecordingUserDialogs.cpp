@@ -6,6 +6,8 @@ void RecordingUserDialogs::showMessage(const std::string& text, const std::strin
     m_messages.push_back({text, title});
     if (m_echo)
         *m_echo << title << ": " << text << std::endl;
+    if (onMessage)
+        onMessage(m_messages.back());
 }
 
 std::string RecordingUserDialogs::getOpenFileName(const std::string& title,

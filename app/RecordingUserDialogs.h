@@ -4,6 +4,7 @@
 #include "app/UserDialogs.h"
 
 #include <deque>
+#include <functional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -36,6 +37,8 @@ public:
                                 const std::string& filter) override;
 
     void queueFileAnswer(std::string path) { m_answers.push_back(std::move(path)); }
+    // Called as each box is shown, while the box would be open.
+    std::function<void(const Message&)> onMessage;
     const std::vector<Message>& messages() const { return m_messages; }
     const std::vector<FileRequest>& fileRequests() const { return m_requests; }
     void clear();

@@ -17,6 +17,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <cstdio>
 #include <iostream>
 #include <memory>
 #include <optional>
@@ -274,6 +275,16 @@ int runExchange(Direction direction, const std::vector<std::string>& args,
     }
     if (!cycle.givenUpBlocks().empty())
         return kExitNotAnswered;
+    // An answer that gave no value would leave the snapshot with empty values: not a read.
+    if (reading && !cycle.valuelessBlocks().empty()) {
+        for (const int32_t block : cycle.valuelessBlocks()) {
+            char text[64];
+            std::snprintf(text, sizeof text, "block $%.2X answered without values",
+                          static_cast<unsigned>(block));
+            err << prefix << text << "\n";
+        }
+        return kExitNotAnswered;
+    }
 
     if (reading) {
         try {

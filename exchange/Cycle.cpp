@@ -18,6 +18,7 @@ void ExchangeCycle::start(bool read) {
     m_timeoutCount = 0;
     m_request = read;
     m_givenUp.clear();
+    m_valueless.clear();
     m_logErrorReported = false;
     if (read)
         m_status.readEnabled = false;
@@ -114,6 +115,8 @@ void ExchangeCycle::tick() {
                 // An answer for another block counts as a missing one, so that a board that
                 // keeps answering for another block cannot hold the cycle for ever.
                 // The tick after the last block's answer ends the cycle.
+                if (result.known && m_request && !result.taken)
+                    m_valueless.push_back(block);
                 if (result.known)
                     ++m_sendRequest;
                 else

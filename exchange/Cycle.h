@@ -57,6 +57,9 @@ public:
     // Blocks given up (not answered, or not written for a value that is not a number) in the
     // current or last cycle, in order.
     const std::vector<int32_t>& givenUpBlocks() const { return m_givenUp; }
+    // Blocks of the current or last read whose answer belonged to the block but gave no shown
+    // item a value (for instance an answer that echoes the block without the read flag).
+    const std::vector<int32_t>& valuelessBlocks() const { return m_valueless; }
     int32_t timeoutCount() const { return m_timeoutCount; }
     ExchangeMessages& messages() { return m_messages; }
 
@@ -85,6 +88,7 @@ private:
     CycleStatus m_status;
     CycleStatus m_published;
     std::vector<int32_t> m_givenUp;
+    std::vector<int32_t> m_valueless;
     bool m_logErrorReported = false;              // a failed log line is reported once per cycle
     std::optional<std::string> m_pendingLogError; // shown at the end of the operation
 };

@@ -104,7 +104,7 @@ void FormState::setMark(size_t item, Mark mark) {
     notifyItem(item);
 }
 
-std::string FormState::selectorKey(size_t s) {
+std::string FormState::selectorKey(size_t s, std::vector<std::string>* problems) {
     const TSelID& sel = m_model.selectors[s];
     std::string key = "*";
     for (size_t i : m_selectorItems[s]) {
@@ -115,13 +115,14 @@ std::string FormState::selectorKey(size_t s) {
                 if (chosen >= 0)
                     key = upperAscii(item.entries[static_cast<size_t>(chosen)]);
             } else {
-                message("list select error line " + std::to_string(i), "format error");
+                if (problems)
+                    problems->push_back("list select error line " + std::to_string(i));
             }
         } else if (sel.SELTYPE == "CHECK") {
             if (item.control == ValueControl::Check)
                 key = checkKey(sel.BLOCKID, sel.BYTENUM, sel.BITNUM, m_values[i].checked);
-            else
-                message("check select error", "format error");
+            else if (problems)
+                problems->push_back("check select error");
         }
     }
     return key;
@@ -134,11 +135,16 @@ void FormState::ShowForm() {
     int prevCol = 0;
     int prevWidth = 0;
     int maxHeight = 0;
+    // The keys come first and their messages are shown once the boxes are placed: a message
+    // box runs an event loop, and a read that ticks in it must not find every box hidden.
+    std::vector<std::string> problems;
+    std::vector<std::string> keys;
+    for (size_t s = 0; s < m_model.selectors.size(); ++s)
+        keys.push_back(selectorKey(s, &problems));
+    keys.emplace_back(); // the last pass
     for (BoxPlacement& b : m_boxes)
         b.visible = false;
-    const size_t passes = m_model.selectors.size() + 1;
-    for (size_t s = 0; s < passes; ++s) {
-        const std::string key = s < m_model.selectors.size() ? selectorKey(s) : std::string();
+    for (const std::string& key : keys) {
         for (size_t g = 0; g < m_model.groups.size(); ++g) {
             const TGroup& group = m_model.groups[g];
             BoxPlacement& b = m_boxes[g];
@@ -165,6 +171,8 @@ void FormState::ShowForm() {
     m_clientHeight = m_versionTop + m_fixed.versionHeight + 2;
     if (m_observer)
         m_observer->layoutChanged();
+    for (const std::string& problem : problems)
+        message(problem, "format error");
 }
 
 void FormState::EditOnChange(size_t item) {

@@ -61,8 +61,10 @@ public:
                      int index); // runs DefaultForm; an index beyond the entries is refused
     void setMark(size_t item, Mark mark);
 
-    // The current key of selector `s`: "*" when no item gives one.
-    std::string selectorKey(size_t s);
+    // The current key of selector `s`: "*" when no item gives one. A selector that names an
+    // item of the wrong kind adds its message ("list select error line N" / "check select
+    // error") to `problems`.
+    std::string selectorKey(size_t s, std::vector<std::string>* problems = nullptr);
 
     void ShowForm();
     void DefaultForm() { ShowForm(); }

@@ -364,6 +364,28 @@ TEST_F(MainWindowTest, ChoosingAnotherFormatFileRebuildsTheFormAndKeepsTheCaptio
     EXPECT_EQ(window->formView().box(0)->title(), "Pump");
 }
 
+// A box runs an event loop in which the exchange timer goes on ticking: while a parse error
+// of a newly chosen format file is shown, the form's groups are already in place, so that a
+// running read does not find every group hidden and skip its blocks.
+TEST_F(MainWindowTest, ParseErrorsOfAChosenFileAreShownWithTheFormInPlace) {
+    writeFile(doc() + "format.vkf", kMainFormat);
+    writeFile(doc() + "other.vkf", std::string(kOtherFormat) + "bad line:text:1\n");
+    auto window = start({"-e"});
+    window->FormActivate();
+    bool groupShownDuringTheBox = false;
+    m_dialogs.onMessage = [&](const Message& box) {
+        if (box.text == "Error in line:5")
+            groupShownDuringTheBox = window->formState().placement(0).visible;
+    };
+    auto* list = control<QComboBox>(*window, "ComboBox2");
+    list->setCurrentIndex(1);
+    emit list->activated(1);
+    m_dialogs.onMessage = nullptr;
+    ASSERT_EQ(m_dialogs.messages(),
+              (std::vector<Message>{{"Error in line:5", "Error in format file "}}));
+    EXPECT_TRUE(groupShownDuringTheBox);
+}
+
 TEST_F(MainWindowTest, AnIniFileThatCannotBeCreatedEndsStartUpWithTheStandardErrorBox) {
     writeFile(doc() + "format.vkf", kMainFormat);
     auto window = start({"-i" + conf() + "missing/"});

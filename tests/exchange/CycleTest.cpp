@@ -365,6 +365,26 @@ TEST(ExchangeCycle, AnswersForAnotherBlockCountAsMissing) {
     }
 }
 
+// An answer that echoes the block without the read flag belongs to the block but gives no
+// value: the cycle moves on as the board answered, and the block is named as valueless, so
+// that a read is not taken for a good one.
+TEST(ExchangeCycle, ReadAnswerWithoutValuesIsNamed) {
+    Bench bench(kThreeBlocks);
+    bench.board.alter = [](THidData& answer) {
+        if (answer[7] == 0x82)
+            answer[7] = 0x02;
+    };
+    bench.cycle.B_readClick();
+    EXPECT_EQ(bench.runToEnd(), 7);
+    EXPECT_TRUE(bench.cycle.givenUpBlocks().empty());
+    EXPECT_EQ(bench.cycle.valuelessBlocks(), (std::vector<int32_t>{2}));
+    EXPECT_EQ(bench.value("B").text, "");
+    bench.board.alter = nullptr;
+    bench.cycle.B_readClick();
+    bench.runToEnd();
+    EXPECT_TRUE(bench.cycle.valuelessBlocks().empty());
+}
+
 TEST(ExchangeCycle, AutomaticReadWaitsForARunningCycle) {
     Bench bench("!R2\n[Main]\n>1\nA:val1:1:0:100:1\n");
     bench.board.memory[1] = {9};
