@@ -1,6 +1,7 @@
 #include "cli/BoardCommand.h"
 
 #include "cli/ArgumentReader.h"
+#include "cli/CommandApplication.h"
 
 #include "exchange/Codec.h"
 #include "format/FormatParser.h"
@@ -201,15 +202,6 @@ private:
     struct sigaction m_oldInt {};
     struct sigaction m_oldTerm {};
 };
-
-std::unique_ptr<QCoreApplication> applicationForTheRun() {
-    static int argc = 1;
-    static char name[] = "velmarko";
-    static char* argv[] = {name, nullptr};
-    if (QCoreApplication::instance())
-        return nullptr;
-    return std::make_unique<QCoreApplication>(argc, argv);
-}
 
 } // namespace
 

@@ -1,6 +1,7 @@
 #include "cli/ReadWriteCommand.h"
 
 #include "cli/ArgumentReader.h"
+#include "cli/CommandApplication.h"
 
 #include "exchange/Cycle.h"
 #include "exchange/LogLines.h"
@@ -126,15 +127,6 @@ private:
     std::ostream& m_err;
     std::string m_prefix;
 };
-
-std::unique_ptr<QCoreApplication> applicationForTheRun() {
-    static int argc = 1;
-    static char name[] = "velmarko";
-    static char* argv[] = {name, nullptr};
-    if (QCoreApplication::instance())
-        return nullptr;
-    return std::make_unique<QCoreApplication>(argc, argv);
-}
 
 int runExchange(Direction direction, const std::vector<std::string>& args,
                 const EnvironmentLookup& env, std::ostream& out, std::ostream& err) {

@@ -5,6 +5,7 @@
 #include "app/RecordingUserDialogs.h"
 #include "format/FormView.h"
 #include "sim/BoardServer.h"
+#include "tests/support/QtTestSupport.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -70,14 +71,7 @@ std::string readFile(const std::string& path) {
 
 template <typename Condition>
 bool waitFor(Condition done) {
-    QElapsedTimer clock;
-    clock.start();
-    while (!done()) {
-        if (clock.elapsed() > kWaitMs)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    }
-    return true;
+    return test::waitFor(done, kWaitMs);
 }
 
 class ExchangeWiringTest : public ::testing::Test {

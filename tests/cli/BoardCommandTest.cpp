@@ -1,6 +1,7 @@
 // "velmarko board": the board's blocks from a format file, its options, and the simulator
 // as a separate process that a signal stops.
 #include "cli/BoardCommand.h"
+#include "tests/support/QtTestSupport.h"
 
 #include "format/FormatParser.h"
 #include "net/TcpFrame.h"
@@ -21,14 +22,6 @@ using vk::BoardModel;
 
 constexpr int kWaitMs = 5000; // upper bound for an event that should come at once
 const std::string kFixture = std::string(VK_TEST_DATA) + "/cli/board.vkf";
-
-void ensureApplication() {
-    static int argc = 1;
-    static char name[] = "cli_qt_tests";
-    static char* argv[] = {name, nullptr};
-    if (!QCoreApplication::instance())
-        new QCoreApplication(argc, argv);
-}
 
 TEST(BoardCommand, FormDefaultsBecomeTheBoardsBytes) {
     vk::FormState form;
@@ -86,7 +79,7 @@ TEST(BoardCommand, UsageAndFileErrorsExitWithTwo) {
 }
 
 TEST(BoardCommand, AnAddressInUseExitsWithOne) {
-    ensureApplication();
+    vk::test::ensureCoreApplication();
     QTcpServer taken;
     ASSERT_TRUE(taken.listen(QHostAddress::LocalHost, 0));
     std::ostringstream out, err;
@@ -100,7 +93,7 @@ TEST(BoardCommand, AnAddressInUseExitsWithOne) {
 class BoardProcess {
 public:
     explicit BoardProcess(const QStringList& options) {
-        m_process.start(VK_COMMAND_DRIVER,
+        m_process.start(VK_VELMARKO_PROGRAM,
                         QStringList{"board", "--listen", "127.0.0.1:0"} + options);
     }
     ~BoardProcess() {
@@ -143,7 +136,7 @@ std::optional<vk::THidData> ask(quint16 port, const vk::THidData& request) {
 }
 
 TEST(BoardCommand, ServesUntilStoppedBySignal) {
-    ensureApplication();
+    vk::test::ensureCoreApplication();
     for (const int signal : {SIGTERM, SIGINT}) {
         SCOPED_TRACE(signal);
         BoardProcess board({"--format", QString::fromStdString(kFixture), "--verbose"});
@@ -164,7 +157,7 @@ TEST(BoardCommand, ServesUntilStoppedBySignal) {
 }
 
 TEST(BoardCommand, FailureModeOptionsReachTheBoard) {
-    ensureApplication();
+    vk::test::ensureCoreApplication();
     BoardProcess board({"--wrong-marker", "--split", "--delay=10"});
     const quint16 port = board.port();
     ASSERT_NE(port, 0);

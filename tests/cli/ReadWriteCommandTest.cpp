@@ -1,6 +1,7 @@
 // "velmarko read" and "velmarko write" against the simulated board on loopback TCP: what
 // reaches the board, what comes back, the log, the exit status and the messages.
 #include "cli/ReadWriteCommand.h"
+#include "tests/support/QtTestSupport.h"
 
 #include "exchange/Codec.h"
 #include "files/Snapshot.h"
@@ -30,14 +31,6 @@ using vk::ValueControl;
 
 constexpr int kWaitMs = 20000; // upper bound for a subprocess to finish its work
 const std::string kMotor = std::string(VK_EXAMPLES) + "/motor.vkf";
-
-void ensureApplication() {
-    static int argc = 1;
-    static char name[] = "cli_qt_tests";
-    static char* argv[] = {name, nullptr};
-    if (!QCoreApplication::instance())
-        new QCoreApplication(argc, argv);
-}
 
 std::string readFile(const std::string& path) {
     std::ifstream file(path, std::ios::binary);
@@ -69,7 +62,7 @@ struct Outcome {
 class ReadWriteCommandTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        ensureApplication();
+        vk::test::ensureCoreApplication();
         std::random_device random;
         m_dir = std::filesystem::temp_directory_path() /
                 ("vk-cli-" + std::to_string(random()) + std::to_string(random()));
@@ -417,7 +410,7 @@ TEST_F(ReadWriteCommandTest, UsageAndFileErrorsExitWithTwo) {
 
 TEST_F(ReadWriteCommandTest, BoardAndReadAsSeparateProcesses) {
     QProcess board;
-    board.start(VK_COMMAND_DRIVER,
+    board.start(VK_VELMARKO_PROGRAM,
                 {"board", "--listen", "127.0.0.1:0", "--format", QString::fromStdString(kMotor)});
     ASSERT_TRUE(board.waitForStarted(kWaitMs));
     while (!board.canReadLine())
@@ -429,7 +422,7 @@ TEST_F(ReadWriteCommandTest, BoardAndReadAsSeparateProcesses) {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("HOME", QString::fromStdString(m_dir.string()));
     reader.setProcessEnvironment(env);
-    reader.start(VK_COMMAND_DRIVER,
+    reader.start(VK_VELMARKO_PROGRAM,
                  {"read", "-d", QString::fromStdString(docs()), "--format",
                   QString::fromStdString(m_format), "--tcp", listening.section(' ', -1)});
     ASSERT_TRUE(reader.waitForFinished(kWaitMs));

@@ -1,5 +1,6 @@
 // The TCP transport against a raw server on the loopback interface.
 #include "net/TcpTransport.h"
+#include "tests/support/QtTestSupport.h"
 
 #include <QCoreApplication>
 #include <QSignalSpy>
@@ -18,14 +19,6 @@ using vk::TTCP_Client;
 using Bytes = std::vector<uint8_t>;
 
 constexpr int kWaitMs = 5000; // upper bound for an event that should come at once
-
-void ensureApplication() {
-    static int argc = 1;
-    static char name[] = "net_qt_tests";
-    static char* argv[] = {name, nullptr};
-    if (!QCoreApplication::instance())
-        new QCoreApplication(argc, argv);
-}
 
 QByteArray toBytes(const Bytes& bytes) {
     return QByteArray(reinterpret_cast<const char*>(bytes.data()),
@@ -50,23 +43,15 @@ THidData message(uint8_t first) {
     return m;
 }
 
-// Spins the event loop until `done` holds or the wait bound passes.
 template <typename Condition>
 bool waitFor(Condition done) {
-    QElapsedTimer clock;
-    clock.start();
-    while (!done()) {
-        if (clock.elapsed() > kWaitMs)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    }
-    return true;
+    return vk::test::waitFor(done, kWaitMs);
 }
 
 class TcpTransportTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        ensureApplication();
+        vk::test::ensureCoreApplication();
         ASSERT_TRUE(m_server.listen(QHostAddress::LocalHost, 0));
     }
 

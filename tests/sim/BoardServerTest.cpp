@@ -1,5 +1,6 @@
 // The simulated board's server, spoken to over loopback TCP by a raw socket.
 #include "sim/BoardServer.h"
+#include "tests/support/QtTestSupport.h"
 
 #include "net/TcpFrame.h"
 
@@ -22,24 +23,9 @@ using vk::THidData;
 
 constexpr int kWaitMs = 5000; // upper bound for an event that should come at once
 
-void ensureApplication() {
-    static int argc = 1;
-    static char name[] = "sim_qt_tests";
-    static char* argv[] = {name, nullptr};
-    if (!QCoreApplication::instance())
-        new QCoreApplication(argc, argv);
-}
-
 template <typename Condition>
 bool waitFor(Condition done) {
-    QElapsedTimer clock;
-    clock.start();
-    while (!done()) {
-        if (clock.elapsed() > kWaitMs)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    }
-    return true;
+    return vk::test::waitFor(done, kWaitMs);
 }
 
 THidData readRequest(int block) {
@@ -101,7 +87,7 @@ THidData answer(const THidData& request, uint8_t first) {
 
 class BoardServerTest : public ::testing::Test {
 protected:
-    void SetUp() override { ensureApplication(); }
+    void SetUp() override { vk::test::ensureCoreApplication(); }
 
     void start(const BoardSettings& settings = {}) {
         m_server = std::make_unique<BoardServer>(settings);
