@@ -6,6 +6,7 @@
 #include "format/FormView.h"
 #include "sim/BoardServer.h"
 #include "tests/support/QtTestSupport.h"
+#include "tests/support/TestFiles.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -35,6 +36,9 @@
 namespace vk {
 namespace {
 
+using vk::test::readFile;
+using vk::test::writeFile;
+
 namespace fs = std::filesystem;
 using Message = RecordingUserDialogs::Message;
 
@@ -58,16 +62,6 @@ constexpr const char* kFormat = "@Wiring board\n"
                                 "}\n";
 enum Item { Speed, Enabled, Mode, Limit, Boost };
 enum Group { Drive, BoostGroup };
-
-void writeFile(const std::string& path, const std::string& text) {
-    std::ofstream(path, std::ios::binary) << text;
-}
-
-std::string readFile(const std::string& path) {
-    std::ostringstream text;
-    text << std::ifstream(path, std::ios::binary).rdbuf();
-    return text.str();
-}
 
 template <typename Condition>
 bool waitFor(Condition done) {

@@ -3,6 +3,7 @@
 #include "app/RecordingUserDialogs.h"
 #include "app/VersionInfo.h"
 #include "format/FormView.h"
+#include "tests/support/TestFiles.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -31,6 +32,9 @@
 namespace vk {
 namespace {
 
+using vk::test::readFile;
+using vk::test::writeFile;
+
 namespace fs = std::filesystem;
 using Args = std::vector<std::string>;
 using Message = RecordingUserDialogs::Message;
@@ -45,16 +49,6 @@ constexpr const char* kOtherFormat = "@Other header\n"
                                      "[Pump]\n"
                                      ">7\n"
                                      "Flow:val1:1:0:9:3\n";
-
-void writeFile(const std::string& path, const std::string& text) {
-    std::ofstream(path, std::ios::binary) << text;
-}
-
-std::string readFile(const std::string& path) {
-    std::ostringstream text;
-    text << std::ifstream(path, std::ios::binary).rdbuf();
-    return text.str();
-}
 
 EnvironmentLookup environment(std::map<std::string, std::string> variables) {
     return [variables = std::move(variables)](const std::string& name) {

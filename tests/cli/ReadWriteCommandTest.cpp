@@ -2,6 +2,7 @@
 // reaches the board, what comes back, the log, the exit status and the messages.
 #include "cli/ReadWriteCommand.h"
 #include "tests/support/QtTestSupport.h"
+#include "tests/support/TestFiles.h"
 
 #include "exchange/Codec.h"
 #include "files/Snapshot.h"
@@ -22,6 +23,9 @@
 
 namespace {
 
+using vk::test::readFile;
+using vk::test::writeFile;
+
 using vk::BoardFailure;
 using vk::BoardServer;
 using vk::BoardSettings;
@@ -31,18 +35,6 @@ using vk::ValueControl;
 
 constexpr int kWaitMs = 20000; // upper bound for a subprocess to finish its work
 const std::string kMotor = std::string(VK_EXAMPLES) + "/motor.vkf";
-
-std::string readFile(const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
-    std::ostringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
-
-void writeFile(const std::string& path, const std::string& text) {
-    std::ofstream file(path, std::ios::binary | std::ios::trunc);
-    file << text;
-}
 
 // The text with its "!T" and "!C" lines replaced: a fast tick keeps the tests short.
 std::string withTiming(const std::string& text, int intervalMs, int repeat) {

@@ -1,12 +1,16 @@
 // Request bytes, answer intake and decoding of configuration messages against real form states.
 #include "exchange/Messages.h"
 #include "format/FormatParser.h"
+#include "tests/support/FormFixtures.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
 namespace {
+
+using vk::test::itemIndex;
+using vk::test::loadForm;
 
 using vk::ExchangeMessages;
 using vk::FormState;
@@ -19,19 +23,6 @@ public:
     int items = 0;
     int layouts = 0;
 };
-
-void loadForm(FormState& form, const std::string& format) {
-    form.load(vk::parseFormat(format, {}));
-    form.ShowForm();
-}
-
-size_t itemIndex(const FormState& form, const std::string& label) {
-    for (size_t i = 0; i < form.items().size(); ++i)
-        if (form.items()[i].label == label)
-            return i;
-    ADD_FAILURE() << "no item " << label;
-    return 0;
-}
 
 // Block 5: a 2-byte value at byte 1 and bits 0 and 3 of byte 3; the bit-3 box stands in a group
 // shown while the box of block 6 is checked.

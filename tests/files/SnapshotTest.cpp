@@ -2,6 +2,8 @@
 #include "files/Snapshot.h"
 #include "format/FormatParser.h"
 #include "params/IoError.h"
+#include "tests/support/FormFixtures.h"
+#include "tests/support/TestFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -12,6 +14,11 @@
 #include <string>
 
 namespace {
+
+using vk::test::itemIndex;
+
+using vk::test::readFile;
+using vk::test::writeFile;
 
 using vk::FormState;
 
@@ -40,13 +47,6 @@ private:
     std::filesystem::path m_path;
 };
 
-std::string readFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 // Block 5: an edit, a hidden edit, two check boxes of one byte and a list; block 18: a list,
 // and an edit in a group hidden by the "Expert" box, which shares its place with "Speed".
 const char* const kForm = R"([Motor]
@@ -68,14 +68,6 @@ Alt speed:val2:1:0:2000:9
 void loadForm(FormState& form, const char* format = kForm) {
     form.load(vk::parseFormat(format, {}));
     form.ShowForm();
-}
-
-size_t itemIndex(const FormState& form, const std::string& label) {
-    for (size_t i = 0; i < form.items().size(); ++i)
-        if (form.items()[i].label == label)
-            return i;
-    ADD_FAILURE() << "no item " << label;
-    return 0;
 }
 
 TEST(Snapshot, SaveWritesTheItemsOfShownGroups) {

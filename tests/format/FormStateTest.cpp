@@ -1,11 +1,14 @@
 #include "format/FormState.h"
 #include "format/FormatParser.h"
+#include "tests/support/FormFixtures.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
 namespace {
+
+using vk::test::itemIndex;
 
 using vk::FormState;
 using vk::Mark;
@@ -15,14 +18,6 @@ FormState loaded(const std::string& text) {
     state.load(vk::parseFormat(text, {}));
     state.ShowForm();
     return state;
-}
-
-size_t itemIndex(const FormState& state, const std::string& label) {
-    for (size_t i = 0; i < state.items().size(); ++i)
-        if (state.items()[i].label == label)
-            return i;
-    ADD_FAILURE() << "no item " << label;
-    return 0;
 }
 
 size_t groupIndex(const FormState& state, const std::string& caption) {
