@@ -121,8 +121,8 @@ void TForm1::createControls() {
     ComboBox1->setEditText(QLatin1String(kDeviceListText));
     connect(ComboBox1, &QComboBox::activated, this, &TForm1::ComboBox1Change);
 
-    B_connect =
-        place(new QPushButton(QStringLiteral("Connect"), m_client), "B_connect", {291, 8, 96, 28});
+    B_connect = place(new QPushButton(QLatin1String(ConnectionState::CONN_B[0]), m_client),
+                      "B_connect", {291, 8, 96, 28});
     B_read = place(new QPushButton(QStringLiteral("Read"), m_client), "B_read", {32, 72, 75, 27});
     B_write =
         place(new QPushButton(QStringLiteral("Write"), m_client), "B_write", {120, 72, 75, 27});
@@ -312,17 +312,20 @@ std::vector<ParseIssue> TForm1::fill_form(const std::string& FILENAME) {
 }
 
 void TForm1::HidDevices1DeviceChange() {
-    if (m_link == Link::Usb && !HidDevice1Connected()) {
-        // The connected board went away: the window is not connected, its values are void.
-        showNotConnected();
+    switch (m_connection.onListRebuild(HidDevice1Connected())) {
+    case ConnectionState::RebuildEffect::DeviceGone:
+        showConnectionState();
         m_cycle->resetControls(false);
         disp_enable(true);
         m_state->Clear_Errors();
         m_state->Clear_Fields();
-    } else if (m_link == Link::None) {
-        // Not connected: Read and Write wait for a connection; what the form shows stays.
+        break;
+    case ConnectionState::RebuildEffect::WaitForConnection:
         m_cycle->resetControls(false);
         disp_enable(true);
+        break;
+    case ConnectionState::RebuildEffect::Keep:
+        break;
     }
     // The TCP entry stays chosen across a rebuild: it is always there, and choosing it anew
     // would put the default endpoint over the one typed.
@@ -358,8 +361,9 @@ bool TForm1::tcpEntrySelected() const {
 void TForm1::B_connectClick() {
     m_state->Clear_Errors();
     m_state->Clear_Fields();
-    if (B_connect->text() != QLatin1String(CONN_B[0])) {
-        showNotConnected();
+    if (m_connection.connected()) {
+        m_connection.disconnected();
+        showConnectionState();
         if (TCPHOST)
             TCPHOST->close();
         // USB: HidDevice1 is disconnected here as well.
@@ -374,7 +378,7 @@ void TForm1::B_connectClick() {
         connected = connectUsb(ComboBox1->currentIndex());
     if (!connected)
         return;
-    B_connect->setText(QLatin1String(CONN_B[1]));
+    showConnectionState();
     m_cycle->resetControls(true);
     disp_enable(true);
     if (m_state->model().settings.READ_ON_CONNECT)
@@ -393,11 +397,10 @@ bool TForm1::connectTcp() {
     connect(TCPHOST.get(), &Transport::received, this, &TForm1::OnData);
     connect(TCPHOST.get(), &Transport::disconnected, this, &TForm1::OnDiscon);
     connect(TCPHOST.get(), &Transport::errorOccurred, this, &TForm1::OnError);
-    m_link = Link::Tcp;
-    VENDORID = 0;
-    DEVICEID = 0;
+    m_connection.connectedTcp();
     TCPHOST->open();
-    return m_link == Link::Tcp; // a connect that failed at once has been reported already
+    // A connect that failed at once has been reported and ended already.
+    return m_connection.link() == ConnectionState::Link::Tcp;
 }
 
 bool TForm1::connectUsb(int /*entry*/) {
@@ -409,8 +412,8 @@ bool TForm1::connectUsb(int /*entry*/) {
 void TForm1::selectFormatOfDevice() {
     try {
         for (int i = 0; i < ComboBox2->count(); ++i) {
-            if (device_sel(m_paths.DOCPATH + ComboBox2->itemText(i).toStdString(), VENDORID,
-                           DEVICEID)) {
+            if (device_sel(m_paths.DOCPATH + ComboBox2->itemText(i).toStdString(),
+                           m_connection.VENDORID(), m_connection.DEVICEID())) {
                 ComboBox2->setCurrentIndex(i);
                 ComboBox2Change();
             }
@@ -420,11 +423,8 @@ void TForm1::selectFormatOfDevice() {
     }
 }
 
-void TForm1::showNotConnected() {
-    B_connect->setText(QLatin1String(CONN_B[0]));
-    m_link = Link::None;
-    VENDORID = 0;
-    DEVICEID = 0;
+void TForm1::showConnectionState() {
+    B_connect->setText(QLatin1String(m_connection.caption()));
 }
 
 void TForm1::B_readClick() {
@@ -471,8 +471,8 @@ void TForm1::closeLostTcpConnection(const std::string& reason) {
     if (!TCPHOST || sender() != TCPHOST.get())
         return;
     TCPHOST->close();
-    if (m_link == Link::Tcp)
-        showNotConnected();
+    if (m_connection.tcpLost())
+        showConnectionState();
     m_dialogs.showMessage(reason, kTcpErrorTitle);
 }
 

@@ -4,6 +4,7 @@
 // Each handler is wiring to the form state, the form view, the exchange cycle, the transports
 // and the params functions.
 #include "app/UserDialogs.h"
+#include "device/ConnectionState.h"
 #include "exchange/Cycle.h"
 #include "exchange/HidData.h"
 #include "format/FormState.h"
@@ -53,9 +54,6 @@ public:
     // Design size of the client area below the menu bar.
     static constexpr int kClientWidth = 406;
     static constexpr int kClientHeight = 245;
-    // The captions of B_connect, which are the connection state: [0] not connected, [1]
-    // connected.
-    static constexpr const char* CONN_B[2] = {"Connect", "DisConnect"};
     // Text of the device list's last entry, the TCP connection (recognised by its position).
     static constexpr const char* kTcpEntry = "Tcp connection";
     static constexpr const char* kDefaultEndpoint = "127.0.0.1:10001";
@@ -155,12 +153,11 @@ private:
     bool connectTcp();
     bool connectUsb(int entry);
     void selectFormatOfDevice();
-    void showNotConnected();
+    // The connect button's caption shows the connection state.
+    void showConnectionState();
     void closeLostTcpConnection(const std::string& reason);
     // The USB device component answers here once the HID layer exists.
     bool HidDevice1Connected() const { return false; }
-
-    enum class Link { None, Tcp, Usb }; // what the last successful connect opened
 
     UserDialogs& m_dialogs;
     StartupEnvironment m_startup;
@@ -172,10 +169,8 @@ private:
     bool m_timer1Wanted = true; // false once the window closes
     bool m_activatedBefore = false;
     Away m_away = Away::No;
-    Link m_link = Link::None;
-    int32_t VENDORID = 0; // ids of the connected board; 0 for TCP and when not connected
-    int32_t DEVICEID = 0;
-    std::vector<int32_t> INDEX; // device number of each USB entry of ComboBox1
+    ConnectionState m_connection; // the link shown as connected, with the board's ids
+    std::vector<int32_t> INDEX;   // device number of each USB entry of ComboBox1
 
     QWidget* m_client = nullptr;
     QComboBox* ComboBox1 = nullptr;
