@@ -8,6 +8,17 @@ namespace vk {
 
 namespace {
 
+void writeIssues(const FormModel& m, ParseIssue::Severity severity, std::ostream& out) {
+    bool first = true;
+    for (const ParseIssue& p : m.issues) {
+        if (p.severity != severity)
+            continue;
+        out << (first ? "\n    " : ",\n    ") << "{\"line\": " << p.line
+            << ", \"message\": " << jsonString(p.message) << "}";
+        first = false;
+    }
+}
+
 void writeJson(const FormModel& m, std::ostream& out) {
     const FormatSettings& s = m.settings;
     out << "{\n  \"settings\": {\"vendor_id\": " << s.VELMARKODEV
@@ -49,23 +60,9 @@ void writeJson(const FormModel& m, std::ostream& out) {
         out << "]}";
     }
     out << "],\n  \"errors\": [";
-    bool first = true;
-    for (const ParseIssue& p : m.issues) {
-        if (p.severity != ParseIssue::Severity::Error)
-            continue;
-        out << (first ? "\n    " : ",\n    ") << "{\"line\": " << p.line
-            << ", \"message\": " << jsonString(p.message) << "}";
-        first = false;
-    }
+    writeIssues(m, ParseIssue::Severity::Error, out);
     out << "],\n  \"warnings\": [";
-    first = true;
-    for (const ParseIssue& p : m.issues) {
-        if (p.severity != ParseIssue::Severity::Warning)
-            continue;
-        out << (first ? "\n    " : ",\n    ") << "{\"line\": " << p.line
-            << ", \"message\": " << jsonString(p.message) << "}";
-        first = false;
-    }
+    writeIssues(m, ParseIssue::Severity::Warning, out);
     out << "]\n}\n";
 }
 

@@ -6,16 +6,7 @@
 
 namespace vk {
 
-namespace {
-
-std::string upperAscii(std::string s) {
-    for (char& c : s)
-        if (c >= 'a' && c <= 'z')
-            c = static_cast<char>(c - 'a' + 'A');
-    return s;
-}
-
-} // namespace
+namespace {} // namespace
 
 FormState::FormState(MessageSink* messages, FixedGeometry fixed)
     : m_fixed(fixed), m_messages(messages) {}
@@ -113,7 +104,7 @@ std::string FormState::selectorKey(size_t s, std::vector<std::string>* problems)
             if (item.control == ValueControl::List) {
                 const int chosen = m_values[i].selected;
                 if (chosen >= 0)
-                    key = upperAscii(item.entries[static_cast<size_t>(chosen)]);
+                    key = upperCaseAscii(item.entries[static_cast<size_t>(chosen)]);
             } else {
                 if (problems)
                     problems->push_back("list select error line " + std::to_string(i));

@@ -40,14 +40,6 @@ bool startsWith(std::string_view s, std::string_view prefix) {
     return s.substr(0, prefix.size()) == prefix;
 }
 
-std::string upperAscii(std::string_view s) {
-    std::string out(s);
-    for (char& c : out)
-        if (c >= 'a' && c <= 'z')
-            c = static_cast<char>(c - 'a' + 'A');
-    return out;
-}
-
 // Text before the first ":" and the text after it; nullopt for the rest when there is no ":".
 struct Split {
     std::string_view before;
@@ -191,7 +183,7 @@ private:
     }
 
     void layoutLine(std::string_view line) {
-        const std::string word = upperAscii(trim(line.substr(1, 80)));
+        const std::string word = upperCaseAscii(trim(line.substr(1, 80)));
         if (word == "GROUP") {
             m_colPos = m_horMax;
             m_groupTop = firstGroupTop();
@@ -218,9 +210,7 @@ private:
         const Split b = splitColon(*a.after);
         if (!b.after)
             return;
-        std::string kind;
-        for (char c : b.before)
-            kind += (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+        const std::string kind = upperCaseAscii(b.before);
         const Split c = splitColon(*b.after);
         if (!c.after)
             return;

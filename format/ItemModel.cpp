@@ -11,6 +11,14 @@ std::string checkKey(int32_t block, int32_t byte, int32_t bit, bool checked) {
     return buf;
 }
 
+std::string upperCaseAscii(std::string_view text) {
+    std::string out(text);
+    for (char& c : out)
+        if (c >= 'a' && c <= 'z')
+            c = static_cast<char>(c - 'a' + 'A');
+    return out;
+}
+
 bool itemFitsMessage(const TItem& item) {
     switch (item.control) {
     case ValueControl::Edit:

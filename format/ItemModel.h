@@ -5,6 +5,7 @@
 // group box.
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace vk {
@@ -111,6 +112,9 @@ struct FormModel {
 // The check key of a CHECK selector in the given state: "%2x%d%d%s" with the block in
 // upper-case hexadecimal padded with blanks to two characters, "-1" checked, "0" unchecked.
 std::string checkKey(int32_t block, int32_t byte, int32_t bit, bool checked);
+
+// Selector kinds and keys compare in upper case, letters a to z only.
+std::string upperCaseAscii(std::string_view text);
 
 // True when the item's bytes lie inside bytes 1 to 6 of a message, so that the exchange may
 // read and write them. Items that fail are kept in the form but never exchanged.

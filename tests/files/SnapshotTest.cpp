@@ -3,6 +3,7 @@
 #include "format/FormatParser.h"
 #include "params/IoError.h"
 #include "tests/support/FormFixtures.h"
+#include "tests/support/TempFolder.h"
 #include "tests/support/TestFiles.h"
 
 #include <gtest/gtest.h>
@@ -27,24 +28,6 @@ public:
     void itemChanged(int) override {}
     void layoutChanged() override { ++layouts; }
     int layouts = 0;
-};
-
-class TempDir {
-public:
-    TempDir() {
-        std::random_device random;
-        m_path = std::filesystem::temp_directory_path() /
-                 ("vk-snapshot-" + std::to_string(random()) + std::to_string(random()));
-        std::filesystem::create_directories(m_path);
-    }
-    ~TempDir() {
-        std::error_code ignored;
-        std::filesystem::remove_all(m_path, ignored);
-    }
-    std::string file(const std::string& name) const { return (m_path / name).string(); }
-
-private:
-    std::filesystem::path m_path;
 };
 
 // Block 5: an edit, a hidden edit, two check boxes of one byte and a list; block 18: a list,
@@ -168,7 +151,7 @@ Mode:select:2:Normal mode;A,B;"quoted";  lead
     form.setText(itemIndex(form, "Note"), "\"quoted\", with blanks\t");
     form.setText(itemIndex(form, "Empty"), "");
     const size_t mode = itemIndex(form, "Mode");
-    const TempDir dir;
+    const vk::test::TempFolder dir;
     const std::string path = dir.file("board.fmc");
     for (int entry = 0; entry < static_cast<int>(form.items()[mode].entries.size()); ++entry) {
         SCOPED_TRACE(entry);
@@ -206,7 +189,7 @@ TEST(Snapshot, HandEditedFixtureFile) {
 TEST(Snapshot, FileErrorsNameTheFile) {
     FormState form;
     loadForm(form);
-    const TempDir dir;
+    const vk::test::TempFolder dir;
     const std::string missing = dir.file("missing.fmc");
     try {
         vk::loadSnapshotFile(form, missing);

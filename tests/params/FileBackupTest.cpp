@@ -1,6 +1,6 @@
 #include "params/FileBackup.h"
 
-#include "TempFolder.h"
+#include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
 

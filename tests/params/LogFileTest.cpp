@@ -2,7 +2,7 @@
 
 #include "params/IoError.h"
 
-#include "TempFolder.h"
+#include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "params/StartupFormat.h"
 #include "params/FileAge.h"
 
-#include "TempFolder.h"
+#include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
 

@@ -2,12 +2,11 @@
 // A fresh folder under the system's temporary folder, removed with its contents at the end,
 // and helpers for small files and a prepared environment.
 #include "params/EnvironmentLookup.h"
+#include "tests/support/TestFiles.h"
 
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <random>
-#include <sstream>
 #include <string>
 
 namespace vk::test {
@@ -17,7 +16,7 @@ public:
     TempFolder() {
         std::random_device random;
         m_path = std::filesystem::temp_directory_path() /
-                 ("vk-params-" + std::to_string(random()) + std::to_string(random()));
+                 ("vk-test-" + std::to_string(random()) + std::to_string(random()));
         std::filesystem::create_directories(m_path);
     }
     ~TempFolder() {
@@ -29,22 +28,11 @@ public:
 
     // The folder as a path string ending in "/", ready for concatenation.
     std::string dir() const { return m_path.string() + "/"; }
+    std::string file(const std::string& name) const { return dir() + name; }
 
 private:
     std::filesystem::path m_path;
 };
-
-inline void writeFile(const std::string& path, const std::string& text) {
-    std::ofstream file(path, std::ios::binary | std::ios::trunc);
-    file << text;
-}
-
-inline std::string readFile(const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
-    std::ostringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
 
 inline bool exists(const std::string& path) {
     return std::filesystem::exists(path);
