@@ -2,7 +2,7 @@
 
 #include "app/FormatFileList.h"
 #include "app/VersionInfo.h"
-#include "device/ConversionError.h"
+#include "base/ConversionError.h"
 #include "device/DeviceSelection.h"
 #include "device/TcpEndpoint.h"
 #include "format/FormView.h"

@@ -3,10 +3,10 @@
 #include "cli/ArgumentReader.h"
 #include "cli/CommandApplication.h"
 
+#include "base/IoError.h"
 #include "exchange/Codec.h"
 #include "format/FormatParser.h"
 #include "format/IntegerConversion.h"
-#include "params/IoError.h"
 #include "sim/BoardServer.h"
 
 #include <QCoreApplication>

@@ -1,8 +1,8 @@
 #include "cli/CheckCommand.h"
 
+#include "base/IoError.h"
 #include "cli/JsonWriter.h"
 #include "format/FormatParser.h"
-#include "params/IoError.h"
 
 namespace vk {
 

@@ -3,6 +3,7 @@
 #include "cli/ArgumentReader.h"
 #include "cli/CommandApplication.h"
 
+#include "base/IoError.h"
 #include "exchange/Cycle.h"
 #include "exchange/LogLines.h"
 #include "files/Snapshot.h"
@@ -10,7 +11,6 @@
 #include "format/IntegerConversion.h"
 #include "net/TcpTransport.h"
 #include "params/ConfigPathResolver.h"
-#include "params/IoError.h"
 #include "params/LogFile.h"
 
 #include <QCoreApplication>

@@ -36,15 +36,3 @@ function(vk_test name)
         set_tests_properties(${name} PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
     endif()
 endfunction()
-
-# vk_include_fragments(DIR): includes every *.cmake fragment of DIR. A build without Qt
-# (VK_GUI off) leaves out the fragments that use Qt.
-macro(vk_include_fragments dir)
-    file(GLOB _vk_fragments "${dir}/*.cmake")
-    foreach(_vk_fragment ${_vk_fragments})
-        file(READ ${_vk_fragment} _vk_text)
-        if(VK_GUI OR NOT _vk_text MATCHES "Qt6|vk_qt_library|_qt[ )\n]| GUI[ )\n]| QT[ )\n]")
-            include(${_vk_fragment})
-        endif()
-    endforeach()
-endmacro()

@@ -1,6 +1,6 @@
 #include "device/DeviceSelection.h"
 
-#include "device/ConversionError.h"
+#include "base/ConversionError.h"
 #include "format/FormatParser.h"
 #include "format/IntegerConversion.h"
 

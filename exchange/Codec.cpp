@@ -59,9 +59,12 @@ std::string VALTOSTR(int32_t val, std::string_view valType, int32_t size) {
     if (valType == "$") {
         char digits[16];
         std::snprintf(digits, sizeof digits, "%X", bits);
-        const std::string text(digits);
+        const std::string_view text(digits);
         const std::size_t width = static_cast<std::size_t>(2 * widthSize(size));
-        return "$" + std::string(width > text.size() ? width - text.size() : 0, '0') + text;
+        std::string result = "$";
+        result.append(width > text.size() ? width - text.size() : 0, '0');
+        result.append(text);
+        return result;
     }
     if (valType == "%") {
         const int32_t count = 8 * widthSize(size);

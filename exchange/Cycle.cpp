@@ -1,8 +1,8 @@
 #include "exchange/Cycle.h"
 
+#include "base/IoError.h"
 #include "exchange/LogLines.h"
 #include "format/IntegerConversion.h"
-#include "params/IoError.h"
 
 #include <cstdint>
 

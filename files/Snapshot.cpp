@@ -1,8 +1,9 @@
 #include "files/Snapshot.h"
 
+#include "base/AtomicSave.h"
+#include "base/IoError.h"
 #include "files/SnapshotLine.h"
 #include "format/FormatParser.h"
-#include "params/IoError.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -112,13 +113,7 @@ SnapshotLoadResult loadSnapshot(FormState& form, std::string_view text) {
 
 void saveSnapshotFile(const FormState& form, const std::string& path) {
     const std::string text = saveSnapshot(form);
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    if (!out)
-        throw IoError("Cannot create \"" + path + "\": " + std::strerror(errno));
-    out.write(text.data(), static_cast<std::streamsize>(text.size()));
-    out.close();
-    if (!out)
-        throw IoError("Cannot write \"" + path + "\": " + std::strerror(errno));
+    saveFileAtomically(path, text);
 }
 
 SnapshotLoadResult loadSnapshotFile(FormState& form, const std::string& path) {

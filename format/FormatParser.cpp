@@ -1,7 +1,7 @@
 #include "format/FormatParser.h"
 
+#include "base/IoError.h"
 #include "format/IntegerConversion.h"
-#include "params/IoError.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -408,39 +408,9 @@ private:
 
 } // namespace
 
-std::vector<std::string_view> splitLines(std::string_view text) {
-    std::vector<std::string_view> lines;
-    size_t start = 0;
-    for (size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '\r' || text[i] == '\n') {
-            lines.push_back(text.substr(start, i - start));
-            if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')
-                ++i;
-            start = i + 1;
-        }
-    }
-    if (start < text.size())
-        lines.push_back(text.substr(start));
-    return lines;
-}
-
 FormModel parseFormat(std::string_view text, const FormatSettings& carried,
                       const LayoutMetrics& metrics, const FixedGeometry& fixed) {
     return Parser(carried, metrics, fixed).run(text);
-}
-
-std::string readTextFile(const std::string& path) {
-    std::error_code ec;
-    if (std::filesystem::is_directory(path, ec))
-        throw IoError("Cannot read \"" + path + "\": it is a folder");
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        throw IoError("Cannot open \"" + path + "\": " + std::strerror(errno));
-    std::ostringstream content;
-    content << in.rdbuf();
-    if (in.bad())
-        throw IoError("Cannot read \"" + path + "\": " + std::strerror(errno));
-    return content.str();
 }
 
 FormModel loadFormatFile(const std::string& path, const FormatSettings& carried,

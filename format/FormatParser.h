@@ -1,6 +1,7 @@
 #pragma once
 // Parsing of format description files (".vkf") into the item model, with the layout of the
 // group boxes and their items.
+#include "base/TextFile.h"
 #include "format/ItemModel.h"
 
 #include <string>
@@ -8,9 +9,6 @@
 #include <vector>
 
 namespace vk {
-
-// Splits text into lines at CR, LF or CR LF; a last line without a line end counts too.
-std::vector<std::string_view> splitLines(std::string_view text);
 
 // Parses a whole format file. `carried` gives the values a parse does not reset (vendor and
 // product id, header, read offset, selector key in force); the others start from their
@@ -22,8 +20,5 @@ FormModel parseFormat(std::string_view text, const FormatSettings& carried,
 // cannot be read, before anything else happens.
 FormModel loadFormatFile(const std::string& path, const FormatSettings& carried,
                          const LayoutMetrics& metrics = {}, const FixedGeometry& fixed = {});
-
-// The whole content of a file as text; throws IoError when it cannot be read.
-std::string readTextFile(const std::string& path);
 
 } // namespace vk

@@ -1,6 +1,6 @@
 #include "params/LogFile.h"
 
-#include "params/IoError.h"
+#include "base/IoError.h"
 
 #include <cerrno>
 #include <cstring>

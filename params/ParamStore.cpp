@@ -1,6 +1,6 @@
 #include "params/ParamStore.h"
 
-#include "params/IoError.h"
+#include "base/IoError.h"
 
 #include <algorithm>
 #include <cerrno>

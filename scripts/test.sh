@@ -5,10 +5,10 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/deps.sh"
 build="$root/build"
-options=(-DCMAKE_BUILD_TYPE=RelWithDebInfo)
+options=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DVK_WERROR=ON)
 if [ "${1:-}" = "--sanitize" ]; then
     build="$root/build-asan"
-    options=(-DCMAKE_BUILD_TYPE=Debug -DVK_SANITIZE=ON)
+    options=(-DCMAKE_BUILD_TYPE=Debug -DVK_SANITIZE=ON -DVK_WERROR=ON)
     export ASAN_OPTIONS=detect_leaks=1
     export LSAN_OPTIONS="suppressions=$root/tests/lsan.supp:print_suppressions=0"
     export UBSAN_OPTIONS=print_stacktrace=1

@@ -1,6 +1,6 @@
 #include "device/DeviceSelection.h"
-#include "device/ConversionError.h"
-#include "params/IoError.h"
+#include "base/ConversionError.h"
+#include "base/IoError.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 #include "device/TcpEndpoint.h"
-#include "device/ConversionError.h"
+#include "base/ConversionError.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 // The read/write cycle tick by tick against the production constants (REC_REPEAT 20, read
 // offset 128), with a fake board whose answers arrive between two ticks.
 #include "exchange/Cycle.h"
+#include "base/IoError.h"
 #include "format/FormatParser.h"
-#include "params/IoError.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // Saving and loading the form's values as snapshot text and files.
 #include "files/Snapshot.h"
+#include "base/IoError.h"
 #include "format/FormatParser.h"
-#include "params/IoError.h"
 #include "tests/support/FormFixtures.h"
 #include "tests/support/TempFolder.h"
 #include "tests/support/TestFiles.h"

@@ -1,5 +1,5 @@
 #include "format/FormatParser.h"
-#include "params/IoError.h"
+#include "base/IoError.h"
 
 #include <gtest/gtest.h>
 

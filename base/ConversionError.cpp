@@ -1,4 +1,4 @@
-#include "device/ConversionError.h"
+#include "base/ConversionError.h"
 
 namespace vk {
 

@@ -1,0 +1,78 @@
+#include "base/TextFile.h"
+
+#include "base/IoError.h"
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <system_error>
+
+namespace vk {
+
+namespace {
+
+[[noreturn]] void refuse(const std::string& path, const std::string& reason) {
+    throw IoError("Cannot read \"" + path + "\": " + reason);
+}
+
+} // namespace
+
+std::string_view withoutByteOrderMark(std::string_view text) {
+    constexpr std::string_view kMark = "\xEF\xBB\xBF";
+    if (text.substr(0, kMark.size()) == kMark)
+        text.remove_prefix(kMark.size());
+    return text;
+}
+
+std::string readTextFile(const std::string& path) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    const fs::file_status status = fs::status(path, ec);
+    if (!ec && fs::is_directory(status))
+        refuse(path, "it is a folder");
+    if (!ec && !fs::is_regular_file(status))
+        refuse(path, "it is not a regular file");
+    if (!ec) {
+        const std::uintmax_t size = fs::file_size(path, ec);
+        if (!ec && size > kMaxTextFileSize)
+            refuse(path, "it is larger than 16 MB (" + std::to_string(size) + " bytes)");
+    }
+
+    errno = 0;
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        throw IoError("Cannot open \"" + path + "\": " + std::strerror(errno));
+    // Read at most one byte past the limit, whatever size the file claimed.
+    std::string content;
+    char chunk[65536];
+    while (in.read(chunk, sizeof chunk) || in.gcount() > 0) {
+        content.append(chunk, static_cast<std::size_t>(in.gcount()));
+        if (content.size() > kMaxTextFileSize)
+            refuse(path, "it is larger than 16 MB");
+    }
+    if (in.bad())
+        refuse(path, std::strerror(errno));
+    const std::string_view text = withoutByteOrderMark(content);
+    if (text.size() != content.size())
+        content.erase(0, content.size() - text.size());
+    return content;
+}
+
+std::vector<std::string_view> splitLines(std::string_view text) {
+    std::vector<std::string_view> lines;
+    size_t start = 0;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\r' || text[i] == '\n') {
+            lines.push_back(text.substr(start, i - start));
+            if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')
+                ++i;
+            start = i + 1;
+        }
+    }
+    if (start < text.size())
+        lines.push_back(text.substr(start));
+    return lines;
+}
+
+} // namespace vk
