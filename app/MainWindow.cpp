@@ -87,6 +87,8 @@ TForm1::TForm1(UserDialogs& dialogs, StartupEnvironment startup, QWidget* parent
     hooks.LOG = [this](const std::string& line) { m_log.LOG(line); };
     hooks.statusChanged = [this](const CycleStatus& status) { showCycleStatus(status); };
     m_cycle = std::make_unique<ExchangeCycle>(*m_state, std::move(hooks), &m_dialogs);
+    connect(&m_connections, &ConnectionManager::received, this, &TForm1::OnData);
+    connect(&m_connections, &ConnectionManager::linkLost, this, &TForm1::OnDiscon);
     connect(qGuiApp, &QGuiApplication::focusWindowChanged, this, &TForm1::focusWindowChanged);
     try {
         FormCreate();
@@ -312,7 +314,7 @@ std::vector<ParseIssue> TForm1::fill_form(const std::string& FILENAME) {
 }
 
 void TForm1::HidDevices1DeviceChange() {
-    switch (m_connection.onListRebuild(HidDevice1Connected())) {
+    switch (m_connections.onListRebuild()) {
     case ConnectionState::RebuildEffect::DeviceGone:
         showConnectionState();
         m_cycle->resetControls(false);
@@ -361,12 +363,9 @@ bool TForm1::tcpEntrySelected() const {
 void TForm1::B_connectClick() {
     m_state->Clear_Errors();
     m_state->Clear_Fields();
-    if (m_connection.connected()) {
-        m_connection.disconnected();
+    if (m_connections.connected()) {
+        m_connections.disconnectLink();
         showConnectionState();
-        if (TCPHOST)
-            TCPHOST->close();
-        // USB: HidDevice1 is disconnected here as well.
         m_cycle->resetControls(true);
         disp_enable(true);
         return;
@@ -393,14 +392,9 @@ bool TForm1::connectTcp() {
         return false;
     }
     // A new client for every connect; the previous one goes with its connection.
-    TCPHOST = std::make_unique<TTCP_Client>(qt(endpoint.host), *endpoint.port);
-    connect(TCPHOST.get(), &Transport::received, this, &TForm1::OnData);
-    connect(TCPHOST.get(), &Transport::disconnected, this, &TForm1::OnDiscon);
-    connect(TCPHOST.get(), &Transport::errorOccurred, this, &TForm1::OnError);
-    m_connection.connectedTcp();
-    TCPHOST->open();
-    // A connect that failed at once has been reported and ended already.
-    return m_connection.link() == ConnectionState::Link::Tcp;
+    return m_connections.connectLink(
+        std::make_unique<TTCP_Client>(qt(endpoint.host), *endpoint.port),
+        ConnectionState::Link::Tcp);
 }
 
 bool TForm1::connectUsb(int /*entry*/) {
@@ -413,7 +407,7 @@ void TForm1::selectFormatOfDevice() {
     try {
         for (int i = 0; i < ComboBox2->count(); ++i) {
             if (device_sel(m_paths.DOCPATH + ComboBox2->itemText(i).toStdString(),
-                           m_connection.VENDORID(), m_connection.DEVICEID())) {
+                           m_connections.state().VENDORID(), m_connections.state().DEVICEID())) {
                 ComboBox2->setCurrentIndex(i);
                 ComboBox2Change();
             }
@@ -424,7 +418,7 @@ void TForm1::selectFormatOfDevice() {
 }
 
 void TForm1::showConnectionState() {
-    B_connect->setText(QLatin1String(m_connection.caption()));
+    B_connect->setText(QLatin1String(m_connections.state().caption()));
 }
 
 void TForm1::B_readClick() {
@@ -444,36 +438,21 @@ void TForm1::Timer2Timer() {
 }
 
 void TForm1::send_data(const THidData& DATA) {
-    if (tcpEntrySelected()) {
-        if (TCPHOST)
-            TCPHOST->send(DATA);
-        return;
-    }
-    // USB: SENDDATA with report id 0 on HidDevice1 while it is connected.
+    m_connections.send(DATA);
 }
 
 void TForm1::OnData(const THidData& DATA) {
-    if (sender() == TCPHOST.get())
-        m_cycle->HandleData(DATA);
+    m_cycle->HandleData(DATA);
 }
 
-void TForm1::OnDiscon() {
-    closeLostTcpConnection(kPeerClosedText);
-}
-
-void TForm1::OnError(const QString& reason) {
-    closeLostTcpConnection(reason.toStdString());
-}
-
-// A TCP link that failed or was lost ends the connection the window shows. A running cycle
-// goes on and runs into its time-outs, so its controls are left to it.
-void TForm1::closeLostTcpConnection(const std::string& reason) {
-    if (!TCPHOST || sender() != TCPHOST.get())
-        return;
-    TCPHOST->close();
-    if (m_connection.tcpLost())
+// A link that failed or was lost ends the connection the window shows. A running cycle goes on
+// and runs into its time-outs, so its controls are left to it.
+void TForm1::OnDiscon(ConnectionState::Link kind, const QString& reason, bool wasShownConnected) {
+    if (wasShownConnected)
         showConnectionState();
-    m_dialogs.showMessage(reason, kTcpErrorTitle);
+    if (kind == ConnectionState::Link::Tcp)
+        m_dialogs.showMessage(
+            reason.isEmpty() ? std::string(kPeerClosedText) : reason.toStdString(), kTcpErrorTitle);
 }
 
 void TForm1::showCycleStatus(const CycleStatus& status) {

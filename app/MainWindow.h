@@ -4,6 +4,7 @@
 // Each handler is wiring to the form state, the form view, the exchange cycle, the transports
 // and the params functions.
 #include "app/UserDialogs.h"
+#include "device/ConnectionManager.h"
 #include "device/ConnectionState.h"
 #include "exchange/Cycle.h"
 #include "exchange/HidData.h"
@@ -37,7 +38,6 @@ class QWindow;
 namespace vk {
 
 class FormView;
-class TTCP_Client;
 
 // What start-up reads from outside the window.
 struct StartupEnvironment {
@@ -114,14 +114,14 @@ public slots:
     void Timer1Timer();
     // The automatic read (USB only).
     void Timer2Timer();
-    // Sends one request over the transport the device list selects; nothing when none is up.
+    // Sends one request over the link that is open (whatever the device list shows now);
+    // nothing when none is.
     void send_data(const vk::THidData& DATA);
-    // One answer of the TCP client.
+    // One answer of the open link, for the cycle.
     void OnData(const vk::THidData& DATA);
-    // The TCP peer closed the connection: reported, and the window is no longer connected.
-    void OnDiscon();
-    // The TCP connection could not be made or failed: reported as OnDiscon.
-    void OnError(const QString& reason);
+    // The open link could not be made, failed or was closed by the peer: a TCP link is
+    // reported, and the window is no longer connected.
+    void OnDiscon(vk::ConnectionState::Link kind, const QString& reason, bool wasShownConnected);
     void MenuItem2Click();
     void MenuItem3Click();
 
@@ -155,9 +155,7 @@ private:
     void selectFormatOfDevice();
     // The connect button's caption shows the connection state.
     void showConnectionState();
-    void closeLostTcpConnection(const std::string& reason);
-    // The USB device component answers here once the HID layer exists.
-    bool HidDevice1Connected() const { return false; }
+    bool HidDevice1Connected() const { return m_connections.usbDeviceConnected(); }
 
     UserDialogs& m_dialogs;
     StartupEnvironment m_startup;
@@ -169,8 +167,8 @@ private:
     bool m_timer1Wanted = true; // false once the window closes
     bool m_activatedBefore = false;
     Away m_away = Away::No;
-    ConnectionState m_connection; // the link shown as connected, with the board's ids
-    std::vector<int32_t> INDEX;   // device number of each USB entry of ComboBox1
+    ConnectionManager m_connections; // the one open link, shown as connected, with the ids
+    std::vector<int32_t> INDEX;      // device number of each USB entry of ComboBox1
 
     QWidget* m_client = nullptr;
     QComboBox* ComboBox1 = nullptr;
@@ -196,7 +194,6 @@ private:
     std::unique_ptr<FormState> m_state;
     std::unique_ptr<FormView> m_view; // destroyed before the state it observes
     std::unique_ptr<ExchangeCycle> m_cycle;
-    std::unique_ptr<TTCP_Client> TCPHOST; // the client of the last TCP connect; none before
 };
 
 } // namespace vk

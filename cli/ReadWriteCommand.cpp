@@ -4,6 +4,7 @@
 #include "cli/CommandApplication.h"
 
 #include "base/IoError.h"
+#include "device/ConnectionManager.h"
 #include "exchange/Cycle.h"
 #include "exchange/LogLines.h"
 #include "files/Snapshot.h"
@@ -190,7 +191,7 @@ int runExchange(Direction direction, const std::vector<std::string>& args,
             linkError = reason;
         loop.quit();
     };
-    TTCP_Client link(QString::fromStdString(options->host), options->port);
+    ConnectionManager connection;
     bool linkUp = false;
     std::optional<std::string> linkLost; // why an open link went
     CycleHooks hooks;
@@ -201,7 +202,7 @@ int runExchange(Direction direction, const std::vector<std::string>& args,
         if (linkLost)
             stopWith(*linkLost);
         else
-            link.send(message);
+            connection.send(message);
     };
     hooks.LOG = [&logFile](const std::string& line) { logFile.LOG(line); };
     hooks.statusChanged = [&](const CycleStatus& status) {
@@ -222,40 +223,44 @@ int runExchange(Direction direction, const std::vector<std::string>& args,
     ticks.setInterval(std::max(1, form.model().settings.timerInterval));
     QTimer connectTimeout;
     connectTimeout.setSingleShot(true);
-    QObject::connect(&link, &Transport::connected, &loop, [&] {
+    QObject::connect(&connection, &ConnectionManager::linkUp, &loop, [&] {
         linkUp = true;
         connectTimeout.stop();
         if (reading)
             cycle.B_readClick();
         ticks.start();
     });
-    QObject::connect(&link, &Transport::received, &loop, [&](const THidData& message) {
-        cycle.HandleData(message);
-        if (!cycle.running())
-            loop.quit();
-    });
+    QObject::connect(&connection, &ConnectionManager::received, &loop,
+                     [&](const THidData& message) {
+                         cycle.HandleData(message);
+                         if (!cycle.running())
+                             loop.quit();
+                     });
     QObject::connect(&ticks, &QTimer::timeout, &loop, [&] {
         cycle.tick();
         if (!cycle.running())
             loop.quit();
     });
-    QObject::connect(&link, &Transport::errorOccurred, &loop, [&](const QString& reason) {
-        if (!linkUp)
-            stopWith(reason.toStdString()); // no connection: no cycle to finish
-        else if (!linkLost)
-            linkLost = reason.toStdString();
-    });
-    QObject::connect(&link, &Transport::disconnected, &loop, [&] {
-        if (!linkLost)
-            linkLost = "the connection was closed by the board";
-    });
+    QObject::connect(&connection, &ConnectionManager::linkLost, &loop,
+                     [&](ConnectionState::Link, const QString& reason, bool) {
+                         const std::string text = reason.isEmpty()
+                                                      ? "the connection was closed by the board"
+                                                      : reason.toStdString();
+                         if (!linkUp)
+                             stopWith(text); // no connection: no cycle to finish
+                         else if (!linkLost)
+                             linkLost = text;
+                     });
     QObject::connect(&connectTimeout, &QTimer::timeout, &loop,
                      [&] { stopWith("no connection within 10 s"); });
     connectTimeout.start(kConnectTimeoutMs);
-    link.open();
-    loop.exec();
+    // A link that fails at once has set linkError already: there is no loop to run.
+    if (connection.connectLink(
+            std::make_unique<TTCP_Client>(QString::fromStdString(options->host), options->port),
+            ConnectionState::Link::Tcp))
+        loop.exec();
     ticks.stop();
-    link.close();
+    connection.disconnectLink();
 
     if (progressShown)
         err << "\n";
