@@ -1,26 +1,23 @@
 #include "params/ParamStore.h"
 
-#include "base/IoError.h"
+#include "base/AtomicSave.h"
+#include "base/TextFile.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
+#include <filesystem>
 #include <fstream>
+#include <system_error>
 
 namespace vk {
 namespace {
 
 // Blanks are spaces and control characters (tab, CR of a CR LF line end).
-std::string trim(const std::string& text) {
+std::string trim(std::string_view text) {
     const auto isBlank = [](char c) { return static_cast<unsigned char>(c) <= ' '; };
     const auto first = std::find_if_not(text.begin(), text.end(), isBlank);
     const auto last = std::find_if_not(text.rbegin(), text.rend(), isBlank).base();
     return first < last ? std::string(first, last) : std::string();
-}
-
-[[noreturn]] void throwIoError(const std::string& what, const std::string& path, int error) {
-    throw IoError(what + " \"" + path + "\": " + std::strerror(error));
 }
 
 } // namespace
@@ -35,56 +32,61 @@ std::string ParamStore::backupPath() const {
 
 void ParamStore::LOAD_PARAM() {
     const std::string path = iniPath();
-    std::ifstream file(path, std::ios::binary);
-    if (!file) {
+    // A file that does not exist or cannot be opened is made anew. Anything else that is there
+    // (a folder, a FIFO, a device, a file far too large) is refused unread by readTextFile: it
+    // is a read error, not a missing file, and is left where it is.
+    std::error_code ec;
+    const std::filesystem::file_status status = std::filesystem::status(path, ec);
+    if (!std::filesystem::exists(status) ||
+        (std::filesystem::is_regular_file(status) && !std::ifstream(path, std::ios::binary))) {
         SAVE_PARAM();
         m_modified = false;
         return;
     }
-    std::string line;
-    while (std::getline(file, line)) {
-        const std::size_t eq = line.find('=');
-        const std::string name = eq == std::string::npos ? std::string() : trim(line.substr(0, eq));
-        if (name.empty())
-            continue;
-        const std::string value = trim(line.substr(eq + 1, kMaxValueLength));
-        for (param_t& param : m_params) {
-            if (param.NAME == name) {
-                param.VALUE = value;
-                param.MODIFIED = true;
-            }
+    const std::string text = readTextFile(path);
+    for (const std::string_view line : splitLines(text))
+        applyLine(line);
+    m_modified = false;
+}
+
+void ParamStore::applyLine(std::string_view line) {
+    const std::size_t eq = line.find('=');
+    const std::string name = eq == std::string::npos ? std::string() : trim(line.substr(0, eq));
+    if (name.empty())
+        return;
+    const std::string value = trim(line.substr(eq + 1, kMaxValueLength));
+    for (param_t& param : m_params) {
+        if (param.NAME == name) {
+            param.VALUE = value;
+            param.MODIFIED = true;
         }
     }
-    if (file.bad())
-        throwIoError("Cannot read", path, errno);
-    m_modified = false;
+}
+
+std::string ParamStore::iniText() {
+    GET_SECTIONS(m_sections);
+    std::string text;
+    for (const std::string& section : m_sections) {
+        if (section.empty())
+            continue;
+        text += '[' + section + "]\n";
+        for (const param_t& param : m_params) {
+            if (param.SECTION == section)
+                text += param.NAME + " = " + param.VALUE + '\n';
+        }
+    }
+    return text;
 }
 
 void ParamStore::SAVE_PARAM() {
     const std::string path = iniPath();
     const std::string backup = backupPath();
-    // The ini file may not exist yet; neither failure matters.
+    // The previous file becomes the backup and the new one is saved atomically under the ini
+    // name: whatever fails, the previous content is still there, as the ini file or as the
+    // backup. The ini file may not exist yet; neither failure of the moves matters.
     std::remove(backup.c_str());
     std::rename(path.c_str(), backup.c_str());
-
-    errno = 0;
-    std::ofstream file(path, std::ios::binary | std::ios::trunc);
-    if (!file)
-        throwIoError("Cannot create", path, errno);
-
-    GET_SECTIONS(m_sections);
-    for (const std::string& section : m_sections) {
-        if (section.empty())
-            continue;
-        file << '[' << section << "]\n";
-        for (const param_t& param : m_params) {
-            if (param.SECTION == section)
-                file << param.NAME << " = " << param.VALUE << '\n';
-        }
-    }
-    file.close();
-    if (!file)
-        throwIoError("Cannot write", path, errno);
+    saveFileAtomically(path, iniText());
     m_modified = false;
 }
 

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace vk {
@@ -37,12 +38,21 @@ public:
     explicit ParamStore(const ConfigPaths& paths, param_list_t declared = {});
 
     // Sets the declared parameters named in the ini file; creates the file with SAVE_PARAM
-    // when it cannot be opened. Throws IoError on a read error or when SAVE_PARAM does.
+    // when it does not exist or cannot be opened. Throws IoError when SAVE_PARAM does, on a
+    // read error, and for what readTextFile refuses (not a regular file, larger than 16 MB).
     void LOAD_PARAM();
 
-    // Moves the ini file to its ".old" backup (the previous backup is deleted first) and
-    // writes the store to a new file. Throws IoError when the file cannot be written.
+    // Moves the ini file to its ".old" backup (the previous backup is deleted first) and saves
+    // the store under the ini name with saveFileAtomically. Throws IoError when it cannot be
+    // written; the previous content then survives as the backup.
     void SAVE_PARAM();
+
+    // One line of an ini file: sets every declared parameter named left of its first "=" to
+    // the trimmed text right of it (at most kMaxValueLength characters); other lines do nothing.
+    void applyLine(std::string_view line);
+
+    // The ini text of the store: each non-empty section and its parameters.
+    std::string iniText();
 
     // Fills SECTIONS with the distinct non-empty sections of the store in order of first
     // appearance; at most MAX_SECTIONS + 1, unused entries empty.

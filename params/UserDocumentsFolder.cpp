@@ -1,6 +1,8 @@
 #include "params/UserDocumentsFolder.h"
 
-#include <fstream>
+#include "base/IoError.h"
+#include "base/TextFile.h"
+
 #include <sstream>
 
 namespace vk {
@@ -68,14 +70,15 @@ std::string userDocumentsFolder(const EnvironmentLookup& env) {
     if (configHome.empty() && !home.empty())
         configHome = home + "/.config";
     if (!configHome.empty()) {
-        std::ifstream file(configHome + "/user-dirs.dirs", std::ios::binary);
-        if (file) {
-            std::ostringstream text;
-            text << file.rdbuf();
-            const std::string entry = documentsEntryOfUserDirs(text.str(), home);
-            if (!entry.empty())
-                return entry;
+        // A file that cannot be read (missing, a FIFO, far too large) names no folder.
+        std::string text;
+        try {
+            text = readTextFile(configHome + "/user-dirs.dirs");
+        } catch (const IoError&) {
         }
+        const std::string entry = documentsEntryOfUserDirs(text, home);
+        if (!entry.empty())
+            return entry;
     }
     return home.empty() ? std::string() : home + "/Documents";
 }

@@ -1,15 +1,14 @@
 #include "base/AtomicSave.h"
 #include "base/IoError.h"
 #include "base/TextFile.h"
+#include "tests/support/FileSizeLimit.h"
 #include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
-#include <csignal>
 #include <filesystem>
 #include <fstream>
 
-#include <sys/resource.h>
 #include <sys/stat.h>
 
 using namespace vk;
@@ -22,27 +21,6 @@ std::size_t entriesIn(const std::string& folder) {
         ++count;
     return count;
 }
-
-// Limits the size of files this process writes (EFBIG instead of a signal), as a full disk
-// would stop a write half-way; root is not exempt, unlike a read-only folder.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes) {
-        ::getrlimit(RLIMIT_FSIZE, &m_old);
-        m_oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit limit = m_old;
-        limit.rlim_cur = bytes;
-        ::setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~FileSizeLimit() {
-        ::setrlimit(RLIMIT_FSIZE, &m_old);
-        std::signal(SIGXFSZ, m_oldHandler);
-    }
-
-private:
-    rlimit m_old{};
-    void (*m_oldHandler)(int) = nullptr;
-};
 
 } // namespace
 
@@ -80,7 +58,7 @@ TEST(AtomicSave, AFailedWriteLeavesTheOldFileAndNoTemporaryFile) {
     const std::string path = folder.file("format.vkf");
     std::ofstream(path) << "the user's file\n";
     {
-        FileSizeLimit limit(4096);
+        test::FileSizeLimit limit(4096);
         EXPECT_THROW(saveFileAtomically(path, std::string(10000, 'x')), IoError);
     }
     EXPECT_EQ(readTextFile(path), "the user's file\n");

@@ -1,8 +1,12 @@
 #include "params/ParamStore.h"
 
 #include "base/IoError.h"
+#include "base/TextFile.h"
 
+#include "tests/support/FileSizeLimit.h"
 #include "tests/support/TempFolder.h"
+
+#include <sys/stat.h>
 
 #include <gtest/gtest.h>
 
@@ -103,6 +107,41 @@ TEST_F(ParamStoreTest, ReadErrorRaisesIoError) {
     std::filesystem::create_directory(m_tmp.dir() + "velmarko.ini");
     vk::ParamStore store(paths());
     EXPECT_THROW(store.LOAD_PARAM(), vk::IoError);
+}
+
+TEST_F(ParamStoreTest, IniThatIsNoRegularFileOrTooLargeIsRefusedUnreadAndLeftAlone) {
+    const std::string ini = m_tmp.dir() + "velmarko.ini";
+    // A FIFO with no writer would block the read for ever.
+    ASSERT_EQ(::mkfifo(ini.c_str(), 0600), 0);
+    EXPECT_THROW(vk::ParamStore(paths()).LOAD_PARAM(), vk::IoError);
+    EXPECT_TRUE(std::filesystem::is_fifo(ini));
+    std::filesystem::remove(ini);
+
+    writeFile(ini, "");
+    std::filesystem::resize_file(ini, vk::kMaxTextFileSize + 1);
+    EXPECT_THROW(vk::ParamStore(paths()).LOAD_PARAM(), vk::IoError);
+    EXPECT_EQ(std::filesystem::file_size(ini), vk::kMaxTextFileSize + 1);
+    EXPECT_FALSE(exists(m_tmp.dir() + "velmarko.old"));
+}
+
+TEST_F(ParamStoreTest, ByteOrderMarkDoesNotHideTheFirstLine) {
+    writeFile(m_tmp.dir() + "velmarko.ini", "\xEF\xBB\xBFPort = 5\r\n");
+    vk::ParamStore store(paths(), {{"Port", "1", "", "Net", vk::INT_T, false, ""}});
+    store.LOAD_PARAM();
+    EXPECT_EQ(store.PARAM_LIST()[0].VALUE, "5");
+}
+
+TEST_F(ParamStoreTest, FailedSaveLeavesThePreviousFileWholeAsTheBackup) {
+    writeFile(m_tmp.dir() + "velmarko.ini", "previous\n");
+    vk::ParamStore store(paths(),
+                         {{"Big", std::string(20000, 'v'), "", "S", vk::STR_T, false, ""}});
+    {
+        vk::test::FileSizeLimit limit(4096);
+        EXPECT_THROW(store.SAVE_PARAM(), vk::IoError);
+    }
+    EXPECT_EQ(readFile(m_tmp.dir() + "velmarko.old"), "previous\n");
+    // No ini file cut short in its place.
+    EXPECT_FALSE(exists(m_tmp.dir() + "velmarko.ini"));
 }
 
 } // namespace

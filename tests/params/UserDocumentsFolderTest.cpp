@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 namespace {
 
 using namespace vk::test;
@@ -52,6 +54,22 @@ TEST(UserDocumentsFolder, Precedence) {
     EXPECT_EQ(vk::userDocumentsFolder(fakeEnvironment(Env{{"HOME", tmp.dir() + "bare"}})),
               tmp.dir() + "bare/Documents");
     EXPECT_EQ(vk::userDocumentsFolder(fakeEnvironment(Env{})), "");
+}
+
+TEST(UserDocumentsFolder, UserDirsFileThatCannotBeReadNamesNoFolder) {
+    // A FIFO would block the lookup for ever; a byte-order mark must not hide the first line.
+    TempFolder tmp;
+    const std::string configHome = tmp.dir() + "cfg";
+    std::filesystem::create_directories(configHome);
+    const auto lookup = [&] {
+        return vk::userDocumentsFolder(fakeEnvironment(
+            std::map<std::string, std::string>{{"XDG_CONFIG_HOME", configHome}, {"HOME", "/h"}}));
+    };
+    ASSERT_EQ(::mkfifo((configHome + "/user-dirs.dirs").c_str(), 0600), 0);
+    EXPECT_EQ(lookup(), "/h/Documents");
+    std::filesystem::remove(configHome + "/user-dirs.dirs");
+    writeFile(configHome + "/user-dirs.dirs", "\xEF\xBB\xBFXDG_DOCUMENTS_DIR=\"/srv/p\"\n");
+    EXPECT_EQ(lookup(), "/srv/p");
 }
 
 } // namespace
