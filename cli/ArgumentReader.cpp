@@ -1,6 +1,6 @@
 #include "cli/ArgumentReader.h"
 
-#include "device/TcpEndpoint.h"
+#include "format/IntegerConversion.h"
 
 namespace vk {
 
@@ -25,6 +25,10 @@ std::string ArgumentReader::value() {
         return *m_attached;
     if (m_index + 1 >= m_args.size())
         throw UsageError(m_option + " needs a value");
+    const std::string& next = m_args[m_index + 1];
+    const bool negativeNumber = next.size() > 1 && next[1] >= '0' && next[1] <= '9';
+    if (next.size() > 1 && next[0] == '-' && !negativeNumber)
+        throw UsageError(m_option + " needs a value, not the switch \"" + next + "\"");
     return m_args[++m_index];
 }
 
@@ -42,12 +46,50 @@ void ArgumentReader::unknown() const {
     throw UsageError("unknown argument \"" + m_args[m_index] + "\"");
 }
 
-HostAndPort hostAndPortArgument(const std::string& option, const std::string& value) {
-    const TcpEndpoint endpoint = splitEndpoint(value);
-    if (!endpoint.port || *endpoint.port < 0 || *endpoint.port > 65535)
-        throw UsageError(option + " needs HOST:PORT with a port from 0 to 65535, not \"" + value +
-                         "\"");
-    return {endpoint.host, *endpoint.port};
+int64_t numberArgument(const std::string& option, const std::string& value, int64_t min,
+                       int64_t max) {
+    const std::optional<int64_t> number = toInt64(value);
+    if (!number || *number < min || *number > max)
+        throw UsageError(option + " needs a number from " + std::to_string(min) + " to " +
+                         std::to_string(max) + ", not \"" + value + "\"");
+    return *number;
+}
+
+HostAndPort hostAndPortArgument(const std::string& option, const std::string& value,
+                                EndpointUse use) {
+    const bool listening = use == EndpointUse::Listen;
+    const std::string expected = option + " needs HOST:PORT (an IPv6 address in brackets, as in " +
+                                 "[::1]:10001), not \"" + value + "\"";
+    HostAndPort endpoint;
+    std::string portText;
+    if (!value.empty() && value[0] == '[') {
+        const std::size_t close = value.find(']');
+        if (close == std::string::npos || close + 1 >= value.size() || value[close + 1] != ':')
+            throw UsageError(expected);
+        endpoint.host = value.substr(1, close - 1);
+        if (endpoint.host.empty())
+            throw UsageError(expected);
+        portText = value.substr(close + 2);
+    } else if (const std::size_t colon = value.find(':'); colon != std::string::npos) {
+        endpoint.host = value.substr(0, colon);
+        portText = value.substr(colon + 1);
+        // An IPv6 address without brackets: its colons cannot be told from the port's.
+        if (portText.find(':') != std::string::npos)
+            throw UsageError(expected);
+    } else if (listening) {
+        portText = value;
+    } else {
+        throw UsageError(option + " names no host: give HOST:PORT, not \"" + value + "\"");
+    }
+    if (!listening && endpoint.host.empty())
+        throw UsageError(option + " names no host: give HOST:PORT, not \"" + value + "\"");
+    const int64_t lowest = listening ? 0 : 1;
+    const std::optional<int64_t> port = toInt64(portText);
+    if (!port || *port < lowest || *port > 65535)
+        throw UsageError(option + " needs HOST:PORT with a port from " + std::to_string(lowest) +
+                         " to 65535, not \"" + value + "\"");
+    endpoint.port = static_cast<uint16_t>(*port);
+    return endpoint;
 }
 
 } // namespace vk

@@ -1,6 +1,8 @@
 #pragma once
-// Reads the options of a velmarko command: "--name VALUE", "--name=VALUE" and flags.
+// Reads the options of a velmarko command: "--name VALUE", "--name=VALUE" and flags, and the
+// numbers and endpoints they carry, checked without wrapping.
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -28,7 +30,9 @@ public:
     // The current argument as given.
     const std::string& argument() const { return m_args[m_index]; }
     // The option's value: the text after "=", or else the next argument (which is then used
-    // up). Throws UsageError when there is none.
+    // up). Throws UsageError when there is none, or when the next argument is itself a switch
+    // (begins with "-" and a character other than a digit): "-d -i/x" gives "-d" no value, it
+    // does not take "-i/x" as a folder. Such a value is given as "--name=VALUE".
     std::string value();
     // Throws UsageError when a value was attached to an option that takes none.
     void noValue() const;
@@ -44,12 +48,21 @@ private:
     std::optional<std::string> m_attached;
 };
 
-// "HOST:PORT" split at the first ":" (without one, the text is the port); the port must be a
-// number from 0 to 65535. Throws UsageError naming `option`.
+// `value` as a whole number from `min` to `max` in the tool's notation, never wrapped: a text
+// beyond the range, however long, is refused. Throws UsageError naming `option` and the range.
+int64_t numberArgument(const std::string& option, const std::string& value, int64_t min,
+                       int64_t max);
+
+// What an endpoint is for: connecting needs a host and a port from 1 to 65535; listening may
+// leave the host out (the caller's default) and take port 0 (any free port).
+enum class EndpointUse { Connect, Listen };
+
+// "HOST:PORT", or "[IPV6]:PORT" for an IPv6 address. Throws UsageError naming `option`.
 struct HostAndPort {
-    std::string host;
-    int32_t port = 0;
+    std::string host; // without brackets; empty when left out (Listen only)
+    uint16_t port = 0;
 };
-HostAndPort hostAndPortArgument(const std::string& option, const std::string& value);
+HostAndPort hostAndPortArgument(const std::string& option, const std::string& value,
+                                EndpointUse use);
 
 } // namespace vk

@@ -1,12 +1,12 @@
 #include "cli/BoardCommand.h"
 
 #include "cli/ArgumentReader.h"
+#include "cli/BoardOptions.h"
 #include "cli/CommandApplication.h"
 
 #include "base/IoError.h"
-#include "exchange/Codec.h"
+#include "exchange/Messages.h"
 #include "format/FormatParser.h"
-#include "format/IntegerConversion.h"
 #include "sim/BoardServer.h"
 
 #include <QCoreApplication>
@@ -34,124 +34,35 @@ const char* const kUsage =
     "0 to 127 of six value bytes each: zeros, or the defaults that FILE gives its items.\n"
     "It answers every request frame as the board does; a write request stores the block.\n"
     "\n"
-    "  --listen HOST:PORT   address to listen on (default 127.0.0.1:10001; port 0: any free\n"
-    "                       port). The address it listens on is printed as\n"
-    "                       \"listening on HOST:PORT\".\n"
+    "  --listen HOST:PORT   address to listen on (default 127.0.0.1:10001; [::1]:PORT for\n"
+    "                       IPv6; port 0 to 65535, 0: any free port). The address it listens\n"
+    "                       on is printed as \"listening on HOST:PORT\".\n"
     "  --format FILE        format description file whose item defaults fill the blocks\n"
     "  --verbose            one line per connection, request and answer on stdout\n"
     "\n"
     "Failure modes (any combination):\n"
-    "  --silent-blocks LIST the blocks of LIST (numbers separated by commas) ignore every\n"
-    "                       request: no answer, nothing stored\n"
+    "  --silent-blocks LIST the blocks of LIST (numbers 0 to 127 separated by commas) ignore\n"
+    "                       every request: no answer, nothing stored\n"
     "  --drop RATE          each answer is lost with probability RATE (0 to 1); the request\n"
     "                       is still carried out\n"
-    "  --seed N             seed of the losses of --drop (default 1): same seed, same losses\n"
-    "  --delay MS           each answer is sent MS milliseconds late (the tool waits one tick\n"
-    "                       of its timer, 100 ms by default)\n"
+    "  --seed N             seed of the losses of --drop (0 to 2147483647, default 1): same\n"
+    "                       seed, same losses\n"
+    "  --delay MS           each answer is sent MS (0 to 2147483647) milliseconds late (the\n"
+    "                       tool waits one tick of its timer, 100 ms by default)\n"
     "  --wrong-block        byte 7 of each answer names the next block byte\n"
     "  --wrong-marker       byte 0 of each answer is F1 instead of F0\n"
     "  --block-55           byte 7 of each answer is 55, the value the tool drops\n"
+    "  --no-read-flag       byte 7 of each answer to a read names the block without the read\n"
+    "                       flag, as a write confirmation does: the answer gives no values\n"
     "  --split              each answer frame is written in two parts\n"
     "  --close-after N      the connection is closed after the answer to the N-th request\n"
-    "                       (counting every request since the start)\n"
+    "                       (1 to 2147483647, counting every request since the start)\n"
+    "\n"
+    "Numbers are checked against the ranges above; a value that begins with \"-\" is given as\n"
+    "--name=VALUE.\n"
     "\n"
     "Exit status: 0 after SIGINT or SIGTERM, 1 when it cannot listen, 2 for a usage error or\n"
     "a format file that cannot be read.\n";
-
-struct BoardOptions {
-    std::string host = BoardServer::kDefaultHost;
-    uint16_t port = BoardServer::kDefaultPort;
-    std::string formatFile;
-    bool verbose = false;
-    BoardSettings settings;
-};
-
-int32_t numberArgument(const std::string& option, const std::string& value, int32_t min,
-                       int32_t max) {
-    const std::optional<int32_t> number = toInt32(value);
-    if (!number || *number < min || *number > max)
-        throw UsageError(option + " needs a number from " + std::to_string(min) + " to " +
-                         std::to_string(max) + ", not \"" + value + "\"");
-    return *number;
-}
-
-double rateArgument(const std::string& option, const std::string& value) {
-    char* end = nullptr;
-    const double rate = std::strtod(value.c_str(), &end);
-    if (value.empty() || *end != '\0' || !(rate >= 0.0 && rate <= 1.0))
-        throw UsageError(option + " needs a number from 0 to 1, not \"" + value + "\"");
-    return rate;
-}
-
-std::set<int32_t> blockListArgument(const std::string& option, const std::string& value) {
-    std::set<int32_t> blocks;
-    std::size_t start = 0;
-    while (start <= value.size()) {
-        const std::size_t comma = std::min(value.find(',', start), value.size());
-        blocks.insert(numberArgument(option, value.substr(start, comma - start), 0,
-                                     BoardModel::kBlockCount - 1));
-        start = comma + 1;
-    }
-    return blocks;
-}
-
-// HOST:PORT; an empty host is the default host.
-void endpointArgument(const std::string& value, BoardOptions& options) {
-    const HostAndPort endpoint = hostAndPortArgument("--listen", value);
-    options.host = endpoint.host.empty() ? BoardServer::kDefaultHost : endpoint.host;
-    options.port = static_cast<uint16_t>(endpoint.port);
-}
-
-// Throws UsageError. Returns nullopt for --help.
-std::optional<BoardOptions> parseOptions(const std::vector<std::string>& args) {
-    BoardOptions options;
-    ArgumentReader reader(args);
-    while (reader.next()) {
-        const std::string& option = reader.option();
-        const auto flag = [&](BoardFailure failure) {
-            reader.noValue();
-            options.settings.failures.insert(failure);
-        };
-        const auto value = [&] { return reader.value(); };
-        if (option == "-h" || option == "--help")
-            return std::nullopt;
-        else if (option == "--listen")
-            endpointArgument(value(), options);
-        else if (option == "--format")
-            options.formatFile = value();
-        else if (option == "--verbose") {
-            reader.noValue();
-            options.verbose = true;
-        } else if (option == "--silent-blocks") {
-            options.settings.silentBlocks = blockListArgument(option, value());
-            options.settings.failures.insert(BoardFailure::SilentBlocks);
-        } else if (option == "--drop") {
-            options.settings.dropRate = rateArgument(option, value());
-            options.settings.failures.insert(BoardFailure::DropAnswers);
-        } else if (option == "--seed")
-            options.settings.seed = static_cast<uint64_t>(
-                numberArgument(option, value(), 0, std::numeric_limits<int32_t>::max()));
-        else if (option == "--delay") {
-            options.settings.delayMs =
-                numberArgument(option, value(), 0, std::numeric_limits<int32_t>::max());
-            options.settings.failures.insert(BoardFailure::DelayAnswers);
-        } else if (option == "--wrong-block")
-            flag(BoardFailure::WrongBlock);
-        else if (option == "--wrong-marker")
-            flag(BoardFailure::WrongMarker);
-        else if (option == "--block-55")
-            flag(BoardFailure::BlockByte55);
-        else if (option == "--split")
-            flag(BoardFailure::SplitFrames);
-        else if (option == "--close-after") {
-            options.settings.closeAfterRequests =
-                numberArgument(option, value(), 1, std::numeric_limits<int32_t>::max());
-            options.settings.failures.insert(BoardFailure::CloseAfter);
-        } else
-            reader.unknown();
-    }
-    return options;
-}
 
 // SIGINT and SIGTERM end the event loop: the handler only writes a byte into a socket pair,
 // which the loop watches (the one thing a signal handler may safely do).
@@ -219,27 +130,10 @@ void putFormValues(const FormState& form, BoardModel& board) {
         const ItemValue& value = form.value(i);
         if (!itemFitsMessage(item) || item.BLOCKNUM < 0 || item.BLOCKNUM >= BoardModel::kBlockCount)
             continue;
-        THidData& message = messages[item.BLOCKNUM];
-        switch (item.control) {
-        case ValueControl::Edit:
-            if (const std::optional<int32_t> number = toInt32(value.text))
-                WRITEVAL(message, *number, item.BLOCKPOS, item.SIZE);
-            break;
-        case ValueControl::Check:
-            if (item.BYTEPOS >= 0 && item.BYTEPOS <= 7) {
-                const auto mask = static_cast<uint8_t>(1u << item.BYTEPOS);
-                uint8_t& byte = message[static_cast<std::size_t>(item.BLOCKPOS)];
-                byte = value.checked ? static_cast<uint8_t>(byte | mask)
-                                     : static_cast<uint8_t>(byte & ~mask);
-            }
-            break;
-        case ValueControl::List:
-            if (item.BLOCKPOS != -1 && value.selected >= 0)
-                WRITEVAL(message, value.selected, item.BLOCKPOS, 1);
-            break;
-        case ValueControl::None:
-            break;
-        }
+        // A list without a selection leaves its byte as it was.
+        if (item.control == ValueControl::List && value.selected < 0)
+            continue;
+        putItemValue(messages[item.BLOCKNUM], item, value);
     }
     for (const auto& [block, message] : messages)
         board.setBlockFromMessage(block, message);
@@ -248,7 +142,7 @@ void putFormValues(const FormState& form, BoardModel& board) {
 int runBoardCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
     std::optional<BoardOptions> options;
     try {
-        options = parseOptions(args);
+        options = parseBoardOptions(args);
     } catch (const UsageError& e) {
         err << "velmarko board: " << e.text() << "\n" << kUsage;
         return 2;
@@ -264,10 +158,8 @@ int runBoardCommand(const std::vector<std::string>& args, std::ostream& out, std
         try {
             FormState form;
             form.load(loadFormatFile(options->formatFile, FormatSettings{}));
-            for (const ParseIssue& issue : form.model().issues)
-                if (issue.severity == ParseIssue::Severity::Error)
-                    err << "velmarko board: " << options->formatFile << " line " << issue.line
-                        << ": " << issue.message << "\n";
+            for (const std::string& line : formatErrorLines(form.model(), options->formatFile))
+                err << "velmarko board: " << line << "\n";
             putFormValues(form, server.model());
         } catch (const IoError& e) {
             err << "velmarko board: " << e.what() << "\n";

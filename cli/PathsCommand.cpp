@@ -33,10 +33,17 @@ int runPathsCommand(const std::vector<std::string>& args, const EnvironmentLooku
             err << "velmarko paths: unknown argument \"" << arg << "\"\n" << kUsage;
             return 2;
         }
-        if (arg.size() == 2 && i + 1 < args.size())
-            commandLine.push_back(arg + args[++i]);
-        else
-            commandLine.push_back(arg);
+        if (arg.size() > 2) {
+            commandLine.push_back(arg); // "-dDIR"
+            continue;
+        }
+        // "-d DIR": a switch that needs a value and gets none (or gets the next switch) is a
+        // usage error, not an empty folder.
+        if (i + 1 >= args.size() || (args[i + 1].size() > 1 && args[i + 1][0] == '-')) {
+            err << "velmarko paths: " << arg << " needs a value\n" << kUsage;
+            return 2;
+        }
+        commandLine.push_back(arg + args[++i]);
     }
 
     const ConfigPaths paths = GET_CONF(commandLine, env);

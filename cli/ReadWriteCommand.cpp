@@ -2,14 +2,16 @@
 
 #include "cli/ArgumentReader.h"
 #include "cli/CommandApplication.h"
+#include "cli/ExchangeOptions.h"
+#include "cli/WriteChecks.h"
 
 #include "base/IoError.h"
+#include "base/TextFile.h"
 #include "device/ConnectionManager.h"
 #include "exchange/Cycle.h"
 #include "exchange/LogLines.h"
 #include "files/Snapshot.h"
 #include "format/FormatParser.h"
-#include "format/IntegerConversion.h"
 #include "net/TcpTransport.h"
 #include "params/ConfigPathResolver.h"
 #include "params/LogFile.h"
@@ -19,7 +21,9 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <iostream>
 #include <memory>
 #include <optional>
@@ -38,82 +42,46 @@ const char* const kReadUsage =
     "\n"
     "Reads every block of the form that FILE describes from the board at HOST:PORT, as the\n"
     "window's Read does, and writes the values of the shown items as a snapshot to SNAPSHOT\n"
-    "(replaced) or to stdout. The snapshot is written only when every block answered.\n";
+    "or to stdout. The snapshot is written only when every block answered with values;\n"
+    "SNAPSHOT is replaced only by a complete file (the old one stays on every failure).\n";
 
 const char* const kWriteUsage =
     "usage: velmarko write [-d DIR] --format FILE --tcp HOST:PORT --in SNAPSHOT\n"
+    "                      [--partial] [--force]\n"
     "\n"
     "Loads SNAPSHOT into the form that FILE describes, as the window's File > Load does, and\n"
     "writes every block of the shown form to the board at HOST:PORT, as the window's Write\n"
-    "does. Nothing is sent unless every shown field is filled.\n";
+    "does. Every value sent comes from a line of SNAPSHOT: a shown item that no line names,\n"
+    "or a line that names no shown item, is a usage error, and nothing is sent.\n"
+    "\n"
+    "  --partial         read the board first, then write what SNAPSHOT names on top of the\n"
+    "                    values the board holds\n"
+    "  --force           send values outside their item's range or bytes as they are\n"
+    "                    (otherwise they are refused and nothing is sent)\n";
 
 const char* const kCommonUsage =
     "\n"
     "  -d DIR            documents folder, which holds the log file \"velmarkoset.log\"\n"
     "                    (default: the documents folder the window uses)\n"
     "  --format FILE     format description file\n"
-    "  --tcp HOST:PORT   the board or its network bridge, e.g. 127.0.0.1:10001\n"
+    "  --tcp HOST:PORT   the board or its network bridge, e.g. 127.0.0.1:10001 or\n"
+    "                    [::1]:10001; the port is a number from 1 to 65535\n"
     "\n"
-    "The cycle runs at the interval of FILE's \"!T\" line (100 ms by default). Progress goes\n"
-    "to stderr when it is a terminal.\n"
+    "A value that begins with \"-\" is given as --name=VALUE. The cycle runs at the interval\n"
+    "of FILE's \"!T\" line (100 ms by default). Progress goes to stderr when it is a terminal.\n"
     "\n"
-    "Exit status: 0 every block answered (read) or confirmed (write); 2 usage error, or a\n"
-    "file that cannot be read or written; 3 a block was given up (each is named on stderr),\n"
-    "or the connection could not be made within 10 s or was lost (the cycle stops there);\n"
-    "4 (write) \"Not all fields are filled\": nothing was sent.\n";
-
-struct ExchangeOptions {
-    std::optional<std::string> documents; // -d
-    std::string formatFile;
-    std::string host;
-    int32_t port = 0;
-    std::string endpoint; // as given, for messages
-    std::string snapshot; // --out (read, may be empty) or --in (write)
-};
-
-// HOST:PORT as the window's TCP field takes it: the first ":" splits; the port is the integer
-// conversion of the rest (its low 16 bits are used). Without ":" the text is the port.
-void endpointArgument(const std::string& value, ExchangeOptions& options) {
-    const HostAndPort endpoint = hostAndPortArgument("--tcp", value);
-    options.host = endpoint.host;
-    options.port = endpoint.port;
-    options.endpoint = value;
-}
-
-// Throws UsageError; nullopt for --help.
-std::optional<ExchangeOptions> parseOptions(Direction direction,
-                                            const std::vector<std::string>& args) {
-    ExchangeOptions options;
-    bool haveTcp = false;
-    const std::string snapshotOption = direction == Direction::Read ? "--out" : "--in";
-    ArgumentReader reader(args);
-    while (reader.next()) {
-        const std::string& arg = reader.argument();
-        if (arg.size() > 2 && (arg.rfind("-d", 0) == 0 || arg.rfind("-D", 0) == 0))
-            reader.attachAfter(2); // "-dDIR", as the window takes it
-        const std::string& option = reader.option();
-        if (option == "-h" || option == "--help")
-            return std::nullopt;
-        if (option == "-d" || option == "-D")
-            options.documents = reader.value();
-        else if (option == "--format")
-            options.formatFile = reader.value();
-        else if (option == "--tcp") {
-            endpointArgument(reader.value(), options);
-            haveTcp = true;
-        } else if (option == snapshotOption)
-            options.snapshot = reader.value();
-        else
-            reader.unknown();
-    }
-    if (options.formatFile.empty())
-        throw UsageError("--format FILE is missing");
-    if (!haveTcp)
-        throw UsageError("--tcp HOST:PORT is missing");
-    if (direction == Direction::Write && options.snapshot.empty())
-        throw UsageError("--in SNAPSHOT is missing");
-    return options;
-}
+    "Exit status:\n"
+    "  0  every block answered (read) or confirmed (write)\n"
+    "  2  usage error; a file, or stdout, that cannot be read or written; (write) a value\n"
+    "     that no line of SNAPSHOT gives, or a line that names no shown item: nothing sent\n"
+    "  3  a block was given up (each is named on stderr) or answered without values (read),\n"
+    "     or the connection could not be made within 10 s or was lost (the cycle stops\n"
+    "     there); a write that stopped lists the blocks the board confirmed, those sent\n"
+    "     without confirmation and those never sent\n"
+    "  4  (write) \"Not all fields are filled\", or a value outside its range or its bytes:\n"
+    "     nothing sent\n"
+    "The exit status describes the board, not the log: when a line cannot be written to the\n"
+    "log, stderr says so once and the status stays as the board's answers make it.\n";
 
 // The boxes of the form and the cycle, as lines on stderr.
 class StreamMessages : public MessageSink {
@@ -136,7 +104,7 @@ int runExchange(Direction direction, const std::vector<std::string>& args,
     const std::string usage = std::string(reading ? kReadUsage : kWriteUsage) + kCommonUsage;
     std::optional<ExchangeOptions> options;
     try {
-        options = parseOptions(direction, args);
+        options = parseExchangeOptions(reading, args);
     } catch (const UsageError& e) {
         err << prefix << e.text() << "\n" << usage;
         return kExitUsage;
@@ -145,12 +113,20 @@ int runExchange(Direction direction, const std::vector<std::string>& args,
         out << usage;
         return kExitDone;
     }
+    const bool partial = options->partial;
 
     // The documents folder as the window resolves it from its "-d" switch.
     std::vector<std::string> commandLine{"velmarko"};
     if (options->documents)
         commandLine.push_back("-d" + *options->documents);
     const LogFile logFile(GET_CONF(commandLine, env).DOCPATH);
+    std::optional<std::string> logError; // the first log line that could not be written
+    const auto done = [&](int status) {
+        if (logError)
+            err << prefix << "no line could be written to the log: " << *logError
+                << " (the exit status describes the board, not the log)\n";
+        return status;
+    };
 
     StreamMessages messages(err, prefix);
     FormState form(&messages);
@@ -160,23 +136,43 @@ int runExchange(Direction direction, const std::vector<std::string>& args,
         err << prefix << e.what() << "\n";
         return kExitUsage;
     }
-    for (const ParseIssue& issue : form.model().issues)
-        if (issue.severity == ParseIssue::Severity::Error)
-            err << prefix << options->formatFile << " line " << issue.line << ": " << issue.message
-                << "\n";
+    for (const std::string& line : formatErrorLines(form.model(), options->formatFile))
+        err << prefix << line << "\n";
     // The window shows the form right after loading the file: this decides which group boxes,
     // and so which items and blocks, take part.
     form.ShowForm();
 
+    // The snapshot is checked before anything is sent: every value written must come from one
+    // of its lines (or, with --partial, from the board), and every line must reach the board.
+    std::string snapshotText;
+    const auto loadSnapshotInto = [&](FormState& target, const std::vector<bool>* fromBoard) {
+        const SnapshotLoadResult loaded = loadSnapshot(target, snapshotText);
+        if (!loaded.ok()) {
+            err << prefix << options->snapshot << ": " << loaded.error << "\n";
+            return false;
+        }
+        const std::vector<std::string> problems = snapshotSourceProblems(target, loaded, fromBoard);
+        for (const std::string& problem : problems)
+            err << prefix << options->snapshot << ": " << problem << "\n";
+        if (!problems.empty())
+            err << prefix << "nothing was sent\n";
+        return problems.empty();
+    };
     if (!reading) {
         try {
-            const SnapshotLoadResult loaded = loadSnapshotFile(form, options->snapshot);
-            if (!loaded.ok()) {
-                err << prefix << options->snapshot << ": " << loaded.error << "\n";
-                return kExitUsage;
-            }
+            snapshotText = readTextFile(options->snapshot);
         } catch (const IoError& e) {
             err << prefix << e.what() << "\n";
+            return kExitUsage;
+        }
+        if (partial) {
+            // The board gives what the file leaves out; the lines are checked now on a copy,
+            // and the whole once the board's values are in.
+            FormState trial = form;
+            const std::vector<bool> everything(form.items().size(), true);
+            if (!loadSnapshotInto(trial, &everything))
+                return kExitUsage;
+        } else if (!loadSnapshotInto(form, nullptr)) {
             return kExitUsage;
         }
     }
@@ -195,27 +191,59 @@ int runExchange(Direction direction, const std::vector<std::string>& args,
     bool linkUp = false;
     std::optional<std::string> linkLost; // why an open link went
     CycleHooks hooks;
+    // The cycle counts a block as sent when it hands the request over; one that a lost link
+    // kept back is taken off again for the report of an unfinished write.
+    const ExchangeCycle* cyclePtr = nullptr;
+    std::size_t sentBeforeLoss = 0;
+    std::optional<int32_t> keptBack;
     hooks.send_data = [&](const THidData& message) {
         // A lost link ends the command when the cycle next needs it, not before: the answers
         // that came in before the loss are still evaluated, and a link that the board closes
         // after its last answer leaves nothing undone.
-        if (linkLost)
+        if (linkLost) {
+            if (!keptBack && cyclePtr->sentBlocks().size() > sentBeforeLoss)
+                keptBack = cyclePtr->sentBlocks().back();
             stopWith(*linkLost);
-        else
+        } else {
             connection.send(message);
+            sentBeforeLoss = cyclePtr->sentBlocks().size();
+        }
     };
-    hooks.LOG = [&logFile](const std::string& line) { logFile.LOG(line); };
+    hooks.LOG = [&](const std::string& line) {
+        try {
+            logFile.LOG(line);
+        } catch (const IoError& e) {
+            if (!logError)
+                logError = e.what();
+        }
+    };
     hooks.statusChanged = [&](const CycleStatus& status) {
         if (!showProgress || !status.running)
             return;
-        const std::size_t done = std::min<std::size_t>(status.position - 1, status.blockCount);
-        err << "\r" << status.message << ": " << done << " of " << status.blockCount << " blocks"
-            << std::flush;
+        const std::size_t position = std::min<std::size_t>(status.position - 1, status.blockCount);
+        err << "\r" << status.message << ": " << position << " of " << status.blockCount
+            << " blocks" << std::flush;
         progressShown = true;
     };
     ExchangeCycle cycle(form, hooks, &messages);
-    // The write command checks the form first: an incomplete form sends nothing.
-    if (!reading && !cycle.B_writeClick())
+    cyclePtr = &cycle;
+    // The write command checks the form first: an incomplete form, or a value its item cannot
+    // take, sends nothing.
+    const auto startWrite = [&] {
+        sentBeforeLoss = 0;
+        if (!cycle.B_writeClick())
+            return false;
+        const std::vector<std::string> problems =
+            options->force ? std::vector<std::string>{} : writeValueProblems(form);
+        for (const std::string& problem : problems)
+            err << prefix << problem << "\n";
+        if (!problems.empty()) {
+            err << prefix << "nothing was sent (--force sends such values as they are)\n";
+            return false;
+        }
+        return true;
+    };
+    if (!reading && !partial && !startWrite())
         return kExitNotAllFilled;
 
     QTimer ticks;
@@ -226,7 +254,7 @@ int runExchange(Direction direction, const std::vector<std::string>& args,
     QObject::connect(&connection, &ConnectionManager::linkUp, &loop, [&] {
         linkUp = true;
         connectTimeout.stop();
-        if (reading)
+        if (reading || partial)
             cycle.B_readClick();
         ticks.start();
     });
@@ -255,46 +283,102 @@ int runExchange(Direction direction, const std::vector<std::string>& args,
                      [&] { stopWith("no connection within 10 s"); });
     connectTimeout.start(kConnectTimeoutMs);
     // A link that fails at once has set linkError already: there is no loop to run.
-    if (connection.connectLink(
-            std::make_unique<TTCP_Client>(QString::fromStdString(options->host), options->port),
-            ConnectionState::Link::Tcp))
+    const bool connecting = connection.connectLink(
+        std::make_unique<TTCP_Client>(QString::fromStdString(options->host), options->port),
+        ConnectionState::Link::Tcp);
+    if (connecting)
         loop.exec();
+
+    const auto endProgress = [&] {
+        if (progressShown)
+            err << "\n";
+        progressShown = false;
+    };
+    // What went wrong with a read; 0 when every block answered with values.
+    const auto readFailure = [&] {
+        endProgress();
+        for (const int32_t block : cycle.givenUpBlocks())
+            err << prefix << notRespondingLogLine(block) << "\n";
+        if (linkError) {
+            err << prefix << "TCP error with " << options->endpoint << ": " << *linkError << "\n";
+            return kExitNotAnswered;
+        }
+        if (!cycle.givenUpBlocks().empty())
+            return kExitNotAnswered;
+        // An answer that gave no value would leave the snapshot with empty values: not a read.
+        if (!cycle.valuelessBlocks().empty()) {
+            for (const int32_t block : cycle.valuelessBlocks()) {
+                char text[64];
+                std::snprintf(text, sizeof text, "block $%.2X answered without values",
+                              static_cast<unsigned>(block));
+                err << prefix << text << "\n";
+            }
+            return kExitNotAnswered;
+        }
+        return kExitDone;
+    };
+
+    if (partial) {
+        // The board's values are in; the file's go on top, and the write follows on the same
+        // connection.
+        if (const int status = readFailure(); status != kExitDone) {
+            ticks.stop();
+            connection.disconnectLink();
+            err << prefix << "nothing was sent\n";
+            return done(status);
+        }
+        const std::vector<bool> fromBoard = cycle.itemsRead();
+        if (!loadSnapshotInto(form, &fromBoard)) {
+            ticks.stop();
+            connection.disconnectLink();
+            return done(kExitUsage);
+        }
+        if (!startWrite()) {
+            ticks.stop();
+            connection.disconnectLink();
+            return done(kExitNotAllFilled);
+        }
+        if (connecting)
+            loop.exec();
+    }
     ticks.stop();
     connection.disconnectLink();
 
-    if (progressShown)
-        err << "\n";
-    for (const int32_t block : cycle.givenUpBlocks())
-        err << prefix << notRespondingLogLine(block) << "\n";
-    if (linkError) {
-        err << prefix << "TCP error with " << options->endpoint << ": " << *linkError << "\n";
-        return kExitNotAnswered;
-    }
-    if (!cycle.givenUpBlocks().empty())
-        return kExitNotAnswered;
-    // An answer that gave no value would leave the snapshot with empty values: not a read.
-    if (reading && !cycle.valuelessBlocks().empty()) {
-        for (const int32_t block : cycle.valuelessBlocks()) {
-            char text[64];
-            std::snprintf(text, sizeof text, "block $%.2X answered without values",
-                          static_cast<unsigned>(block));
-            err << prefix << text << "\n";
-        }
-        return kExitNotAnswered;
+    if (!reading) {
+        endProgress();
+        for (const int32_t block : cycle.givenUpBlocks())
+            err << prefix << notRespondingLogLine(block) << "\n";
+        if (linkError)
+            err << prefix << "TCP error with " << options->endpoint << ": " << *linkError << "\n";
+        if (!linkError && cycle.givenUpBlocks().empty())
+            return done(kExitDone);
+        std::vector<int32_t> sent = cycle.sentBlocks();
+        if (keptBack)
+            sent.erase(std::remove(sent.begin(), sent.end(), *keptBack), sent.end());
+        for (const std::string& line : unfinishedWriteLines(form, sent, cycle.answeredBlocks()))
+            err << prefix << line << "\n";
+        return done(kExitNotAnswered);
     }
 
-    if (reading) {
-        try {
-            if (options->snapshot.empty())
-                out << saveSnapshot(form) << std::flush;
-            else
-                saveSnapshotFile(form, options->snapshot);
-        } catch (const IoError& e) {
-            err << prefix << e.what() << "\n";
-            return kExitUsage;
+    if (const int status = readFailure(); status != kExitDone)
+        return done(status);
+    try {
+        if (options->snapshot.empty()) {
+            errno = 0;
+            out << saveSnapshot(form) << std::flush;
+            if (!out) {
+                err << prefix << "cannot write the snapshot to standard output: "
+                    << (errno != 0 ? std::strerror(errno) : "write error") << "\n";
+                return done(kExitUsage);
+            }
+        } else {
+            saveSnapshotFile(form, options->snapshot);
         }
+    } catch (const IoError& e) {
+        err << prefix << e.what() << "\n";
+        return done(kExitUsage);
     }
-    return kExitDone;
+    return done(kExitDone);
 }
 
 } // namespace

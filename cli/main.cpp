@@ -1,11 +1,13 @@
 // velmarko: the tool's engine without a window, for scripts, production lines and bug reports.
 #include "cli/CheckCommand.h"
 #include "cli/PathsCommand.h"
+#include "cli/StandardOutput.h"
 #ifdef VK_WITH_QT
 #include "cli/BoardCommand.h"
 #include "cli/ReadWriteCommand.h"
 #endif
 
+#include <cstring>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -29,13 +31,7 @@ int usage(std::ostream& out, int status) {
     return status;
 }
 
-} // namespace
-
-int main(int argc, char** argv) {
-    if (argc < 2)
-        return usage(std::cerr, 2);
-    const std::string command = argv[1];
-    const std::vector<std::string> args(argv + 2, argv + argc);
+int runCommand(const std::string& command, const std::vector<std::string>& args) {
     if (command == "check")
         return vk::runCheckCommand(args, std::cout, std::cerr);
     if (command == "paths")
@@ -52,4 +48,27 @@ int main(int argc, char** argv) {
         return usage(std::cout, 0);
     std::cerr << "velmarko: unknown command \"" << command << "\"\n";
     return usage(std::cerr, 2);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 2)
+        return usage(std::cerr, 2);
+    const std::string command = argv[1];
+    // Output that did not reach its place (a full disk, /dev/full) is a failure whatever the
+    // command found: a script must not take a cut-off result for a good one.
+    vk::StandardOutput output;
+    std::streambuf* const previous = std::cout.rdbuf(&output);
+    int status = runCommand(command, std::vector<std::string>(argv + 2, argv + argc));
+    std::cout.flush();
+    if (output.error() != 0) {
+        if (status != 2) // 2: the command has said what went wrong
+            std::cerr << "velmarko " << command
+                      << ": cannot write standard output: " << std::strerror(output.error())
+                      << "\n";
+        status = 2;
+    }
+    std::cout.rdbuf(previous);
+    return status;
 }

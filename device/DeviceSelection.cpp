@@ -9,10 +9,8 @@
 
 namespace vk {
 
-bool device_sel(const std::string& FILENAME, int32_t VENDOR, int32_t DEVICE) {
-    int32_t vendor = 0;
-    int32_t device = 0;
-    const std::string text = readTextFile(FILENAME);
+NamedBoard boardNamedByFormat(std::string_view text) {
+    NamedBoard board;
     for (const std::string_view line : splitLines(text)) {
         if (line.size() < 2 || line[0] != '!' || (line[1] != 'V' && line[1] != 'D'))
             continue;
@@ -20,9 +18,14 @@ bool device_sel(const std::string& FILENAME, int32_t VENDOR, int32_t DEVICE) {
         const std::optional<int32_t> value = toInt32(number);
         if (!value)
             throw ConversionError(number);
-        (line[1] == 'V' ? vendor : device) = *value;
+        (line[1] == 'V' ? board.vendor : board.device) = *value;
     }
-    return vendor == VENDOR && device == DEVICE;
+    return board;
+}
+
+bool device_sel(const std::string& FILENAME, int32_t VENDOR, int32_t DEVICE) {
+    const NamedBoard board = boardNamedByFormat(readTextFile(FILENAME));
+    return board.vendor == VENDOR && board.device == DEVICE;
 }
 
 } // namespace vk

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace vk {
 
@@ -16,5 +17,13 @@ inline constexpr std::size_t kDeviceLineNumberLength = 80;
 // kind without a line names 0. Throws IoError when the file cannot be read and ConversionError
 // when a counted line's number does not convert.
 bool device_sel(const std::string& FILENAME, int32_t VENDOR, int32_t DEVICE);
+
+// The vendor and product id that a format file's text names by the rules of device_sel.
+// Throws ConversionError when a counted line's number does not convert.
+struct NamedBoard {
+    int32_t vendor = 0;
+    int32_t device = 0;
+};
+NamedBoard boardNamedByFormat(std::string_view text);
 
 } // namespace vk

@@ -4,9 +4,19 @@
 #include "exchange/LogLines.h"
 #include "format/IntegerConversion.h"
 
+#include <algorithm>
 #include <cstdint>
 
 namespace vk {
+
+namespace {
+
+void addOnce(std::vector<int32_t>& blocks, int32_t block) {
+    if (std::find(blocks.begin(), blocks.end(), block) == blocks.end())
+        blocks.push_back(block);
+}
+
+} // namespace
 
 ExchangeCycle::ExchangeCycle(FormState& form, CycleHooks hooks, MessageSink* messages)
     : m_form(form), m_hooks(std::move(hooks)), m_sink(messages), m_messages(form) {
@@ -19,6 +29,9 @@ void ExchangeCycle::start(bool read) {
     m_request = read;
     m_givenUp.clear();
     m_valueless.clear();
+    m_sent.clear();
+    m_answered.clear();
+    m_itemsRead.assign(m_form.items().size(), false);
     m_logErrorReported = false;
     if (read)
         m_status.readEnabled = false;
@@ -117,10 +130,16 @@ void ExchangeCycle::tick() {
                 // The tick after the last block's answer ends the cycle.
                 if (result.known && m_request && !result.taken)
                     m_valueless.push_back(block);
-                if (result.known)
+                if (m_request)
+                    for (const size_t item : result.items)
+                        if (item < m_itemsRead.size())
+                            m_itemsRead[item] = true;
+                if (result.known) {
+                    addOnce(m_answered, block);
                     ++m_sendRequest;
-                else
+                } else {
                     missingAnswer(block);
+                }
             }
         }
     } else if (m_sendRequest > blocks.size()) {
@@ -139,6 +158,7 @@ void ExchangeCycle::tick() {
         } else if (!request.send) {
             advance();
         } else {
+            addOnce(m_sent, block);
             if (m_hooks.send_data)
                 m_hooks.send_data(request.message);
             m_transmitted = true;

@@ -60,6 +60,12 @@ public:
     // Blocks of the current or last read whose answer belonged to the block but gave no shown
     // item a value (for instance an answer that echoes the block without the read flag).
     const std::vector<int32_t>& valuelessBlocks() const { return m_valueless; }
+    // Blocks whose request went out at least once in the current or last cycle, and blocks
+    // whose answer belonged to them (a confirmation, for a write), each in order, once.
+    const std::vector<int32_t>& sentBlocks() const { return m_sent; }
+    const std::vector<int32_t>& answeredBlocks() const { return m_answered; }
+    // The items that took a value from the board in the current or last read.
+    const std::vector<bool>& itemsRead() const { return m_itemsRead; }
     int32_t timeoutCount() const { return m_timeoutCount; }
     ExchangeMessages& messages() { return m_messages; }
 
@@ -89,6 +95,9 @@ private:
     CycleStatus m_published;
     std::vector<int32_t> m_givenUp;
     std::vector<int32_t> m_valueless;
+    std::vector<int32_t> m_sent;
+    std::vector<int32_t> m_answered;
+    std::vector<bool> m_itemsRead;
     bool m_logErrorReported = false;              // a failed log line is reported once per cycle
     std::optional<std::string> m_pendingLogError; // shown at the end of the operation
 };

@@ -1,9 +1,41 @@
 #include "exchange/Messages.h"
 
 #include "exchange/Codec.h"
+#include "format/FormatParser.h"
 #include "format/IntegerConversion.h"
 
 namespace vk {
+
+static_assert(kDroppedBlockByte == kUnreachableBlockByte,
+              "the parser warns about the byte the exchange drops");
+
+bool putItemValue(THidData& message, const TItem& item, const ItemValue& value) {
+    switch (item.control) {
+    case ValueControl::Edit:
+        if (const auto number = toInt32(value.text)) {
+            WRITEVAL(message, *number, item.BLOCKPOS, item.SIZE);
+            return true;
+        }
+        return false;
+    case ValueControl::Check:
+        // A bit number outside 0..7 names no bit of the byte and changes nothing.
+        if (item.BYTEPOS >= 0 && item.BYTEPOS <= 7) {
+            const auto mask = static_cast<uint8_t>(1u << item.BYTEPOS);
+            uint8_t& byte = message[static_cast<size_t>(item.BLOCKPOS)];
+            byte = value.checked ? static_cast<uint8_t>(byte | mask)
+                                 : static_cast<uint8_t>(byte & (mask ^ 0xFF));
+        }
+        return true;
+    case ValueControl::List:
+        // A selgroup list (position -1) is not stored on the board.
+        if (item.BLOCKPOS != -1)
+            WRITEVAL(message, value.selected, item.BLOCKPOS, 1);
+        return true;
+    case ValueControl::None:
+        break;
+    }
+    return true;
+}
 
 bool ExchangeMessages::exchanged(size_t item) const {
     return m_form.inVisibleGroup(item) && itemFitsMessage(m_form.items()[item]);
@@ -26,31 +58,8 @@ BlockRequest ExchangeMessages::buildRequest(int32_t block, bool read) const {
         if (item.BLOCKNUM != block || !exchanged(i))
             continue;
         request.send = true;
-        const ItemValue& value = m_form.value(i);
-        switch (item.control) {
-        case ValueControl::Edit:
-            if (const auto number = toInt32(value.text))
-                WRITEVAL(msg, *number, item.BLOCKPOS, item.SIZE);
-            else
-                request.unconvertible = true;
-            break;
-        case ValueControl::Check:
-            // A bit number outside 0..7 names no bit of the byte and changes nothing.
-            if (item.BYTEPOS >= 0 && item.BYTEPOS <= 7) {
-                const auto mask = static_cast<uint8_t>(1u << item.BYTEPOS);
-                uint8_t& byte = msg[static_cast<size_t>(item.BLOCKPOS)];
-                byte = value.checked ? static_cast<uint8_t>(byte | mask)
-                                     : static_cast<uint8_t>(byte & (mask ^ 0xFF));
-            }
-            break;
-        case ValueControl::List:
-            // A selgroup list (position -1) is not stored on the board.
-            if (item.BLOCKPOS != -1)
-                WRITEVAL(msg, value.selected, item.BLOCKPOS, 1);
-            break;
-        case ValueControl::None:
-            break;
-        }
+        if (!putItemValue(msg, item, m_form.value(i)))
+            request.unconvertible = true;
     }
     return request;
 }
@@ -78,6 +87,7 @@ DecodeResult ExchangeMessages::decode(int32_t block) {
             if (item.BLOCKNUM == block && item.BLOCKNUM + offset == blockByte && exchanged(i)) {
                 result.known = true;
                 result.taken = true;
+                result.items.push_back(i);
                 const ItemValue& value = m_form.value(i);
                 const auto pos = static_cast<size_t>(item.BLOCKPOS);
                 switch (item.control) {

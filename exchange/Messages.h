@@ -8,7 +8,9 @@
 #include "exchange/HidData.h"
 #include "format/FormState.h"
 
+#include <cstddef>
 #include <cstdint>
+#include <vector>
 
 namespace vk {
 
@@ -21,9 +23,18 @@ struct BlockRequest {
 };
 
 struct DecodeResult {
-    bool known = false; // the answer belongs to the block
-    bool taken = false; // at least one visible item of the block took its value from it
+    bool known = false;        // the answer belongs to the block
+    bool taken = false;        // at least one visible item of the block took its value from it
+    std::vector<size_t> items; // the items that took their value from it, in list order
 };
+
+// Puts one item's value into a message as a write request carries it: an edit field's number
+// big-endian over SIZE bytes at BLOCKPOS, a check box as bit BYTEPOS of byte BLOCKPOS (a bit
+// number outside 0..7 changes nothing), a list's selected index as byte BLOCKPOS (0xFF without
+// a selection; a selgroup list, position -1, puts nothing). Returns false, with the message
+// unchanged, when an edit field's text is no number. The item must fit the message
+// (itemFitsMessage).
+bool putItemValue(THidData& message, const TItem& item, const ItemValue& value);
 
 class ExchangeMessages {
 public:

@@ -48,8 +48,10 @@ std::string valueText(const FormState& form, size_t i) {
     return "";
 }
 
-SnapshotLoadResult failure(int line, const std::string& error) {
-    return {line, "Line " + std::to_string(line) + ": " + error};
+SnapshotLoadResult failure(int line, const std::string& error, SnapshotLoadResult loaded) {
+    loaded.line = line;
+    loaded.error = "Line " + std::to_string(line) + ": " + error;
+    return loaded;
 }
 
 } // namespace
@@ -68,6 +70,7 @@ std::string saveSnapshot(const FormState& form) {
 }
 
 SnapshotLoadResult loadSnapshot(FormState& form, std::string_view text) {
+    SnapshotLoadResult result;
     const auto lines = splitLines(text);
     for (size_t n = 0; n < lines.size(); ++n) {
         const int lineNumber = static_cast<int>(n + 1);
@@ -75,25 +78,29 @@ SnapshotLoadResult loadSnapshot(FormState& form, std::string_view text) {
             continue;
         const auto parsed = parseSnapshotLine(lines[n]);
         if (!parsed.ok())
-            return failure(lineNumber, parsed.error);
+            return failure(lineNumber, parsed.error, std::move(result));
         const SnapshotEntry& entry = *parsed.value;
+        SnapshotLoadResult::LineUse& use = result.lines.emplace_back();
+        use.line = lineNumber;
         const auto& items = form.items();
         for (size_t i = 0; i < items.size(); ++i) {
             const TItem& item = items[i];
             if (item.BLOCKNUM != entry.block || item.BLOCKPOS != entry.pos)
                 continue;
+            if (item.control == ValueControl::Check && item.BYTEPOS != entry.bit)
+                continue;
+            use.items.push_back(i);
             switch (item.control) {
             case ValueControl::Edit:
                 form.setText(i, entry.value);
                 break;
-            case ValueControl::Check:
-                if (item.BYTEPOS == entry.bit) {
-                    const auto state = snapshotBool(entry.value);
-                    if (!state.ok())
-                        return failure(lineNumber, state.error);
-                    form.setChecked(i, *state.value);
-                }
+            case ValueControl::Check: {
+                const auto state = snapshotBool(entry.value);
+                if (!state.ok())
+                    return failure(lineNumber, state.error, std::move(result));
+                form.setChecked(i, *state.value);
                 break;
+            }
             case ValueControl::List: {
                 int chosen = -1;
                 for (size_t e = 0; e < item.entries.size() && chosen < 0; ++e)
@@ -108,7 +115,7 @@ SnapshotLoadResult loadSnapshot(FormState& form, std::string_view text) {
         }
     }
     form.ShowForm();
-    return {};
+    return result;
 }
 
 void saveSnapshotFile(const FormState& form, const std::string& path) {

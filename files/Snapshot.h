@@ -5,6 +5,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace vk {
 
@@ -13,6 +14,13 @@ namespace vk {
 struct SnapshotLoadResult {
     int line = 0;
     std::string error;
+    // Each line that was loaded (blank lines left out): its 1-based number and the items that
+    // took its value, in list order; no items when it names none of the form.
+    struct LineUse {
+        int line = 0;
+        std::vector<size_t> items;
+    };
+    std::vector<LineUse> lines;
 
     bool ok() const { return line == 0; }
 };

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -111,6 +112,7 @@ private:
             if (auto v = toInt32(chars(line, 2, 10))) {
                 m_blockNum = *v;
                 m_model.blocks.push_back(*v);
+                warnUnreachableBlock(*v);
             }
             return;
         case '[':
@@ -128,6 +130,25 @@ private:
         default:
             itemLine(line);
         }
+    }
+
+    // Answers with $55 in byte 7 are dropped on arrival, so a block whose write confirmation
+    // (the block's low byte) or read answer (block plus read offset, low byte) carries $55
+    // never gets that answer: every cycle gives the block up.
+    void warnUnreachableBlock(int32_t block) {
+        const auto low = [](int64_t v) { return static_cast<uint8_t>(v & 0xFF); };
+        const bool noWrite = low(block) == kUnreachableBlockByte;
+        const bool noRead =
+            low(static_cast<int64_t>(block) + m_model.settings.READOFFSET) == kUnreachableBlockByte;
+        if (!noWrite && !noRead)
+            return;
+        char number[16];
+        std::snprintf(number, sizeof number, "$%.2X", static_cast<unsigned>(block));
+        const std::string what = noWrite && noRead ? "read or written"
+                                 : noWrite         ? "written"
+                                                   : "read";
+        warn("block " + std::string(number) + " can never be " + what +
+             ": its answers carry $55 in byte 7, which the exchange drops");
     }
 
     void settingLine(std::string_view line) {
@@ -411,6 +432,14 @@ private:
 FormModel parseFormat(std::string_view text, const FormatSettings& carried,
                       const LayoutMetrics& metrics, const FixedGeometry& fixed) {
     return Parser(carried, metrics, fixed).run(text);
+}
+
+std::vector<std::string> formatErrorLines(const FormModel& model, const std::string& file) {
+    std::vector<std::string> lines;
+    for (const ParseIssue& issue : model.issues)
+        if (issue.severity == ParseIssue::Severity::Error)
+            lines.push_back(file + " line " + std::to_string(issue.line) + ": " + issue.message);
+    return lines;
 }
 
 FormModel loadFormatFile(const std::string& path, const FormatSettings& carried,

@@ -4,6 +4,7 @@
 #include "base/TextFile.h"
 #include "format/ItemModel.h"
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -15,6 +16,13 @@ namespace vk {
 // defaults. Never fails: bad lines are skipped or reported in FormModel::issues.
 FormModel parseFormat(std::string_view text, const FormatSettings& carried,
                       const LayoutMetrics& metrics = {}, const FixedGeometry& fixed = {});
+
+// The byte 7 value whose answers the exchange drops on arrival.
+inline constexpr uint8_t kUnreachableBlockByte = 0x55;
+
+// The errors of a parse (warnings left out) as the commands print them, in line order:
+// "FILE line N: message".
+std::vector<std::string> formatErrorLines(const FormModel& model, const std::string& file);
 
 // Reads the file and parses it; throws IoError (naming the file and the reason) when the file
 // cannot be read, before anything else happens.

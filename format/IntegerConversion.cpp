@@ -14,9 +14,14 @@ int digitValue(char c) {
     return 99;
 }
 
-} // namespace
+// The sign and magnitude of a number in the tool's notation; nullopt when the text is none or
+// its magnitude needs more than 64 bits.
+struct SignedMagnitude {
+    bool negative = false;
+    uint64_t magnitude = 0;
+};
 
-std::optional<int32_t> toInt32(std::string_view text) {
+std::optional<SignedMagnitude> readNumber(std::string_view text) {
     size_t i = 0;
     while (i < text.size() && (text[i] == ' ' || text[i] == '\t'))
         ++i;
@@ -53,8 +58,32 @@ std::optional<int32_t> toInt32(std::string_view text) {
             return std::nullopt;
         magnitude = magnitude * static_cast<uint64_t>(base) + static_cast<uint64_t>(d);
     }
-    const uint64_t bits = negative ? (~magnitude + 1) : magnitude;
+    return SignedMagnitude{negative, magnitude};
+}
+
+} // namespace
+
+std::optional<int32_t> toInt32(std::string_view text) {
+    const std::optional<SignedMagnitude> number = readNumber(text);
+    if (!number)
+        return std::nullopt;
+    const uint64_t bits = number->negative ? (~number->magnitude + 1) : number->magnitude;
     return static_cast<int32_t>(static_cast<uint32_t>(bits & 0xFFFFFFFFu));
+}
+
+std::optional<int64_t> toInt64(std::string_view text) {
+    const std::optional<SignedMagnitude> number = readNumber(text);
+    if (!number)
+        return std::nullopt;
+    constexpr uint64_t kMaxPositive = static_cast<uint64_t>(INT64_MAX);
+    if (!number->negative)
+        return number->magnitude <= kMaxPositive ? std::optional<int64_t>(number->magnitude)
+                                                 : std::nullopt;
+    if (number->magnitude <= kMaxPositive)
+        return -static_cast<int64_t>(number->magnitude);
+    if (number->magnitude == kMaxPositive + 1)
+        return INT64_MIN;
+    return std::nullopt;
 }
 
 bool ISSIGNEDNUMBER(std::string_view text) {

@@ -13,6 +13,11 @@ namespace vk {
 // the empty text and a lone sign or prefix are not numbers (nullopt).
 std::optional<int32_t> toInt32(std::string_view text);
 
+// The same notation without wrapping: the exact value, or nullopt when the text is no number or
+// its value lies outside 64-bit signed. Where a number must fit (a command-line switch, a value
+// about to be written), this is what tells 4294969796 from 2500.
+std::optional<int64_t> toInt64(std::string_view text);
+
 // The write command's number test: optional leading "-", "+", "$" or "%", then decimal digits
 // (hexadecimal letters too after "$"). A lone sign or prefix passes; the empty text does not.
 bool ISSIGNEDNUMBER(std::string_view text);

@@ -14,7 +14,8 @@ constexpr std::pair<BoardFailure, std::string_view> kFailureNames[] = {
     {BoardFailure::SilentBlocks, "silent-blocks"}, {BoardFailure::DropAnswers, "drop"},
     {BoardFailure::DelayAnswers, "delay"},         {BoardFailure::WrongBlock, "wrong-block"},
     {BoardFailure::WrongMarker, "wrong-marker"},   {BoardFailure::BlockByte55, "block-55"},
-    {BoardFailure::SplitFrames, "split"},          {BoardFailure::CloseAfter, "close-after"},
+    {BoardFailure::NoReadFlag, "no-read-flag"},    {BoardFailure::SplitFrames, "split"},
+    {BoardFailure::CloseAfter, "close-after"},
 };
 
 bool validBlock(int32_t number) {
@@ -100,6 +101,8 @@ BoardReply BoardModel::handleRequest(const THidData& request) {
     }
     if (s.has(BoardFailure::WrongMarker))
         answer[0] = kWrongMarker;
+    if (s.has(BoardFailure::NoReadFlag))
+        answer[7] = static_cast<uint8_t>(answer[7] & ~kReadFlag);
     if (s.has(BoardFailure::BlockByte55))
         answer[7] = kDroppedBlockByte;
     reply.answer = answer;

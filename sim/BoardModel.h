@@ -21,12 +21,13 @@ enum class BoardFailure {
     WrongBlock,   // byte 7 of the answer names another block (the next block byte, never 0x55)
     WrongMarker,  // byte 0 of the answer is 0xF1 instead of 0xF0
     BlockByte55,  // byte 7 of the answer is 0x55, the value a receiver drops
+    NoReadFlag,   // byte 7 of the answer to a read lacks the read flag: the block, no values
     SplitFrames,  // the answer frame is to be written in two parts
     CloseAfter,   // the connection is to be closed after `closeAfterRequests` requests
 };
 
 // Stable lower-case name of a failure mode ("silent-blocks", "drop", "delay", "wrong-block",
-// "wrong-marker", "block-55", "split", "close-after").
+// "wrong-marker", "block-55", "no-read-flag", "split", "close-after").
 std::string_view boardFailureName(BoardFailure failure);
 
 // The failure mode of a name given by boardFailureName; nullopt for an unknown name.

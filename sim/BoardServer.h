@@ -23,9 +23,6 @@ namespace vk {
 class BoardServer : public QObject {
     Q_OBJECT
 public:
-    // Default endpoint of the board's network bridge.
-    static constexpr const char* kDefaultHost = "127.0.0.1";
-    static constexpr uint16_t kDefaultPort = 10001;
     // Gap between the two parts of a split answer frame, in milliseconds.
     static constexpr int kSplitGapMs = 1;
 

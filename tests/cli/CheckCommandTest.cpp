@@ -1,9 +1,15 @@
 #include "cli/CheckCommand.h"
+#include "base/TextFile.h"
+#include "cli/JsonWriter.h"
+#include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <sstream>
+
 #include <string>
+#include <sys/stat.h>
 
 namespace {
 
@@ -47,6 +53,59 @@ TEST(CheckCommand, UnreadableFileAndBadUsage) {
     EXPECT_NE(missing.err.find("/nonexistent/x.vkf"), std::string::npos);
     EXPECT_EQ(check({}).status, 2);
     EXPECT_EQ(check({"--bogus", kFixture}).status, 2);
+}
+
+TEST(CheckCommand, JsonStringsAreAlwaysValidUtf8) {
+    struct Case {
+        std::string text;
+        std::string json;
+    };
+    const Case cases[] = {
+        {"caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80",
+         "\"caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80\""},
+        {"\xC0\xAF", R"("\ufffd\ufffd")"},                            // overlong "/"
+        {"\xE0\x97\x9F", R"("\ufffd\ufffd\ufffd")"},                  // overlong three-byte form
+        {"\xED\xA0\x80", R"("\ufffd\ufffd\ufffd")"},                  // encoded surrogate
+        {"\xF0\x8F\xBF\xBF", R"("\ufffd\ufffd\ufffd\ufffd")"},        // overlong four-byte form
+        {"\xF4\x90\x80\x80", R"("\ufffd\ufffd\ufffd\ufffd")"},        // beyond U+10FFFF
+        {"\xED\x9F\xBF\xEE\x80\x80", "\"\xED\x9F\xBF\xEE\x80\x80\""}, // around the surrogates
+        {"a\xE2\x82", R"("a\ufffd\ufffd")"},                          // cut short
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(vk::jsonString(c.text), c.json) << c.json;
+}
+
+TEST(CheckCommand, FilesFromOutside) {
+    vk::test::TempFolder tmp;
+    // A byte-order mark does not hide the first group line.
+    vk::test::writeFile(tmp.file("bom.vkf"), "\xEF\xBB\xBF[Motor]\n>5\nSpeed:val2:1\n");
+    const CheckRun bom = check({"--json", tmp.file("bom.vkf")});
+    EXPECT_EQ(bom.status, 0) << bom.out;
+    EXPECT_NE(bom.out.find("{\"caption\": \"Motor\""), std::string::npos) << bom.out;
+
+    // A FIFO would block the read for ever, a device would never end: refused before reading.
+    ASSERT_EQ(::mkfifo(tmp.file("fifo.vkf").c_str(), 0600), 0);
+    vk::test::writeFile(tmp.file("huge.vkf"), "");
+    std::filesystem::resize_file(tmp.file("huge.vkf"), vk::kMaxTextFileSize + 1);
+    for (const std::string& path :
+         {tmp.file("fifo.vkf"), std::string("/dev/zero"), tmp.file("huge.vkf")}) {
+        const CheckRun refused = check({path});
+        EXPECT_EQ(refused.status, 2) << path;
+        EXPECT_NE(refused.err.find(path), std::string::npos) << refused.err;
+    }
+}
+
+TEST(CheckCommand, WarnsAboutBlocksWhoseAnswersAreDropped) {
+    vk::test::TempFolder tmp;
+    vk::test::writeFile(tmp.file("b.vkf"), "[G]\n>$55\nA:val1:1\n>$D5\nB:val1:1\n>$54\n");
+    const CheckRun r = check({tmp.file("b.vkf")});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, tmp.file("b.vkf") +
+                         ":2: warning: block $55 can never be written: its answers carry $55 in "
+                         "byte 7, which the exchange drops\n" +
+                         tmp.file("b.vkf") +
+                         ":4: warning: block $D5 can never be read: its answers carry "
+                         "$55 in byte 7, which the exchange drops\n");
 }
 
 } // namespace

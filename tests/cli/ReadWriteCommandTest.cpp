@@ -1,10 +1,12 @@
 // "velmarko read" and "velmarko write" against the simulated board on loopback TCP: what
 // reaches the board, what comes back, the log, the exit status and the messages.
 #include "cli/ReadWriteCommand.h"
+#include "tests/support/FileSizeLimit.h"
 #include "tests/support/QtTestSupport.h"
 #include "tests/support/TestFiles.h"
 
 #include "exchange/Codec.h"
+#include "exchange/Messages.h"
 #include "files/Snapshot.h"
 #include "format/FormatParser.h"
 #include "sim/BoardServer.h"
@@ -20,6 +22,8 @@
 #include <fstream>
 #include <random>
 #include <sstream>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -89,9 +93,11 @@ protected:
         args.insert(args.end(), extra.begin(), extra.end());
         return run(true, args);
     }
-    Outcome write(const std::string& snapshot) {
-        return run(false,
-                   {"-d", docs(), "--format", m_format, "--tcp", endpoint(), "--in", snapshot});
+    Outcome write(const std::string& snapshot, std::vector<std::string> extra = {}) {
+        std::vector<std::string> args{"-d",    docs(),     "--format", m_format,
+                                      "--tcp", endpoint(), "--in",     snapshot};
+        args.insert(args.end(), extra.begin(), extra.end());
+        return run(false, args);
     }
     Outcome run(bool reading, const std::vector<std::string>& args) {
         std::ostringstream out, err;
@@ -211,7 +217,8 @@ TEST_F(ReadWriteCommandTest, WrittenValuesReachTheBoardAndComeBackUnchanged) {
         const std::string snapshot = path("sent.fmc");
         vk::saveSnapshotFile(sent, snapshot);
 
-        const Outcome wrote = write(snapshot);
+        // The values span each item's bytes, beyond the ranges the file gives them.
+        const Outcome wrote = write(snapshot, {"--force"});
         ASSERT_EQ(wrote.code, vk::kExitDone) << wrote.err;
         for (std::size_t i = 0; i < sent.items().size(); ++i) {
             const TItem& item = sent.items()[i];
@@ -389,7 +396,18 @@ TEST_F(ReadWriteCommandTest, UsageAndFileErrorsExitWithTwo) {
         {false, {"--format", m_format, "--tcp", tcp, "--in", path("none.fmc")}, "none.fmc"},
         {false, {"--format", m_format, "--tcp", tcp, "--in", path("bad.fmc")}, "Line 2: "},
         {true, {"--format", m_format, "--tcp", tcp, "--out", path("no/such/dir.fmc")}, "dir.fmc"},
+        {true, {"--format", m_format, "--tcp", "127.0.0.1:0"}, "from 1 to 65535"},
+        {true, {"--format", m_format, "--tcp", tcp, "-d"}, "-d needs a value"},
+        // Neither a FIFO nor a file far too large is read: the command must not hang.
+        {true, {"--format", path("fifo"), "--tcp", tcp}, "not a regular file"},
+        {false, {"--format", m_format, "--tcp", tcp, "--in", path("fifo")}, "not a regular file"},
+        {false,
+         {"--format", m_format, "--tcp", tcp, "--in", path("huge.fmc")},
+         "larger than 16 MB"},
     };
+    ASSERT_EQ(::mkfifo(path("fifo").c_str(), 0600), 0);
+    writeFile(path("huge.fmc"), "");
+    std::filesystem::resize_file(path("huge.fmc"), vk::kMaxTextFileSize + 1);
     for (const Case& test : cases) {
         SCOPED_TRACE(test.expected);
         std::vector<std::string> args{"-d" + docs()};
@@ -428,6 +446,215 @@ TEST_F(ReadWriteCommandTest, BoardAndReadAsSeparateProcesses) {
     board.terminate(); // SIGTERM
     ASSERT_TRUE(board.waitForFinished(kWaitMs));
     EXPECT_EQ(board.exitCode(), 0);
+}
+
+// The board's blocks from a form: what a board holds before a test writes to it.
+void putForm(const FormState& form, vk::BoardModel& board) {
+    for (std::size_t i = 0; i < form.items().size(); ++i) {
+        const TItem& item = form.items()[i];
+        vk::THidData message{};
+        const auto bytes = board.block(item.BLOCKNUM);
+        std::copy(bytes.begin(), bytes.end(), message.begin() + 1);
+        if (vk::itemFitsMessage(item) && item.BLOCKPOS != -1 &&
+            vk::putItemValue(message, item, form.value(i)))
+            board.setBlockFromMessage(item.BLOCKNUM, message);
+    }
+}
+
+std::size_t itemIndex(const FormState& form, const std::string& label) {
+    for (std::size_t i = 0; i < form.items().size(); ++i)
+        if (form.items()[i].label == label)
+            return i;
+    ADD_FAILURE() << "no item " << label;
+    return 0;
+}
+
+TEST_F(ReadWriteCommandTest, WriteRefusesASnapshotThatDoesNotGiveEveryValue) {
+    startBoard();
+    const std::string full = vk::saveSnapshot(shownForm());
+    const auto lines = vk::splitLines(full);
+    std::string cut;
+    for (std::size_t n = 0; n < 3; ++n)
+        cut += std::string(lines.at(n)) + "\r\n";
+    struct Case {
+        const char* name;
+        std::string snapshot;
+        const char* problem;
+    };
+    const Case cases[] = {
+        {"empty", "", "\"Control mode\" (block $10, byte 1) has no line in the file"},
+        {"another board's", "$50, 1, 0,\"Gain\",3\r\n", "line 1 names no item of the format file"},
+        {"cut short", cut, "\"Supply voltage mV\" (block $11, byte 2) has no line in the file"},
+        {"an extra line", full + "$3F, 1, 0,\"Other\",1\r\n", "names no item of the format file"},
+    };
+    QSignalSpy requests(m_board.get(), &BoardServer::requestHandled);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeFile(path("in.fmc"), c.snapshot);
+        const Outcome wrote = write(path("in.fmc"));
+        EXPECT_EQ(wrote.code, vk::kExitUsage);
+        EXPECT_NE(wrote.err.find(c.problem), std::string::npos) << wrote.err;
+        EXPECT_NE(wrote.err.find("velmarko write: nothing was sent\n"), std::string::npos);
+    }
+    QCoreApplication::processEvents();
+    EXPECT_EQ(requests.count(), 0);
+    EXPECT_EQ(m_board->connectionCount(), 0);
+}
+
+TEST_F(ReadWriteCommandTest, PartialWriteKeepsWhatTheBoardHolds) {
+    startBoard();
+    FormState onBoard = shownForm();
+    onBoard.setText(itemIndex(onBoard, "Rated current mA"), "1234");
+    onBoard.setText(itemIndex(onBoard, "Ramp time ms"), "777");
+    putForm(onBoard, m_board->model());
+    const auto before = m_board->model().block(0x10);
+    writeFile(path("one.fmc"), "$10, 3, 0,\"Pole pairs\",7\r\n");
+
+    EXPECT_EQ(write(path("one.fmc")).code, vk::kExitUsage); // without --partial: refused
+    const Outcome wrote = write(path("one.fmc"), {"--partial"});
+    ASSERT_EQ(wrote.code, vk::kExitDone) << wrote.err;
+    const auto block10 = m_board->model().block(0x10);
+    EXPECT_EQ(block10[2], 7); // byte 3 of the message
+    for (const std::size_t byte : {0u, 1u, 3u, 4u, 5u})
+        EXPECT_EQ(block10[byte], before[byte]) << byte;
+    EXPECT_EQ((block10[3] << 8) | block10[4], 1234); // rated current at bytes 4 and 5
+    const auto block11 = m_board->model().block(0x11);
+    EXPECT_EQ((block11[4] << 8) | block11[5], 777); // ramp time at bytes 5 and 6
+}
+
+TEST_F(ReadWriteCommandTest, WriteRefusesValuesOutsideTheirRangeOrBytesUnlessForced) {
+    startBoard();
+    FormState form = shownForm();
+    form.setText(itemIndex(form, "Pole pairs"), "200");
+    form.setText(itemIndex(form, "Rated current mA"), "4294969796");
+    vk::saveSnapshotFile(form, path("wide.fmc"));
+    QSignalSpy requests(m_board.get(), &BoardServer::requestHandled);
+    const Outcome refused = write(path("wide.fmc"));
+    EXPECT_EQ(refused.code, vk::kExitNotAllFilled);
+    EXPECT_NE(refused.err.find("velmarko write: \"Pole pairs\" (block $10, byte 3) 200 lies "
+                               "outside its range 1 to 32\n"),
+              std::string::npos)
+        << refused.err;
+    EXPECT_NE(refused.err.find("\"Rated current mA\" (block $10, byte 4) 4294969796 does not "
+                               "fit its 2 bytes: it would reach the board as 2500\n"),
+              std::string::npos)
+        << refused.err;
+    QCoreApplication::processEvents();
+    EXPECT_EQ(requests.count(), 0);
+
+    const Outcome forced = write(path("wide.fmc"), {"--force"});
+    EXPECT_EQ(forced.code, vk::kExitDone) << forced.err;
+    EXPECT_EQ(m_board->model().block(0x10)[2], 200);
+}
+
+TEST_F(ReadWriteCommandTest, WriteThatStopsPartWaySaysWhatTheBoardHolds) {
+    writeFile(m_format, withTiming(readFile(kMotor), 5, 2));
+    vk::saveSnapshotFile(shownForm(), path("all.fmc"));
+    struct Case {
+        BoardFailure failure;
+        std::vector<std::string> expected;
+    };
+    const Case cases[] = {
+        // The board answers the third request, then closes the connection.
+        {BoardFailure::CloseAfter,
+         {"velmarko write: blocks confirmed by the board: $10 $11 $12\n",
+          "velmarko write: blocks never sent: $13"}},
+        {BoardFailure::SilentBlocks,
+         {"velmarko write: blocks confirmed by the board: $10 $12 $13",
+          "velmarko write: blocks sent without confirmation: $11\n"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(vk::boardFailureName(c.failure)));
+        BoardSettings settings;
+        settings.failures = {c.failure};
+        settings.closeAfterRequests = 3;
+        settings.silentBlocks = {0x11};
+        startBoard(settings);
+        const Outcome wrote = write(path("all.fmc"));
+        EXPECT_EQ(wrote.code, vk::kExitNotAnswered);
+        for (const std::string& line : c.expected)
+            EXPECT_NE(wrote.err.find(line), std::string::npos) << wrote.err;
+    }
+}
+
+TEST_F(ReadWriteCommandTest, ReadRefusesABlockThatAnsweredWithoutValues) {
+    BoardSettings settings;
+    settings.failures = {BoardFailure::NoReadFlag};
+    startBoard(settings);
+    const Outcome got = read({"--out", path("got.fmc")});
+    EXPECT_EQ(got.code, vk::kExitNotAnswered);
+    EXPECT_NE(got.err.find("velmarko read: block $10 answered without values\n"), std::string::npos)
+        << got.err;
+    EXPECT_FALSE(std::filesystem::exists(path("got.fmc")));
+}
+
+TEST_F(ReadWriteCommandTest, LogThatCannotBeWrittenIsSaidOnceAndLeavesTheStatus) {
+    startBoard();
+    writeFile(path("not-a-folder"), "");
+    vk::saveSnapshotFile(shownForm(), path("all.fmc"));
+    const std::vector<Outcome> outcomes = {
+        run(true, {"-d", path("not-a-folder"), "--format", m_format, "--tcp", endpoint()}),
+        run(false, {"-d", path("not-a-folder"), "--format", m_format, "--tcp", endpoint(), "--in",
+                    path("all.fmc"), "--partial"}),
+    };
+    for (const Outcome& outcome : outcomes) {
+        EXPECT_EQ(outcome.code, vk::kExitDone) << outcome.err;
+        const std::string said = "no line could be written to the log: ";
+        const std::size_t first = outcome.err.find(said);
+        EXPECT_NE(first, std::string::npos) << outcome.err;
+        EXPECT_EQ(outcome.err.find(said, first + 1), std::string::npos) << outcome.err;
+    }
+}
+
+TEST_F(ReadWriteCommandTest, SnapshotFileIsReplacedOnlyByACompleteOne) {
+    startBoard();
+    putForm(shownForm(), m_board->model());
+    const std::string old = "$10, 1, 0,\"Control mode\",Torque\r\n";
+    writeFile(path("got.fmc"), old);
+    Outcome got;
+    {
+        // As on a full disk: the new snapshot cannot be written to its end.
+        vk::test::FileSizeLimit limit(200);
+        got = read({"--out", path("got.fmc")});
+    }
+    EXPECT_EQ(got.code, vk::kExitUsage);
+    EXPECT_NE(got.err.find("File too large"), std::string::npos) << got.err;
+    EXPECT_EQ(readFile(path("got.fmc")), old);
+    EXPECT_EQ(read({"--out", path("got.fmc")}).code, vk::kExitDone);
+    EXPECT_EQ(readFile(path("got.fmc")), vk::saveSnapshot(shownForm()));
+}
+
+TEST_F(ReadWriteCommandTest, ReadsOverIpv6) {
+    m_board = std::make_unique<BoardServer>();
+    if (!m_board->listen("::1", 0))
+        GTEST_SKIP() << "no IPv6 loopback here";
+    putForm(shownForm(), m_board->model());
+    const Outcome got = run(true, {"-d", docs(), "--format", m_format, "--tcp",
+                                   "[::1]:" + std::to_string(m_board->serverPort())});
+    EXPECT_EQ(got.code, vk::kExitDone) << got.err;
+    EXPECT_EQ(got.out, vk::saveSnapshot(shownForm()));
+}
+
+TEST_F(ReadWriteCommandTest, OutputThatCannotBeWrittenFailsTheCommand) {
+    // The real program with its standard output on a device that is always full.
+    startBoard();
+    const QStringList commands[] = {
+        {"check", "--json", QString::fromStdString(kMotor)},
+        {"paths", "-d", QString::fromStdString(docs()), "-i", QString::fromStdString(docs() + "/")},
+        {"read", "-d", QString::fromStdString(docs()), "--format", QString::fromStdString(m_format),
+         "--tcp", QString::fromStdString(endpoint())},
+    };
+    for (const QStringList& command : commands) {
+        SCOPED_TRACE(command.join(' ').toStdString());
+        QProcess program;
+        program.setStandardOutputFile("/dev/full");
+        program.start(VK_VELMARKO_PROGRAM, command);
+        ASSERT_TRUE(
+            vk::test::waitFor([&] { return program.state() == QProcess::NotRunning; }, kWaitMs));
+        EXPECT_EQ(program.exitCode(), 2);
+        EXPECT_NE(program.readAllStandardError().toStdString().find("No space left on device"),
+                  std::string::npos);
+    }
 }
 
 } // namespace

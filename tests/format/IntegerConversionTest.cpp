@@ -4,6 +4,7 @@
 
 #include <optional>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -47,6 +48,23 @@ TEST(IntegerConversion, TableOfNotations) {
     };
     for (const auto& c : cases)
         EXPECT_EQ(vk::toInt32(c.text), c.value) << '"' << c.text << '"';
+}
+
+TEST(IntegerConversion, ExactValuesDoNotWrap) {
+    const std::pair<std::string, std::optional<int64_t>> cases[] = {
+        {"4294969796", 4294969796},
+        {"-4294946295", -4294946295},
+        {"$FFFFFFFF", 0xFFFFFFFF},
+        {"9223372036854775807", INT64_MAX},
+        {"-9223372036854775808", INT64_MIN},
+        {"9223372036854775808", std::nullopt},
+        {"-9223372036854775809", std::nullopt},
+        {"$FFFFFFFFFFFFFFFF", std::nullopt},
+        {" -%11", -3},
+        {"-", std::nullopt},
+    };
+    for (const auto& [text, value] : cases)
+        EXPECT_EQ(vk::toInt64(text), value) << '"' << text << '"';
 }
 
 TEST(IntegerConversion, IsSignedNumberTable) {

@@ -51,7 +51,6 @@ TEST(PathsCommand, SwitchFormsAndJsonEscaping) {
          R"({"documents": "/x/", "config": "/c/", "ini": "site.ini"})"},
         {{"-d/a", "-D", "/b"},
          R"({"documents": "/b/", "config": "/env/cfg/", "ini": "velmarko.ini"})"},
-        {{"-d"}, R"({"documents": "/env/doc/", "config": "/env/cfg/", "ini": "velmarko.ini"})"},
         {{"-d/my \"docs\"\\\t\x01", "-iä.ini"},
          R"({"documents": "/my \"docs\"\\\t\u0001/", "config": "", "ini": "ä.ini"})"},
     };
@@ -62,12 +61,15 @@ TEST(PathsCommand, SwitchFormsAndJsonEscaping) {
     }
 }
 
-TEST(PathsCommand, UnknownArgumentIsAUsageError) {
-    for (const std::string arg : {"/d/x", "-e", "docs"}) {
-        const PathsRun run = runPaths({arg}, {});
-        EXPECT_EQ(run.status, 2) << arg;
-        EXPECT_EQ(run.out, "") << arg;
-        EXPECT_NE(run.err.find("usage: velmarko paths"), std::string::npos) << arg;
+TEST(PathsCommand, UnknownArgumentOrMissingValueIsAUsageError) {
+    // A switch without its value never takes the next switch as the folder.
+    const std::vector<std::vector<std::string>> cases = {
+        {"/d/x"}, {"-e"}, {"docs"}, {"-d"}, {"-d", "-i/tmp/y/"}, {"-i", "-d/x"}, {"-d/x", "-I"}};
+    for (const auto& args : cases) {
+        const PathsRun run = runPaths(args, {});
+        EXPECT_EQ(run.status, 2) << ::testing::PrintToString(args);
+        EXPECT_EQ(run.out, "") << ::testing::PrintToString(args);
+        EXPECT_NE(run.err.find("usage: velmarko paths"), std::string::npos);
     }
     const PathsRun help = runPaths({"--help"}, {});
     EXPECT_EQ(help.status, 0);

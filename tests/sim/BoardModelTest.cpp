@@ -80,6 +80,7 @@ TEST(BoardModel, AnswerShapingFailures) {
         {BoardFailure::WrongBlock, 0x54, {0xF0, 0, 0, 0, 0, 0, 0, 0xD5, 0}},
         {BoardFailure::WrongMarker, 5, {0xF1, 0, 0, 0, 0, 0, 0, 0x85, 0}},
         {BoardFailure::BlockByte55, 5, {0xF0, 0, 0, 0, 0, 0, 0, 0x55, 0}},
+        {BoardFailure::NoReadFlag, 5, {0xF0, 0, 0, 0, 0, 0, 0, 0x05, 0}},
     };
     for (const auto& c : cases) {
         BoardModel board(with(c.failure));
@@ -147,7 +148,7 @@ TEST(BoardModel, FailureNamesRoundTrip) {
     for (BoardFailure f :
          {BoardFailure::SilentBlocks, BoardFailure::DropAnswers, BoardFailure::DelayAnswers,
           BoardFailure::WrongBlock, BoardFailure::WrongMarker, BoardFailure::BlockByte55,
-          BoardFailure::SplitFrames, BoardFailure::CloseAfter}) {
+          BoardFailure::NoReadFlag, BoardFailure::SplitFrames, BoardFailure::CloseAfter}) {
         EXPECT_FALSE(vk::boardFailureName(f).empty());
         EXPECT_EQ(vk::boardFailureFromName(vk::boardFailureName(f)), f);
     }

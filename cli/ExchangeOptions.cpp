@@ -1,0 +1,53 @@
+#include "cli/ExchangeOptions.h"
+
+#include "cli/ArgumentReader.h"
+
+namespace vk {
+
+std::optional<ExchangeOptions> parseExchangeOptions(bool reading,
+                                                    const std::vector<std::string>& args) {
+    ExchangeOptions options;
+    bool haveTcp = false;
+    const std::string snapshotOption = reading ? "--out" : "--in";
+    ArgumentReader reader(args);
+    while (reader.next()) {
+        const std::string& arg = reader.argument();
+        if (arg.size() > 2 && (arg.rfind("-d", 0) == 0 || arg.rfind("-D", 0) == 0))
+            reader.attachAfter(2); // "-dDIR", as the window takes it
+        const std::string& option = reader.option();
+        if (option == "-h" || option == "--help")
+            return std::nullopt;
+        if (option == "-d" || option == "-D")
+            options.documents = reader.value();
+        else if (option == "--format")
+            options.formatFile = reader.value();
+        else if (option == "--tcp") {
+            options.endpoint = reader.value();
+            const HostAndPort endpoint =
+                hostAndPortArgument("--tcp", options.endpoint, EndpointUse::Connect);
+            options.host = endpoint.host;
+            options.port = endpoint.port;
+            haveTcp = true;
+        } else if (option == snapshotOption)
+            options.snapshot = reader.value();
+        else if (!reading && option == "--partial") {
+            reader.noValue();
+            options.partial = true;
+        } else if (!reading && option == "--force") {
+            reader.noValue();
+            options.force = true;
+        } else
+            reader.unknown();
+    }
+    if (options.documents && options.documents->empty())
+        throw UsageError("-d needs a value");
+    if (options.formatFile.empty())
+        throw UsageError("--format FILE is missing");
+    if (!haveTcp)
+        throw UsageError("--tcp HOST:PORT is missing");
+    if (!reading && options.snapshot.empty())
+        throw UsageError("--in SNAPSHOT is missing");
+    return options;
+}
+
+} // namespace vk

@@ -1,0 +1,25 @@
+#pragma once
+// The options of "velmarko read" and "velmarko write".
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace vk {
+
+struct ExchangeOptions {
+    std::optional<std::string> documents; // -d DIR or -dDIR
+    std::string formatFile;               // --format
+    std::string host;                     // --tcp, without brackets
+    uint16_t port = 0;
+    std::string endpoint; // --tcp as given, for messages
+    std::string snapshot; // --out (read, may be empty) or --in (write)
+    bool partial = false; // write --partial: the board's values for what the file leaves out
+    bool force = false;   // write --force: send values outside their range or bytes
+};
+
+// The options of read (`reading`) or write from the arguments after the command. Returns
+// nullopt for --help; throws UsageError for anything else that is wrong.
+std::optional<ExchangeOptions> parseExchangeOptions(bool reading,
+                                                    const std::vector<std::string>& args);
+
+} // namespace vk

@@ -1,0 +1,111 @@
+#include "cli/WriteChecks.h"
+
+#include "exchange/WriteValueCheck.h"
+
+#include <algorithm>
+#include <cstdio>
+
+namespace vk {
+namespace {
+
+std::string blockName(int32_t block) {
+    char text[16];
+    std::snprintf(text, sizeof text, "$%.2X", static_cast<unsigned>(block));
+    return text;
+}
+
+bool contains(const std::vector<int32_t>& blocks, int32_t block) {
+    return std::find(blocks.begin(), blocks.end(), block) != blocks.end();
+}
+
+std::string blockList(const std::vector<int32_t>& blocks) {
+    std::string text;
+    for (const int32_t block : blocks)
+        text += (text.empty() ? "" : " ") + blockName(block);
+    return text;
+}
+
+} // namespace
+
+bool isWrittenItem(const FormState& form, std::size_t item) {
+    const TItem& it = form.items()[item];
+    return form.inVisibleGroup(item) && itemFitsMessage(it) && it.BLOCKPOS != -1;
+}
+
+std::string describeItem(const TItem& item) {
+    std::string text = "\"" + item.label + "\" (block " + blockName(item.BLOCKNUM) + ", byte " +
+                       std::to_string(item.BLOCKPOS);
+    if (item.control == ValueControl::Check)
+        text += ", bit " + std::to_string(item.BYTEPOS);
+    return text + ")";
+}
+
+std::vector<std::string> snapshotSourceProblems(const FormState& form,
+                                                const SnapshotLoadResult& loaded,
+                                                const std::vector<bool>* fromBoard) {
+    std::vector<std::string> problems;
+    std::vector<bool> fromFile(form.items().size(), false);
+    for (const SnapshotLoadResult::LineUse& use : loaded.lines) {
+        bool shown = false;
+        for (const std::size_t item : use.items) {
+            fromFile[item] = true;
+            shown = shown || form.inVisibleGroup(item);
+        }
+        if (use.items.empty())
+            problems.push_back("line " + std::to_string(use.line) +
+                               " names no item of the format file");
+        else if (!shown)
+            problems.push_back("line " + std::to_string(use.line) +
+                               " names only items that the form does not show");
+    }
+    for (std::size_t i = 0; i < form.items().size(); ++i) {
+        const bool given = fromFile[i] || (fromBoard && i < fromBoard->size() && (*fromBoard)[i]);
+        if (isWrittenItem(form, i) && !given)
+            problems.push_back(describeItem(form.items()[i]) + " has no line in the file");
+    }
+    return problems;
+}
+
+std::vector<std::string> writeValueProblems(const FormState& form) {
+    std::vector<std::string> problems;
+    for (std::size_t i = 0; i < form.items().size(); ++i) {
+        if (!isWrittenItem(form, i))
+            continue;
+        const std::string& text = form.value(i).text;
+        const std::string problem = writeValueProblem(form.items()[i], text);
+        if (!problem.empty())
+            problems.push_back(describeItem(form.items()[i]) + " " + text + " " + problem);
+    }
+    return problems;
+}
+
+std::vector<std::string> unfinishedWriteLines(const FormState& form,
+                                              const std::vector<int32_t>& sent,
+                                              const std::vector<int32_t>& confirmed) {
+    std::vector<int32_t> done, unconfirmed, never;
+    for (const int32_t block : form.model().blocks) {
+        if (contains(done, block) || contains(unconfirmed, block) || contains(never, block))
+            continue;
+        if (contains(confirmed, block))
+            done.push_back(block);
+        else if (contains(sent, block))
+            unconfirmed.push_back(block);
+        else {
+            bool written = false;
+            for (std::size_t i = 0; i < form.items().size() && !written; ++i)
+                written = form.items()[i].BLOCKNUM == block && isWrittenItem(form, i);
+            if (written)
+                never.push_back(block);
+        }
+    }
+    std::vector<std::string> lines;
+    if (!done.empty())
+        lines.push_back("blocks confirmed by the board: " + blockList(done));
+    if (!unconfirmed.empty())
+        lines.push_back("blocks sent without confirmation: " + blockList(unconfirmed));
+    if (!never.empty())
+        lines.push_back("blocks never sent: " + blockList(never));
+    return lines;
+}
+
+} // namespace vk

@@ -1,0 +1,41 @@
+#pragma once
+// What "velmarko write" checks before it sends anything, and what it says about a write that
+// stopped part-way. A script has no window to look at: every value sent must come from the
+// snapshot file (or, with --partial, from the board), fit its item, and a failed write must
+// say which blocks the board now holds.
+#include "files/Snapshot.h"
+#include "format/FormState.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace vk {
+
+// True for an item the write sends: in a visible group box, inside the message's value bytes,
+// and stored on the board (a selgroup list is not).
+bool isWrittenItem(const FormState& form, std::size_t item);
+
+// "\"Label\" (block $10, byte 4)", with ", bit N" for a check box.
+std::string describeItem(const TItem& item);
+
+// The lines of a loaded snapshot that name no item of the form or only items it does not show,
+// then the written items that took no value from the file, unless `fromBoard` (per item) says
+// the board gave them one. One message per problem; empty when every value sent has a source.
+std::vector<std::string> snapshotSourceProblems(const FormState& form,
+                                                const SnapshotLoadResult& loaded,
+                                                const std::vector<bool>* fromBoard = nullptr);
+
+// The written edit fields whose value lies outside its range or its bytes (writeValueProblem),
+// one message each: "\"Pole pairs\" (block $10, byte 3) 200 lies outside its range 1 to 32".
+std::vector<std::string> writeValueProblems(const FormState& form);
+
+// For a write that did not complete: the blocks the board confirmed, those sent without a
+// confirmation and those never sent, one line each (a kind with no block is left out).
+// `sent` and `confirmed` are the cycle's sentBlocks() and answeredBlocks().
+std::vector<std::string> unfinishedWriteLines(const FormState& form,
+                                              const std::vector<int32_t>& sent,
+                                              const std::vector<int32_t>& confirmed);
+
+} // namespace vk
