@@ -1,0 +1,20 @@
+#pragma once
+// Tells the GUI thread that the machine's set of device nodes changed (a device came or went).
+// One subclass per source: the udev monitor on Linux, the simulated boards' file; a Windows build
+// puts its device-change broadcast behind the same signal.
+#include <QObject>
+
+namespace vk {
+
+class DeviceChangeNotifier : public QObject {
+    Q_OBJECT
+public:
+    using QObject::QObject;
+    ~DeviceChangeNotifier() override = default;
+
+signals:
+    // On the GUI thread, once per change the source reports.
+    void deviceNodesChanged();
+};
+
+} // namespace vk

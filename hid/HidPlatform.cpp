@@ -1,0 +1,38 @@
+#include "hid/HidPlatform.h"
+
+#include "hid/HidApiBackend.h"
+#include "hid/SimulatedBoardFile.h"
+#include "hid/SimulatedHidBackend.h"
+#include "hid/UdevDeviceChangeNotifier.h"
+
+#include <cstdlib>
+
+namespace vk {
+
+HidPlatform makeHidPlatform() {
+    HidPlatform platform;
+    const char* simulation = std::getenv(kHidSimulationVariable);
+    if (simulation && *simulation) {
+        auto backend = std::make_unique<SimulatedHidBackend>();
+        auto file =
+            std::make_unique<SimulatedBoardFile>(QString::fromLocal8Bit(simulation), *backend);
+        const std::string error = file->load();
+        if (!error.empty())
+            platform.error = std::string(kHidSimulationVariable) + ": " + error;
+        platform.backend = std::move(backend);
+        platform.notifier = std::move(file);
+        platform.simulated = true;
+        return platform;
+    }
+    auto backend = std::make_unique<HidApiBackend>();
+    if (!backend->lastError().empty())
+        platform.error = "USB HID: " + backend->lastError();
+    auto notifier = std::make_unique<UdevDeviceChangeNotifier>();
+    if (!notifier->active() && platform.error.empty())
+        platform.error = "USB device changes: " + notifier->error();
+    platform.backend = std::move(backend);
+    platform.notifier = std::move(notifier);
+    return platform;
+}
+
+} // namespace vk

@@ -1,0 +1,27 @@
+#pragma once
+// The HID backend and the device-change source a program uses: the simulated boards of
+// VELMARKO_HID_SIM=FILE when that is set, else hidapi with the udev monitor.
+#include "hid/DeviceChangeNotifier.h"
+#include "hid/HidBackend.h"
+
+#include <memory>
+#include <string>
+
+namespace vk {
+
+// Name of the environment variable that selects the simulated boards.
+inline constexpr const char* kHidSimulationVariable = "VELMARKO_HID_SIM";
+
+struct HidPlatform {
+    std::unique_ptr<HidBackend> backend;
+    std::unique_ptr<DeviceChangeNotifier> notifier; // reports on the GUI thread
+    bool simulated = false;
+    // Why the device-change source or the simulated boards' file is not working; the backend
+    // works all the same (without boards, or without notifications).
+    std::string error;
+};
+
+// Call on the GUI thread, with a Qt application object in place.
+HidPlatform makeHidPlatform();
+
+} // namespace vk

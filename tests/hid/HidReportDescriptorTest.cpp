@@ -1,0 +1,80 @@
+// Report lengths from report descriptors as devices declare them.
+#include "hid/HidReportDescriptor.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+
+struct DescriptorCase {
+    const char* name;
+    std::vector<uint8_t> bytes;
+    int32_t input;
+    int32_t output;
+    bool usesReportIds;
+};
+
+const DescriptorCase kCases[] = {
+    {"eight bytes each way without report id",
+     {0x06, 0x00, 0xFF, 0x09, 0x01, 0xA1, 0x01, 0x15, 0x00, 0x26, 0xFF, 0x00, 0x75,
+      0x08, 0x95, 0x08, 0x09, 0x01, 0x81, 0x02, 0x09, 0x01, 0x91, 0x02, 0xC0},
+     9,
+     9,
+     false},
+    {"64 in, 32 out, numbered",
+     {0x06, 0x00, 0xFF, 0x09, 0x01, 0xA1, 0x01, 0x85, 0x01, 0x75, 0x08, 0x95,
+      0x40, 0x09, 0x01, 0x81, 0x02, 0x95, 0x20, 0x09, 0x01, 0x91, 0x02, 0xC0},
+     65,
+     33,
+     true},
+    {"the longest of two numbered reports",
+     {0x85, 0x01, 0x75, 0x08, 0x95, 0x04, 0x81, 0x02, 0x85, 0x02, 0x95, 0x10, 0x81, 0x02},
+     17,
+     0,
+     true},
+    {"bit fields add up, no output",
+     {0x75, 0x01, 0x95, 0x08, 0x81, 0x02, 0x75, 0x08, 0x95, 0x06, 0x81, 0x00},
+     8,
+     0,
+     false},
+    {"a long item is skipped",
+     {0xFE, 0x02, 0x00, 0xAA, 0xBB, 0x75, 0x08, 0x95, 0x02, 0x81, 0x02},
+     3,
+     0,
+     false},
+    {"push and pop restore the count",
+     {0x75, 0x08, 0x95, 0x04, 0xA4, 0x95, 0x10, 0x81, 0x02, 0xB4, 0x81, 0x02},
+     21,
+     0,
+     false},
+    {"four-byte item data",
+     {0x77, 0x08, 0x00, 0x00, 0x00, 0x97, 0x03, 0x00, 0x00, 0x00, 0x91, 0x02},
+     0,
+     4,
+     false},
+};
+
+TEST(HidReportDescriptor, LengthsOfDescriptors) {
+    for (const DescriptorCase& c : kCases) {
+        SCOPED_TRACE(c.name);
+        const auto layout = vk::reportLayoutFromDescriptor(c.bytes.data(), c.bytes.size());
+        ASSERT_TRUE(layout.has_value());
+        EXPECT_EQ(layout->caps.INPUTREPORTBYTELENGTH, c.input);
+        EXPECT_EQ(layout->caps.OUTPUTREPORTBYTELENGTH, c.output);
+        EXPECT_EQ(layout->usesReportIds, c.usesReportIds);
+    }
+}
+
+TEST(HidReportDescriptor, BrokenDescriptorsAreRefused) {
+    const std::vector<std::vector<uint8_t>> broken = {
+        {0x75},                         // item data missing
+        {0x75, 0x08, 0x97, 0x00, 0x01}, // four-byte item cut short
+        {0xFE, 0x05, 0x00, 0x01},       // long item cut short
+        {0x77, 0xFF, 0xFF, 0x00, 0x00, 0x97, 0xFF, 0xFF, 0x00, 0x00, 0x81, 0x02}, // huge report
+    };
+    for (const std::vector<uint8_t>& bytes : broken)
+        EXPECT_FALSE(vk::reportLayoutFromDescriptor(bytes.data(), bytes.size()).has_value());
+}
+
+} // namespace
