@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the tool and opens its window, with the board simulator on 127.0.0.1:10001 as its
-# peer when no board is there. Arguments go to the window (for instance -e, -fother.vkf,
-# -dFOLDER, --screenshot FILE.png).
+# peer when no board is there, and a virtual USB board in the device list (VELMARKO_HID_SIM; set
+# it empty to see the machine's real USB devices instead). Arguments go to the window (for
+# instance -e, -fother.vkf, -dFOLDER, --screenshot FILE.png).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/deps.sh"
@@ -12,6 +13,10 @@ cmake --build "$build" -j"$(nproc)" --target velmarkoset velmarko
 run="$build/run"
 mkdir -p "$run"
 cp -p "$root/examples/motor.vkf" "$run/format.vkf"
+if [ -z "${VELMARKO_HID_SIM+set}" ]; then
+    cp -p "$root/examples/motor.vkf" "$root/examples/virtual-boards.json" "$run/"
+    export VELMARKO_HID_SIM="$run/virtual-boards.json"
+fi
 cd "$run"
 board_pid=
 if ! (exec 3<>/dev/tcp/127.0.0.1/10001) 2>/dev/null; then

@@ -53,6 +53,15 @@ TEST(SimulatedBoardFile, ReadsBoardsAndTheirFaults) {
     EXPECT_EQ(contents.boards[1].productId, 0x3F);
 }
 
+TEST(SimulatedBoardFile, TheExampleFileOffersOneBoard) {
+    vk::test::ensureCoreApplication();
+    vk::SimulatedHidBackend backend;
+    vk::SimulatedBoardFile file(VK_SOURCE_DIR "/examples/virtual-boards.json", backend);
+    EXPECT_EQ(file.load(), "");
+    std::vector<vk::HidDeviceInfo> devices;
+    EXPECT_EQ(backend.enumerate(devices), 1);
+}
+
 TEST(SimulatedBoardFile, RefusesWhatItCannotUse) {
     const std::pair<std::string, std::string> cases[] = {
         {"{", "not JSON"},
