@@ -15,12 +15,9 @@
 
 #include <algorithm>
 #include <csignal>
-#include <cstdlib>
-#include <limits>
 #include <map>
 #include <memory>
 #include <optional>
-#include <set>
 #include <sys/socket.h>
 #include <unistd.h>
 

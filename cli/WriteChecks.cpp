@@ -61,7 +61,8 @@ std::vector<std::string> snapshotSourceProblems(const FormState& form,
     for (std::size_t i = 0; i < form.items().size(); ++i) {
         const bool given = fromFile[i] || (fromBoard && i < fromBoard->size() && (*fromBoard)[i]);
         if (isWrittenItem(form, i) && !given)
-            problems.push_back(describeItem(form.items()[i]) + " has no line in the file");
+            problems.push_back(describeItem(form.items()[i]) + " has no line in the file" +
+                               (fromBoard ? " and no value read from the board" : ""));
     }
     return problems;
 }

@@ -68,9 +68,9 @@ TEST(WriteChecks, EveryValueSentNeedsALineAndEveryLineAShownItem) {
     std::vector<bool> fromBoard(form.items().size(), true);
     EXPECT_TRUE(vk::snapshotSourceProblems(form, loaded, &fromBoard).empty());
     fromBoard[1] = false;
-    EXPECT_EQ(
-        vk::snapshotSourceProblems(form, loaded, &fromBoard),
-        std::vector<std::string>{"\"Brake\" (block $05, byte 3, bit 0) has no line in the file"});
+    EXPECT_EQ(vk::snapshotSourceProblems(form, loaded, &fromBoard),
+              std::vector<std::string>{"\"Brake\" (block $05, byte 3, bit 0) has no line in the "
+                                       "file and no value read from the board"});
 }
 
 TEST(WriteChecks, ValuesOutsideTheirRangeOrBytesAreNamed) {
