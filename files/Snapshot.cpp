@@ -30,7 +30,9 @@ bool isBlank(std::string_view line) {
                        [](char c) { return static_cast<unsigned char>(c) <= 32; });
 }
 
-std::string valueText(const FormState& form, size_t i) {
+} // namespace
+
+std::string snapshotValueText(const FormState& form, size_t i) {
     const TItem& item = form.items()[i];
     const ItemValue& value = form.value(i);
     switch (item.control) {
@@ -48,6 +50,8 @@ std::string valueText(const FormState& form, size_t i) {
     return "";
 }
 
+namespace {
+
 SnapshotLoadResult failure(int line, const std::string& error, SnapshotLoadResult loaded) {
     loaded.line = line;
     loaded.error = "Line " + std::to_string(line) + ": " + error;
@@ -63,7 +67,7 @@ std::string saveSnapshot(const FormState& form) {
         if (!form.inVisibleGroup(i))
             continue;
         text += formatSnapshotLine(items[i].BLOCKNUM, items[i].BLOCKPOS, items[i].BYTEPOS,
-                                   items[i].label, valueText(form, i));
+                                   items[i].label, snapshotValueText(form, i));
         text += "\r\n";
     }
     return text;

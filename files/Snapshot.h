@@ -37,6 +37,10 @@ std::string saveSnapshot(const FormState& form);
 // Otherwise ShowForm runs at the end.
 SnapshotLoadResult loadSnapshot(FormState& form, std::string_view text);
 
+// The value of item `item` as its snapshot line carries it: the edit text, "-1"/"0" for a check
+// box, the selected entry's text (empty without a selection).
+std::string snapshotValueText(const FormState& form, size_t item);
+
 // saveSnapshot into a file, replacing it; throws IoError naming the file when it cannot be
 // created or written.
 void saveSnapshotFile(const FormState& form, const std::string& path);
