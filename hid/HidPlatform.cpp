@@ -9,6 +9,19 @@
 
 namespace vk {
 
+HidPlatform& HidPlatform::operator=(HidPlatform&& other) noexcept {
+    notifier.reset();
+    backend = std::move(other.backend);
+    notifier = std::move(other.notifier);
+    simulated = other.simulated;
+    error = std::move(other.error);
+    return *this;
+}
+
+HidPlatform::~HidPlatform() {
+    notifier.reset();
+}
+
 HidPlatform makeHidPlatform() {
     HidPlatform platform;
     const char* simulation = std::getenv(kHidSimulationVariable);

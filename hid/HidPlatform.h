@@ -13,6 +13,12 @@ namespace vk {
 inline constexpr const char* kHidSimulationVariable = "VELMARKO_HID_SIM";
 
 struct HidPlatform {
+    HidPlatform() = default;
+    HidPlatform(HidPlatform&&) = default;
+    // The notifier may use the backend (the simulated boards' file fills it): it goes first.
+    HidPlatform& operator=(HidPlatform&& other) noexcept;
+    ~HidPlatform();
+
     std::unique_ptr<HidBackend> backend;
     std::unique_ptr<DeviceChangeNotifier> notifier; // reports on the GUI thread
     bool simulated = false;

@@ -1,7 +1,9 @@
 // The file of virtual boards: what it accepts, what it refuses, and plugging by rewriting it.
 #include "hid/SimulatedBoardFile.h"
+#include "hid/HidPlatform.h"
 #include "hid/THidDevice.h"
 #include "hid/THidDevices.h"
+#include "hid/UdevDeviceChangeNotifier.h"
 
 #include "tests/support/QtTestSupport.h"
 #include "tests/support/TestFiles.h"
@@ -11,6 +13,8 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <cstdlib>
 
 namespace {
 
@@ -123,6 +127,41 @@ TEST(SimulatedBoardFile, RewritingTheFilePlugsAndUnplugsBoards) {
     QFile::remove(QString::fromStdString(path));
     ASSERT_TRUE(vk::test::waitFor([&] { return changes.count() == 3; }, kWaitMs));
     EXPECT_EQ(devices.GETNUMBEROFHIDDEVICES(), 0);
+}
+
+} // namespace
+
+namespace {
+
+// The variable chooses the simulated boards; their file's faults are told, not fatal.
+TEST(HidPlatform, SimulationVariableChoosesTheBoardsFile) {
+    vk::test::ensureCoreApplication();
+    QTemporaryDir folder;
+    const std::string good = QDir(folder.path()).filePath("good.json").toStdString();
+    const std::string bad = QDir(folder.path()).filePath("bad.json").toStdString();
+    vk::test::writeFile(good, "{\"devices\": [" + boardJson("1") + "]}");
+    vk::test::writeFile(bad, "{\"devices\": 3}");
+
+    ::setenv(vk::kHidSimulationVariable, good.c_str(), 1);
+    vk::HidPlatform platform = vk::makeHidPlatform();
+    EXPECT_TRUE(platform.simulated);
+    EXPECT_EQ(platform.error, "");
+    std::vector<vk::HidDeviceInfo> devices;
+    EXPECT_EQ(platform.backend->enumerate(devices), 1);
+
+    ::setenv(vk::kHidSimulationVariable, bad.c_str(), 1);
+    platform = vk::makeHidPlatform();
+    EXPECT_TRUE(platform.simulated);
+    EXPECT_NE(platform.error.find("VELMARKO_HID_SIM: " + bad), std::string::npos) << platform.error;
+    EXPECT_EQ(platform.backend->enumerate(devices), 0);
+
+    ::unsetenv(vk::kHidSimulationVariable);
+    platform = vk::makeHidPlatform();
+    EXPECT_FALSE(platform.simulated);
+    ASSERT_NE(platform.notifier, nullptr); // the udev monitor, or the reason it is not running
+    const auto* udev = dynamic_cast<const vk::UdevDeviceChangeNotifier*>(platform.notifier.get());
+    ASSERT_NE(udev, nullptr);
+    EXPECT_TRUE(udev->active() || !udev->error().empty());
 }
 
 } // namespace
