@@ -2,7 +2,8 @@
 // The one HID device the tool talks to: connects by device number, keeps the interface path so
 // that it survives renumbering, reads input reports on its reading thread and delivers each on
 // the GUI thread (OnHidData), writes output reports (SENDDATA) and disconnects on request, when a
-// write fails, or when a scan no longer lists its path. All operations on the GUI thread.
+// write fails, or when a scan no longer lists its path. All operations on the GUI thread; reports
+// arrive through the event loop of the thread that created the device, so it must run one.
 #include "exchange/HidData.h"
 #include "hid/HidBackend.h"
 
