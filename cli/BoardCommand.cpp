@@ -52,6 +52,8 @@ const char* const kUsage =
     "  --no-read-flag       byte 7 of each answer to a read names the block without the read\n"
     "                       flag, as a write confirmation does: the answer gives no values\n"
     "  --split              each answer frame is written in two parts\n"
+    "  --no-store           writes are confirmed as usual but not stored: the board keeps\n"
+    "                       what it held\n"
     "  --close-after N      the connection is closed after the answer to the N-th request\n"
     "                       (1 to 2147483647, counting every request since the start)\n"
     "\n"

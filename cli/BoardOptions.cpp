@@ -78,6 +78,8 @@ std::optional<BoardOptions> parseBoardOptions(const std::vector<std::string>& ar
             flag(BoardFailure::BlockByte55);
         else if (option == "--no-read-flag")
             flag(BoardFailure::NoReadFlag);
+        else if (option == "--no-store")
+            flag(BoardFailure::NoStore);
         else if (option == "--split")
             flag(BoardFailure::SplitFrames);
         else if (option == "--close-after") {

@@ -6,6 +6,13 @@ namespace vk {
 
 std::optional<ExchangeOptions> parseExchangeOptions(bool reading,
                                                     const std::vector<std::string>& args) {
+    return parseExchangeOptions(reading ? ExchangeCommand::Read : ExchangeCommand::Write, args);
+}
+
+std::optional<ExchangeOptions> parseExchangeOptions(ExchangeCommand command,
+                                                    const std::vector<std::string>& args) {
+    const bool reading = command == ExchangeCommand::Read;
+    const bool writing = command == ExchangeCommand::Write;
     ExchangeOptions options;
     bool haveTcp = false;
     const std::string snapshotOption = reading ? "--out" : "--in";
@@ -30,10 +37,16 @@ std::optional<ExchangeOptions> parseExchangeOptions(bool reading,
             haveTcp = true;
         } else if (option == snapshotOption)
             options.snapshot = reader.value();
-        else if (!reading && option == "--partial") {
+        else if (writing && option == "--verify") {
+            reader.noValue();
+            options.verify = true;
+        } else if (!reading && option == "--json") {
+            reader.noValue();
+            options.json = true;
+        } else if (writing && option == "--partial") {
             reader.noValue();
             options.partial = true;
-        } else if (!reading && option == "--force") {
+        } else if (writing && option == "--force") {
             reader.noValue();
             options.force = true;
         } else
@@ -47,6 +60,8 @@ std::optional<ExchangeOptions> parseExchangeOptions(bool reading,
         throw UsageError("--tcp HOST:PORT is missing");
     if (!reading && options.snapshot.empty())
         throw UsageError("--in SNAPSHOT is missing");
+    if (options.json && writing && !options.verify)
+        throw UsageError("--json needs --verify");
     return options;
 }
 

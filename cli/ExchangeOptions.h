@@ -1,5 +1,5 @@
 #pragma once
-// The options of "velmarko read" and "velmarko write".
+// The options of "velmarko read", "velmarko write" and "velmarko verify".
 #include <optional>
 #include <string>
 #include <vector>
@@ -15,11 +15,19 @@ struct ExchangeOptions {
     std::string snapshot; // --out (read, may be empty) or --in (write)
     bool partial = false; // write --partial: the board's values for what the file leaves out
     bool force = false;   // write --force: send values outside their range or bytes
+    bool verify = false;  // write --verify: read the written blocks back and compare
+    bool json = false;    // verify, write --verify: the differences as JSON
+    bool fast = false;    // --fast: the answer-driven cycle
 };
+
+enum class ExchangeCommand { Read, Write, Verify };
 
 // The options of read (`reading`) or write from the arguments after the command. Returns
 // nullopt for --help; throws UsageError for anything else that is wrong.
 std::optional<ExchangeOptions> parseExchangeOptions(bool reading,
+                                                    const std::vector<std::string>& args);
+// The same for any of the three commands; verify takes --in SNAPSHOT and --json.
+std::optional<ExchangeOptions> parseExchangeOptions(ExchangeCommand command,
                                                     const std::vector<std::string>& args);
 
 } // namespace vk

@@ -2,6 +2,8 @@
 
 #include "cli/ArgumentReader.h"
 #include "cli/CommandApplication.h"
+#include "cli/DiffCommand.h"
+#include "cli/DifferenceReport.h"
 #include "cli/ExchangeOptions.h"
 #include "cli/WriteChecks.h"
 
@@ -11,6 +13,7 @@
 #include "exchange/Cycle.h"
 #include "exchange/LogLines.h"
 #include "files/Snapshot.h"
+#include "files/SnapshotCompare.h"
 #include "format/FormatParser.h"
 #include "net/TcpTransport.h"
 #include "params/ConfigPathResolver.h"
@@ -35,7 +38,7 @@ namespace {
 // How long a connection may take to come up before the command gives up on it.
 constexpr int kConnectTimeoutMs = 10000;
 
-enum class Direction { Read, Write };
+enum class Direction { Read, Write, Verify };
 
 const char* const kReadUsage =
     "usage: velmarko read [-d DIR] --format FILE --tcp HOST:PORT [--out SNAPSHOT]\n"
@@ -47,7 +50,7 @@ const char* const kReadUsage =
 
 const char* const kWriteUsage =
     "usage: velmarko write [-d DIR] --format FILE --tcp HOST:PORT --in SNAPSHOT\n"
-    "                      [--partial] [--force]\n"
+    "                      [--partial] [--force] [--verify [--json]]\n"
     "\n"
     "Loads SNAPSHOT into the form that FILE describes, as the window's File > Load does, and\n"
     "writes every block of the shown form to the board at HOST:PORT, as the window's Write\n"
@@ -57,7 +60,34 @@ const char* const kWriteUsage =
     "  --partial         read the board first, then write what SNAPSHOT names on top of the\n"
     "                    values the board holds\n"
     "  --force           send values outside their item's range or bytes as they are\n"
-    "                    (otherwise they are refused and nothing is sent)\n";
+    "                    (otherwise they are refused and nothing is sent)\n"
+    "  --verify          after the write, read the written blocks back and compare them with\n"
+    "                    the values written, field by field: each field the board did not\n"
+    "                    keep is printed as block, position, bit, label, the written value\n"
+    "                    and the board's (exit 1)\n"
+    "  --json            with --verify: the differences as one JSON object, as verify prints\n"
+    "                    it, with the keys \"written\" and \"board\"\n";
+
+const char* const kVerifyUsage =
+    "usage: velmarko verify [-d DIR] --format FILE --tcp HOST:PORT --in SNAPSHOT [--json]\n"
+    "\n"
+    "Reads every block of the form that FILE describes from the board at HOST:PORT, as the\n"
+    "window's Read does, and compares the board's values with SNAPSHOT field by field through\n"
+    "the form: SNAPSHOT is loaded as the window's File > Load does, and the selectors decide\n"
+    "which groups, and so which fields, count. Each field that differs is printed to stdout\n"
+    "as block, position, bit, label, the file's value and the board's, e.g.\n"
+    "  $05, 1, 0,\"Max speed\": file 1200, board 1100\n"
+    "A field that one side does not show (its group is hidden there) or that no line of\n"
+    "SNAPSHOT names reads \"(not shown)\". Lists of group choices, which the board does not\n"
+    "hold, take SNAPSHOT's choice and only decide which groups show.\n"
+    "\n"
+    "  --json            one JSON object: {\"equal\": BOOL, \"differences\": [{\"block\",\n"
+    "                    \"pos\", \"bit\", \"label\", \"file\", \"board\"}, ...]}, null for\n"
+    "                    \"(not shown)\"\n"
+    "\n"
+    "Exit status of verify (the statuses below are those of read and write): 0 every compared\n"
+    "field is equal, 1 some field differs, 2 usage or file error, 3 a block was given up or\n"
+    "answered without values, or the connection failed.\n";
 
 const char* const kCommonUsage =
     "\n"
@@ -72,6 +102,7 @@ const char* const kCommonUsage =
     "\n"
     "Exit status:\n"
     "  0  every block answered (read) or confirmed (write)\n"
+    "  1  (write --verify) a field read back differs from the value written\n"
     "  2  usage error; a file, or stdout, that cannot be read or written; (write) a value\n"
     "     that no line of SNAPSHOT gives, or a line that names no shown item: nothing sent\n"
     "  3  a block was given up (each is named on stderr) or answered without values (read),\n"
@@ -99,12 +130,22 @@ private:
 
 int runExchange(Direction direction, const std::vector<std::string>& args,
                 const EnvironmentLookup& env, std::ostream& out, std::ostream& err) {
-    const bool reading = direction == Direction::Read;
-    const std::string prefix = reading ? "velmarko read: " : "velmarko write: ";
-    const std::string usage = std::string(reading ? kReadUsage : kWriteUsage) + kCommonUsage;
+    // Verify runs a read; what differs is what it does with the values.
+    const bool reading = direction != Direction::Write;
+    const bool verifying = direction == Direction::Verify;
+    const std::string prefix = verifying ? "velmarko verify: "
+                               : reading ? "velmarko read: "
+                                         : "velmarko write: ";
+    const std::string usage = std::string(verifying ? kVerifyUsage
+                                          : reading ? kReadUsage
+                                                    : kWriteUsage) +
+                              kCommonUsage;
     std::optional<ExchangeOptions> options;
     try {
-        options = parseExchangeOptions(reading, args);
+        options = parseExchangeOptions(verifying ? ExchangeCommand::Verify
+                                       : reading ? ExchangeCommand::Read
+                                                 : ExchangeCommand::Write,
+                                       args);
     } catch (const UsageError& e) {
         err << prefix << e.text() << "\n" << usage;
         return kExitUsage;
@@ -158,6 +199,23 @@ int runExchange(Direction direction, const std::vector<std::string>& args,
             err << prefix << "nothing was sent\n";
         return problems.empty();
     };
+    std::optional<SnapshotForm> fileSide; // verify: the file's values through the form
+    if (verifying) {
+        try {
+            snapshotText = readTextFile(options->snapshot);
+        } catch (const IoError& e) {
+            err << prefix << e.what() << "\n";
+            return kExitUsage;
+        }
+        fileSide = formFromSnapshot(form.model(), snapshotText);
+        if (!fileSide->load.ok()) {
+            err << prefix << options->snapshot << ": " << fileSide->load.error << "\n";
+            return kExitUsage;
+        }
+        // The board's form starts from the file's values, so that lists of group choices, which
+        // the board does not hold, show the same groups; the read empties the rest.
+        loadSnapshot(form, snapshotText);
+    }
     if (!reading) {
         try {
             snapshotText = readTextFile(options->snapshot);
@@ -341,8 +399,41 @@ int runExchange(Direction direction, const std::vector<std::string>& args,
         if (connecting)
             loop.exec();
     }
+    // write --verify: the written blocks read back on the same connection.
+    std::optional<FormState> written;
+    if (!reading && options->verify && !linkError && cycle.givenUpBlocks().empty()) {
+        written = form;
+        cycle.B_readClick();
+        if (connecting)
+            loop.exec();
+    }
     ticks.stop();
     connection.disconnectLink();
+
+    // The board's values, as read, against `expected`; each differing field goes to out.
+    const auto compareWithBoard = [&](const FormState& expected, const std::vector<bool>& given,
+                                      const std::string& expectedName) {
+        const std::vector<FieldDifference> differences =
+            compareFields({expected, given}, {form, cycle.itemsRead()});
+        errno = 0;
+        writeDifferences(differences, {expectedName, "board"}, options->json, out);
+        out << std::flush;
+        if (!out) {
+            err << prefix << "cannot write to standard output: "
+                << (errno != 0 ? std::strerror(errno) : "write error") << "\n";
+            return kExitUsage;
+        }
+        return differences.empty() ? kExitEqual : kExitDiffers;
+    };
+    if (written) {
+        if (const int status = readFailure(); status != kExitDone) {
+            err << prefix << "the board confirmed every block, but the read back failed\n";
+            return done(status);
+        }
+        // Every value of a shown item was written.
+        return done(
+            compareWithBoard(*written, std::vector<bool>(form.items().size(), true), "written"));
+    }
 
     if (!reading) {
         endProgress();
@@ -362,6 +453,8 @@ int runExchange(Direction direction, const std::vector<std::string>& args,
 
     if (const int status = readFailure(); status != kExitDone)
         return done(status);
+    if (verifying)
+        return done(compareWithBoard(fileSide->form, fileSide->given, "file"));
     try {
         if (options->snapshot.empty()) {
             errno = 0;
@@ -390,6 +483,15 @@ int runReadCommand(const std::vector<std::string>& args, std::ostream& out, std:
 int runReadCommand(const std::vector<std::string>& args, const EnvironmentLookup& env,
                    std::ostream& out, std::ostream& err) {
     return runExchange(Direction::Read, args, env, out, err);
+}
+
+int runVerifyCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+    return runVerifyCommand(args, processEnvironment(), out, err);
+}
+
+int runVerifyCommand(const std::vector<std::string>& args, const EnvironmentLookup& env,
+                     std::ostream& out, std::ostream& err) {
+    return runExchange(Direction::Verify, args, env, out, err);
 }
 
 int runWriteCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {

@@ -1,9 +1,11 @@
 #pragma once
-// "velmarko read" and "velmarko write": the read/write cycle of the window over TCP, without a
-// window, for scripts and production lines.
+// "velmarko read", "velmarko write" and "velmarko verify": the read/write cycle of the window over
+// TCP, without a window, for scripts and production lines.
 //
 //   velmarko read  [-d DIR] --format FILE --tcp HOST:PORT [--out SNAPSHOT]
 //   velmarko write [-d DIR] --format FILE --tcp HOST:PORT --in SNAPSHOT [--partial] [--force]
+//                  [--verify [--json]]
+//   velmarko verify [-d DIR] --format FILE --tcp HOST:PORT --in SNAPSHOT [--json]
 //
 // The form is built from FILE and shown (ShowForm) as the window does after loading it; the
 // cycle runs at the file's timer interval, one request in flight, and logs its lines in DIR's
@@ -42,6 +44,13 @@ int runReadCommand(const std::vector<std::string>& args, const EnvironmentLookup
 // bytes. Then writes every block of the shown form; a write that stops part-way lists the
 // blocks confirmed, sent without confirmation and never sent.
 int runWriteCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
+
+// args are the arguments after "verify". Loads SNAPSHOT into the shown form, reads every block
+// of it from the board and prints each field whose board value differs from the file's.
+// Returns 0 (equal), 1 (differ), 2 (usage, file) or 3 (given up, connection).
+int runVerifyCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
+int runVerifyCommand(const std::vector<std::string>& args, const EnvironmentLookup& env,
+                     std::ostream& out, std::ostream& err);
 int runWriteCommand(const std::vector<std::string>& args, const EnvironmentLookup& env,
                     std::ostream& out, std::ostream& err);
 

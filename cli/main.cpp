@@ -29,6 +29,8 @@ int usage(std::ostream& out, int status) {
            "                             read a board into a snapshot file\n"
            "  write [-d DIR] --format FILE --tcp HOST:PORT --in SNAPSHOT\n"
            "                             write a snapshot file to a board\n"
+           "  verify [-d DIR] --format FILE --tcp HOST:PORT --in SNAPSHOT [--json]\n"
+           "                             compare a board with a snapshot file\n"
 #endif
         ;
     return status;
@@ -48,6 +50,8 @@ int runCommand(const std::string& command, const std::vector<std::string>& args)
         return vk::runReadCommand(args, std::cout, std::cerr);
     if (command == "write")
         return vk::runWriteCommand(args, std::cout, std::cerr);
+    if (command == "verify")
+        return vk::runVerifyCommand(args, std::cout, std::cerr);
 #endif
     if (command == "--help" || command == "-h" || command == "help")
         return usage(std::cout, 0);

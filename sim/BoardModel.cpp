@@ -15,7 +15,7 @@ constexpr std::pair<BoardFailure, std::string_view> kFailureNames[] = {
     {BoardFailure::DelayAnswers, "delay"},         {BoardFailure::WrongBlock, "wrong-block"},
     {BoardFailure::WrongMarker, "wrong-marker"},   {BoardFailure::BlockByte55, "block-55"},
     {BoardFailure::NoReadFlag, "no-read-flag"},    {BoardFailure::SplitFrames, "split"},
-    {BoardFailure::CloseAfter, "close-after"},
+    {BoardFailure::CloseAfter, "close-after"},     {BoardFailure::NoStore, "no-store"},
 };
 
 bool validBlock(int32_t number) {
@@ -84,7 +84,7 @@ BoardReply BoardModel::handleRequest(const THidData& request) {
     const int32_t number = blockByte & 0x7F;
     if (s.has(BoardFailure::SilentBlocks) && s.silentBlocks.count(number) != 0)
         return reply;
-    if ((blockByte & kReadFlag) == 0)
+    if ((blockByte & kReadFlag) == 0 && !s.has(BoardFailure::NoStore))
         setBlockFromMessage(number, request);
     if (s.has(BoardFailure::DropAnswers) && nextRandom() < s.dropRate)
         return reply;

@@ -24,10 +24,11 @@ enum class BoardFailure {
     NoReadFlag,   // byte 7 of the answer to a read lacks the read flag: the block, no values
     SplitFrames,  // the answer frame is to be written in two parts
     CloseAfter,   // the connection is to be closed after `closeAfterRequests` requests
+    NoStore,      // a write is confirmed as usual but its bytes are not stored
 };
 
 // Stable lower-case name of a failure mode ("silent-blocks", "drop", "delay", "wrong-block",
-// "wrong-marker", "block-55", "no-read-flag", "split", "close-after").
+// "wrong-marker", "block-55", "no-read-flag", "split", "close-after", "no-store").
 std::string_view boardFailureName(BoardFailure failure);
 
 // The failure mode of a name given by boardFailureName; nullopt for an unknown name.

@@ -134,4 +134,34 @@ TEST(CommandLine, SwitchWithoutItsValueIsAUsageError) {
     EXPECT_TRUE(options->force);
 }
 
+TEST(CommandLine, VerifyAndItsSwitchesBelongToTheirCommands) {
+    using vk::ExchangeCommand;
+    const Args base{"--format", "f.vkf", "--tcp", "h:1"};
+    struct Case {
+        ExchangeCommand command;
+        Args extra;
+        const char* error; // nullptr: accepted
+    };
+    const Case cases[] = {
+        {ExchangeCommand::Verify, {"--in", "s", "--json"}, nullptr},
+        {ExchangeCommand::Verify, {}, "--in SNAPSHOT is missing"},
+        {ExchangeCommand::Verify, {"--out", "s"}, "unknown argument"},
+        {ExchangeCommand::Verify, {"--in", "s", "--partial"}, "unknown argument"},
+        {ExchangeCommand::Verify, {"--in", "s", "--verify"}, "unknown argument"},
+        {ExchangeCommand::Write, {"--in", "s", "--verify", "--json"}, nullptr},
+        {ExchangeCommand::Write, {"--in", "s", "--json"}, "--json needs --verify"},
+        {ExchangeCommand::Read, {"--json"}, "unknown argument"},
+    };
+    for (const Case& c : cases) {
+        Args args = base;
+        args.insert(args.end(), c.extra.begin(), c.extra.end());
+        SCOPED_TRACE(::testing::PrintToString(args));
+        const std::string error = refusal([&] { vk::parseExchangeOptions(c.command, args); });
+        if (c.error)
+            EXPECT_NE(error.find(c.error), std::string::npos) << error;
+        else
+            EXPECT_EQ(error, "");
+    }
+}
+
 } // namespace

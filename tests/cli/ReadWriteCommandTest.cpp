@@ -1,6 +1,7 @@
 // "velmarko read" and "velmarko write" against the simulated board on loopback TCP: what
 // reaches the board, what comes back, the log, the exit status and the messages.
 #include "cli/ReadWriteCommand.h"
+#include "cli/DiffCommand.h"
 #include "tests/support/FileSizeLimit.h"
 #include "tests/support/QtTestSupport.h"
 #include "tests/support/TestFiles.h"
@@ -98,6 +99,23 @@ protected:
                                       "--tcp", endpoint(), "--in",     snapshot};
         args.insert(args.end(), extra.begin(), extra.end());
         return run(false, args);
+    }
+    Outcome verify(const std::string& snapshot, std::vector<std::string> extra = {}) {
+        std::vector<std::string> args{"-d",    docs(),     "--format", m_format,
+                                      "--tcp", endpoint(), "--in",     snapshot};
+        args.insert(args.end(), extra.begin(), extra.end());
+        std::ostringstream out, err;
+        Outcome outcome;
+        outcome.code = vk::runVerifyCommand(args, environment(), out, err);
+        outcome.out = out.str();
+        outcome.err = err.str();
+        return outcome;
+    }
+    // The shown form's defaults as a snapshot file.
+    std::string defaultsSnapshot() {
+        const std::string snapshot = path("defaults.fmc");
+        vk::saveSnapshotFile(shownForm(), snapshot);
+        return snapshot;
     }
     Outcome run(bool reading, const std::vector<std::string>& args) {
         std::ostringstream out, err;
@@ -654,6 +672,96 @@ TEST_F(ReadWriteCommandTest, OutputThatCannotBeWrittenFailsTheCommand) {
         EXPECT_EQ(program.exitCode(), 2);
         EXPECT_NE(program.readAllStandardError().toStdString().find("No space left on device"),
                   std::string::npos);
+    }
+}
+
+} // namespace
+
+namespace {
+
+// Sets one edit item's value in the board's bytes, as a write of it would.
+void setOnBoard(vk::BoardModel& board, const FormState& form, const std::string& label,
+                int32_t value) {
+    const auto& items = form.items();
+    const auto item = std::find_if(items.begin(), items.end(),
+                                   [&](const TItem& it) { return it.label == label; });
+    ASSERT_NE(item, items.end()) << label;
+    const vk::BoardModel::TBlock bytes = board.block(item->BLOCKNUM);
+    vk::THidData message{};
+    std::copy(bytes.begin(), bytes.end(), message.begin() + 1);
+    vk::WRITEVAL(message, value, item->BLOCKPOS, item->SIZE);
+    board.setBlockFromMessage(item->BLOCKNUM, message);
+}
+
+TEST_F(ReadWriteCommandTest, VerifyComparesTheBoardWithTheFileThroughItsSelectors) {
+    startBoard();
+    const std::string snapshot = defaultsSnapshot();
+    ASSERT_EQ(write(snapshot).code, vk::kExitDone);
+    Outcome got = verify(snapshot);
+    EXPECT_EQ(got.code, vk::kExitEqual) << got.err;
+    EXPECT_EQ(got.out, "");
+
+    // "Kp speed" stands in the group the control mode "Speed" shows; "Kp current" in one it
+    // hides, so the board's value there does not count.
+    const FormState form = shownForm();
+    setOnBoard(m_board->model(), form, "Kp speed", 999);
+    setOnBoard(m_board->model(), form, "Kp current", 77);
+    got = verify(snapshot);
+    EXPECT_EQ(got.code, vk::kExitDiffers) << got.err;
+    EXPECT_EQ(got.out, "$12, 3, 0,\"Kp speed\": file 250, board 999\n");
+    got = verify(snapshot, {"--json"});
+    EXPECT_EQ(got.code, vk::kExitDiffers) << got.err;
+    EXPECT_EQ(got.out, "{\"equal\": false, \"differences\": [\n  {\"block\": 18, \"pos\": 3, "
+                       "\"bit\": 0, \"label\": \"Kp speed\", \"file\": \"250\", "
+                       "\"board\": \"999\"}\n]}\n");
+}
+
+TEST_F(ReadWriteCommandTest, WriteVerifyCatchesABoardThatConfirmsWithoutStoring) {
+    const std::string snapshot = defaultsSnapshot();
+    startBoard();
+    Outcome got = write(snapshot, {"--verify"});
+    EXPECT_EQ(got.code, vk::kExitDone) << got.err;
+    EXPECT_EQ(got.out, "");
+
+    BoardSettings settings;
+    settings.failures = {BoardFailure::NoStore};
+    startBoard(settings); // a fresh board: every block holds zeros
+    got = write(snapshot, {"--verify"});
+    EXPECT_EQ(got.code, vk::kExitDiffers) << got.err;
+    EXPECT_NE(got.out.find("$10, 3, 0,\"Pole pairs\": written 4, board 0\n"), std::string::npos)
+        << got.out;
+    EXPECT_NE(got.out.find("$11, 1, 0,\"Brake installed\": written -1, board 0\n"),
+              std::string::npos)
+        << got.out;
+    // Without the brake the board's form hides the brake's group: its fields were written but
+    // the board does not show them.
+    EXPECT_NE(got.out.find("$17, 1, 0,\"Release delay ms\": written 150, board (not shown)\n"),
+              std::string::npos)
+        << got.out;
+    // The control mode written (Speed, index 0) is what the board holds: not named.
+    EXPECT_EQ(got.out.find("Control mode"), std::string::npos);
+}
+
+TEST_F(ReadWriteCommandTest, VerifyWithAGivenUpBlockOrAFileErrorComparesNothing) {
+    writeFile(m_format, withTiming(readFile(kMotor), 5, 2));
+    const std::string snapshot = defaultsSnapshot();
+    BoardSettings settings;
+    settings.failures = {BoardFailure::SilentBlocks};
+    settings.silentBlocks = {0x1A};
+    startBoard(settings);
+    Outcome got = verify(snapshot);
+    EXPECT_EQ(got.code, vk::kExitNotAnswered);
+    EXPECT_NE(got.err.find("velmarko verify: Device not responding to request $1A\n"),
+              std::string::npos)
+        << got.err;
+    EXPECT_EQ(got.out, "");
+
+    writeFile(path("bad.fmc"), "$10, 1, 0,\"Control mode\",Speed\r\n$10\r\n");
+    for (const std::string& file : {path("bad.fmc"), path("none.fmc")}) {
+        got = verify(file);
+        EXPECT_EQ(got.code, vk::kExitUsage) << file;
+        EXPECT_NE(got.err.find(file), std::string::npos) << got.err;
+        EXPECT_EQ(got.out, "");
     }
 }
 

@@ -129,6 +129,15 @@ TEST(BoardModel, DroppedAnswersFollowTheSeed) {
     EXPECT_EQ(board.block(2), (BoardModel::TBlock{5, 5, 5, 5, 5, 5}));
 }
 
+TEST(BoardModel, NoStoreConfirmsWritesWithoutKeepingThem) {
+    BoardModel board(with(BoardFailure::NoStore));
+    ASSERT_TRUE(board.setBlock(2, {1, 2, 3, 4, 5, 6}));
+    const auto reply = board.handleRequest(writeRequest(2, {9, 9, 9, 9, 9, 9}));
+    ASSERT_TRUE(reply.answer);
+    EXPECT_EQ(reply.answer->at(7), 0x02);
+    EXPECT_EQ(board.block(2), (BoardModel::TBlock{1, 2, 3, 4, 5, 6}));
+}
+
 TEST(BoardModel, DelaySplitAndClose) {
     BoardSettings s;
     s.failures = {BoardFailure::DelayAnswers, BoardFailure::SplitFrames, BoardFailure::CloseAfter};
@@ -148,7 +157,8 @@ TEST(BoardModel, FailureNamesRoundTrip) {
     for (BoardFailure f :
          {BoardFailure::SilentBlocks, BoardFailure::DropAnswers, BoardFailure::DelayAnswers,
           BoardFailure::WrongBlock, BoardFailure::WrongMarker, BoardFailure::BlockByte55,
-          BoardFailure::NoReadFlag, BoardFailure::SplitFrames, BoardFailure::CloseAfter}) {
+          BoardFailure::NoReadFlag, BoardFailure::SplitFrames, BoardFailure::CloseAfter,
+          BoardFailure::NoStore}) {
         EXPECT_FALSE(vk::boardFailureName(f).empty());
         EXPECT_EQ(vk::boardFailureFromName(vk::boardFailureName(f)), f);
     }
