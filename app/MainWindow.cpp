@@ -1,5 +1,6 @@
 #include "app/MainWindow.h"
 
+#include "app/DeferredMessages.h"
 #include "app/FormatFileList.h"
 #include "app/VersionInfo.h"
 #include "base/ConversionError.h"
@@ -25,7 +26,11 @@
 #include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
 #include <QShortcut>
+#include <QShowEvent>
+#include <QStyle>
 #include <QTimer>
 #include <QWindow>
 
@@ -44,6 +49,9 @@ constexpr const char* kPeerClosedText = "The remote host closed the connection";
 // The narrowest client area the layout ever gives the window (the connect button's right edge
 // plus 10).
 constexpr int kNarrowestClientWidth = 397;
+// Design place of the second legend shape, and of each legend caption right of its shape.
+constexpr int kShape2Left = 288;
+constexpr int kLegendCaptionOffset = 32;
 constexpr int kProgressHeight = 5; // a slim bar in the gap between L_Msg and the group boxes
 
 QString qt(const std::string& text) {
@@ -76,7 +84,8 @@ TForm1::TForm1(UserDialogs& dialogs, StartupEnvironment startup, QWidget* parent
     : QMainWindow(parent), m_dialogs(dialogs), m_startup(std::move(startup)) {
     createControls();
     createMenu();
-    m_state = std::make_unique<FormState>(&m_dialogs, fixedGeometry());
+    m_tickMessages = new DeferredMessages(m_dialogs, this);
+    m_state = std::make_unique<FormState>(m_tickMessages, fixedGeometry());
     m_view = std::make_unique<FormView>(*m_state, m_client);
     connect(m_view.get(), &FormView::layoutApplied, this,
             [this](int windowWidth, int clientHeight, int /*versionTop*/) {
@@ -86,7 +95,7 @@ TForm1::TForm1(UserDialogs& dialogs, StartupEnvironment startup, QWidget* parent
     hooks.send_data = [this](const THidData& data) { send_data(data); };
     hooks.LOG = [this](const std::string& line) { m_log.LOG(line); };
     hooks.statusChanged = [this](const CycleStatus& status) { showCycleStatus(status); };
-    m_cycle = std::make_unique<ExchangeCycle>(*m_state, std::move(hooks), &m_dialogs);
+    m_cycle = std::make_unique<ExchangeCycle>(*m_state, std::move(hooks), m_tickMessages);
     connect(&m_connections, &ConnectionManager::received, this, &TForm1::OnData);
     connect(&m_connections, &ConnectionManager::linkLost, this, &TForm1::OnDiscon);
     connect(qGuiApp, &QGuiApplication::focusWindowChanged, this, &TForm1::focusWindowChanged);
@@ -112,10 +121,17 @@ void TForm1::createControls() {
     font.setPixelSize(12);
     setFont(font);
 
-    m_client = new QWidget(this);
+    // The client area keeps the size the layout gives it; the scroll area around it shows all
+    // of it while the window fits the screen, and scrolls it when it does not.
+    m_scroll = new QScrollArea(this);
+    m_scroll->setObjectName(QStringLiteral("FormScrollArea"));
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setWidgetResizable(false);
+    m_client = new QWidget;
     m_client->setObjectName(QStringLiteral("ClientArea"));
     m_client->resize(kClientWidth, kClientHeight);
-    setCentralWidget(m_client);
+    m_scroll->setWidget(m_client);
+    setCentralWidget(m_scroll);
 
     ComboBox1 = place(new QComboBox(m_client), "ComboBox1", {24, 8, 240, 23});
     ComboBox1->setEditable(true);
@@ -163,6 +179,8 @@ void TForm1::createControls() {
     Shape2 = legendShape(m_client, "Shape2", {288, 221, 31, 17}, Qt::red);
     Label2 =
         place(new QLabel(QStringLiteral("Out of range"), m_client), "Label2", {320, 224, 67, 15});
+
+    sizeLegend();
 
     L_Msg =
         place(new QLabel(QStringLiteral("Reading data"), m_client), "L_Msg", {204, 64, 181, 40});
@@ -237,6 +255,8 @@ void TForm1::FormCreate() {
         m_dialogs.showMessage(kFormatMissingText, kFormatMissingTitle);
         return;
     }
+    if (!start.refreshError.empty())
+        m_dialogs.showError(start.refreshError);
     if (start.showEditControls)
         showFormatEditControls();
     FORMAT_FILE = start.FORMAT_FILE;
@@ -269,6 +289,21 @@ void TForm1::VersionDblClick() {
     showFormatEditControls();
 }
 
+// The legend captions take the width of their text ("Not confirmed" is wider than the
+// design's 67 pixels). The second shape keeps its design place unless the first caption
+// reaches it; then it and its caption move right, so each shape stays beside its caption.
+void TForm1::sizeLegend() {
+    for (QLabel* label : {Label1, Label2})
+        label->resize(label->sizeHint().width(), label->height());
+    const int shape2Left = std::max(kShape2Left, Label1->x() + Label1->width() + 4);
+    Shape2->move(shape2Left, Shape2->y());
+    Label2->move(shape2Left + kLegendCaptionOffset, Label2->y());
+}
+
+int TForm1::legendRight() const {
+    return Label2->x() + Label2->width() + 2;
+}
+
 void TForm1::VersionResize() {
     const int clientHeight = m_client->height();
     Version->move(Version->x(), clientHeight - Version->height() - 2);
@@ -285,7 +320,9 @@ void TForm1::fill_formlist(const std::string& SELECTED) {
     for (const std::string& name : formatFileNames(m_paths.DOCPATH)) {
         if (name == SELECTED)
             chosen = ComboBox2->count();
-        ComboBox2->addItem(qt(name));
+        // The name as the folder gave it travels with the entry: a name that is not valid
+        // UTF-8 shows with a replacement character but still opens.
+        ComboBox2->addItem(qt(name), QByteArray::fromStdString(name));
     }
     ComboBox2->setCurrentIndex(chosen);
 }
@@ -294,12 +331,15 @@ void TForm1::ComboBox2Change() {
     const int chosen = ComboBox2->currentIndex();
     if (chosen < 0)
         return;
-    const std::vector<ParseIssue> issues =
-        fill_form(m_paths.DOCPATH + ComboBox2->itemText(chosen).toStdString());
+    const std::vector<ParseIssue> issues = fill_form(m_paths.DOCPATH + formatFileAt(chosen));
     ShowForm();
     // Shown once the form is laid out: a box runs an event loop, and a read that ticks in it
     // must find the groups in place, not every group box hidden.
     reportParseIssues(issues);
+}
+
+std::string TForm1::formatFileAt(int entry) const {
+    return ComboBox2->itemData(entry).toByteArray().toStdString();
 }
 
 std::vector<ParseIssue> TForm1::fill_form(const std::string& FILENAME) {
@@ -406,8 +446,8 @@ bool TForm1::connectUsb(int /*entry*/) {
 void TForm1::selectFormatOfDevice() {
     try {
         for (int i = 0; i < ComboBox2->count(); ++i) {
-            if (device_sel(m_paths.DOCPATH + ComboBox2->itemText(i).toStdString(),
-                           m_connections.state().VENDORID(), m_connections.state().DEVICEID())) {
+            if (device_sel(m_paths.DOCPATH + formatFileAt(i), m_connections.state().VENDORID(),
+                           m_connections.state().DEVICEID())) {
                 ComboBox2->setCurrentIndex(i);
                 ComboBox2Change();
             }
@@ -430,10 +470,12 @@ void TForm1::B_writeClick() {
 }
 
 void TForm1::Timer1Timer() {
+    const DeferredMessages::Tick tick(*m_tickMessages);
     m_cycle->tick();
 }
 
 void TForm1::Timer2Timer() {
+    const DeferredMessages::Tick tick(*m_tickMessages);
     m_cycle->Timer2Timer(HidDevice1Connected());
 }
 
@@ -463,7 +505,13 @@ void TForm1::showCycleStatus(const CycleStatus& status) {
     QPalette legend = Shape1->palette();
     legend.setColor(QPalette::Window, FormView::markColor(status.legend));
     Shape1->setPalette(legend);
-    Label1->setText(qt(status.legendCaption));
+    if (Label1->text() != qt(status.legendCaption)) {
+        Label1->setText(qt(status.legendCaption));
+        sizeLegend();
+        // A caption that grew may reach past the window's right edge.
+        if (legendRight() > m_client->width())
+            applyLayout(m_state->windowWidth(), m_state->clientHeight());
+    }
     if (status.hideEndpoint)
         Edit1->hide();
     const int blocks = static_cast<int>(status.blockCount);
@@ -523,6 +571,17 @@ void TForm1::focusWindowChanged(QWindow* window) {
     m_away = awayKind(widget);
 }
 
+// The first activation comes when the window is first shown, not when the window manager first
+// gives it the focus: a window manager that does not focus new windows, or none at all, would
+// otherwise show the window without its form until the user clicks into it.
+void TForm1::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    if (event->spontaneous() || m_activatedBefore)
+        return;
+    m_activatedBefore = true;
+    FormActivate();
+}
+
 void TForm1::closeEvent(QCloseEvent* event) {
     FormClose();
     QMainWindow::closeEvent(event);
@@ -554,11 +613,39 @@ FixedGeometry TForm1::fixedGeometry() const {
 
 // The layout gives the client size. The window frame around it belongs to the window manager.
 void TForm1::applyLayout(int windowWidth, int clientHeight) {
+    windowWidth = std::max(windowWidth, legendRight());
     m_client->resize(windowWidth, clientHeight);
-    resize(windowWidth, clientHeight + menuBarHeight(windowWidth));
+    resize(fittedWindowSize(QSize(windowWidth, clientHeight + menuBarHeight(windowWidth))));
     VersionResize();
     L_Msg->raise();
     Progress->raise();
+}
+
+// A window that fits the available screen (less the window manager's frame) gets the size it
+// asks for. Otherwise it takes the screen's size in each direction that does not fit, and the
+// scroll bars reach the rest; the other direction gets room for the scroll bar.
+QSize TForm1::fittedWindowSize(QSize wanted) const {
+    const QScreen* shownOn = screen();
+    if (!shownOn)
+        return wanted;
+    QSize room = shownOn->availableGeometry().size();
+    if (const QWindow* handle = windowHandle()) {
+        const QMargins frame = handle->frameMargins();
+        room -= QSize(frame.left() + frame.right(), frame.top() + frame.bottom());
+    }
+    if (wanted.width() <= room.width() && wanted.height() <= room.height())
+        return wanted;
+    const int bar = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, m_scroll);
+    QSize fitted = wanted;
+    if (wanted.height() > room.height()) {
+        fitted.setHeight(room.height());
+        fitted.setWidth(wanted.width() + bar);
+    }
+    if (fitted.width() > room.width()) {
+        fitted.setWidth(room.width());
+        fitted.setHeight(std::min(fitted.height() + bar, room.height()));
+    }
+    return fitted.boundedTo(room);
 }
 
 void TForm1::applyTimer1Interval(int milliseconds) {

@@ -17,6 +17,7 @@
 #include "params/WorkingCopy.h"
 
 #include <QMainWindow>
+#include <QSize>
 #include <QString>
 
 #include <cstdint>
@@ -32,11 +33,13 @@ class QLabel;
 class QLineEdit;
 class QProgressBar;
 class QPushButton;
+class QScrollArea;
 class QTimer;
 class QWindow;
 
 namespace vk {
 
+class DeferredMessages;
 class FormView;
 
 // What start-up reads from outside the window.
@@ -127,6 +130,7 @@ public slots:
 
 protected:
     void changeEvent(QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -136,8 +140,14 @@ private:
     void FormCreate();
     void FormClose();
     void showFormatEditControls();
+    // The file name (no folder) of an entry of the form list, byte for byte as listed.
+    std::string formatFileAt(int entry) const;
     FixedGeometry fixedGeometry() const;
     void applyLayout(int windowWidth, int clientHeight);
+    QSize fittedWindowSize(QSize wanted) const;
+    void sizeLegend();
+    // Right edge of the status line's legend, with a margin of 2 pixels.
+    int legendRight() const;
     void applyTimer1Interval(int milliseconds);
     void reportParseIssues(const std::vector<ParseIssue>& issues);
     int menuBarHeight(int width) const;
@@ -158,6 +168,8 @@ private:
     bool HidDevice1Connected() const { return m_connections.usbDeviceConnected(); }
 
     UserDialogs& m_dialogs;
+    // The boxes of the form and the cycle: those raised inside a timer tick come after it.
+    DeferredMessages* m_tickMessages = nullptr;
     StartupEnvironment m_startup;
     ConfigPaths m_paths;
     std::optional<ParamStore> m_params;
@@ -170,6 +182,7 @@ private:
     ConnectionManager m_connections; // the one open link, shown as connected, with the ids
     std::vector<int32_t> INDEX;      // device number of each USB entry of ComboBox1
 
+    QScrollArea* m_scroll = nullptr; // holds m_client
     QWidget* m_client = nullptr;
     QComboBox* ComboBox1 = nullptr;
     QPushButton* B_connect = nullptr;

@@ -6,8 +6,6 @@
 
 namespace vk {
 
-namespace {} // namespace
-
 FormState::FormState(MessageSink* messages, FixedGeometry fixed)
     : m_fixed(fixed), m_messages(messages) {}
 
@@ -126,6 +124,7 @@ void FormState::ShowForm() {
     int prevCol = 0;
     int prevWidth = 0;
     int maxHeight = 0;
+    int rightmost = 0; // right edge of the widest-reaching visible box
     // The keys come first and their messages are shown once the boxes are placed: a message
     // box runs an event loop, and a read that ticks in it must not find every box hidden.
     std::vector<std::string> problems;
@@ -152,12 +151,16 @@ void FormState::ShowForm() {
             prevWidth = group.box.width;
             b.visible = true;
             maxHeight = std::max(maxHeight, bTop);
+            rightmost = std::max(rightmost, b.left + group.box.width);
         }
     }
     const int connectRight = m_fixed.connectLeft + m_fixed.connectWidth;
     m_windowWidth = bLeft + 10 + prevWidth + 10;
     if (connectRight > m_windowWidth)
         m_windowWidth = connectRight + 10;
+    // The width follows the last box placed; a wider box placed before it in the same column
+    // would be cut off, so the window reaches past every visible box by the same margin.
+    m_windowWidth = std::max(m_windowWidth, rightmost + 10 + 10);
     m_versionTop = maxHeight + 10;
     m_clientHeight = m_versionTop + m_fixed.versionHeight + 2;
     if (m_observer)

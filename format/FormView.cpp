@@ -173,7 +173,7 @@ void FormView::createItem(int index, const TItem& item) {
         w.panel = new QWidget(parent);
         w.panel->setGeometry(toQRect(item.controlRect));
         w.check = new QCheckBox(w.panel);
-        w.check->setGeometry(QRect(QPoint(4, 2), w.check->sizeHint()));
+        w.check->setGeometry(QRect(QPoint(kCheckBoxLeft, kCheckBoxTop), w.check->sizeHint()));
         w.check->setChecked(value.checked);
         connect(w.check, &QCheckBox::toggled, this, [this, index](bool checked) {
             m_state.setChecked(static_cast<size_t>(index), checked);

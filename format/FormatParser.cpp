@@ -385,7 +385,9 @@ private:
             newWidth = controlLeft + editWidth + 15;
             break;
         case ValueControl::Check:
-            item.controlRect = {controlLeft, m_itemTop, 20, m_metrics.checkBoxHeight};
+            // The check box sits 2 pixels down in its panel; the panel holds all of it.
+            item.controlRect = {controlLeft, m_itemTop, 20,
+                                kCheckBoxTop + m_metrics.checkBoxHeight};
             newWidth = controlLeft + 20 + 30;
             break;
         default:

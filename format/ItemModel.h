@@ -19,6 +19,10 @@ struct Rect {
 };
 
 // The toolkit's own sizes that the layout adds its constants to.
+// Place of a check box inside the panel that holds it and carries its mark.
+inline constexpr int kCheckBoxLeft = 4;
+inline constexpr int kCheckBoxTop = 2;
+
 struct LayoutMetrics {
     int labelHeight = 15;    // one line of label text
     int checkBoxHeight = 17; // a check box without caption

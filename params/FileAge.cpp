@@ -3,6 +3,7 @@
 #include <chrono>
 #include <ctime>
 #include <filesystem>
+#include <fstream>
 #include <system_error>
 
 namespace vk {
@@ -16,6 +17,10 @@ constexpr int kLastYear = kFirstYear + 127;
 std::int32_t fileAge(const std::string& path) {
     std::error_code error;
     if (!std::filesystem::is_regular_file(path, error))
+        return -1;
+    // A file that cannot be opened for reading (no permission) has no age either: it is never
+    // newer than the working copy, so it can never replace it.
+    if (!std::ifstream(path, std::ios::binary).is_open())
         return -1;
     const auto written = std::filesystem::last_write_time(path, error);
     if (error)

@@ -6,8 +6,8 @@
 namespace vk {
 
 // Bits 31-25 year - 1980, 24-21 month, 20-16 day, 15-11 hour, 10-5 minute, 4-0 second / 2.
-// -1 when the file does not exist or is not a regular file. Times before 1980 give
-// 1980-01-01 00:00:00, times after 2107 give the last representable time.
+// -1 when the file does not exist, is not a regular file or cannot be opened for reading. Times
+// before 1980 give 1980-01-01 00:00:00, times after 2107 give the last representable time.
 std::int32_t fileAge(const std::string& path);
 
 // True when age a is strictly newer than age b. -1 (no file) is older than every time; other

@@ -28,10 +28,12 @@ std::string chooseFormatFile(const std::string& DOCPATH, const std::string& FORM
 StartupFormat prepareStartupFormat(const std::string& DOCPATH, const std::vector<std::string>& args,
                                    const std::string& masterCopy) {
     StartupFormat result;
-    if (refreshWorkingCopy(DOCPATH, masterCopy).formatMissing) {
+    const WorkingCopyRefresh refresh = refreshWorkingCopy(DOCPATH, masterCopy);
+    if (refresh.formatMissing) {
         result.formatMissing = true;
         return result;
     }
+    result.refreshError = refresh.error;
     const StartupSwitches switches = readStartupSwitches(args);
     result.showEditControls = switches.showEditControls;
     result.FORMAT_FILE = chooseFormatFile(DOCPATH, switches.FORMAT_FILE);

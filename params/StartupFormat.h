@@ -25,6 +25,9 @@ struct StartupFormat {
     // no form; the fields below keep their defaults.
     bool formatMissing = false;
     bool showEditControls = false;
+    // Why the master copy could not replace the working copy; empty when nothing failed.
+    // Start-up shows it and goes on with the working copy as it is.
+    std::string refreshError;
     // File name (no folder) to select in the format-file list.
     std::string FORMAT_FILE = kDefaultFormatFile;
     // DOCPATH + FORMAT_FILE: the file to parse; empty when formatMissing.

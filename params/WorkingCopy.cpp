@@ -1,5 +1,8 @@
 #include "params/WorkingCopy.h"
 
+#include "base/AtomicSave.h"
+#include "base/IoError.h"
+#include "base/TextFile.h"
 #include "params/FileAge.h"
 #include "params/FileBackup.h"
 
@@ -14,27 +17,51 @@ bool fileExists(const std::string& path) {
     return std::filesystem::is_regular_file(path, ignored);
 }
 
+// The new working copy is complete on the disk under this name before anything is rotated;
+// a start-up killed in between leaves it behind, and the next refresh writes over it.
+std::string stagingName(const std::string& DOCPATH) {
+    return DOCPATH + "." + kDefaultFormatFile + ".new";
+}
+
 } // namespace
 
 WorkingCopyRefresh refreshWorkingCopy(const std::string& DOCPATH, const std::string& masterCopy) {
     WorkingCopyRefresh result;
     const std::string workingCopy = DOCPATH + kDefaultFormatFile;
+    const bool hasWorkingCopy = fileExists(workingCopy);
+    const bool hasMasterCopy = fileExists(masterCopy);
 
-    if (isNewerAge(fileAge(masterCopy), fileAge(workingCopy))) {
+    if (!hasWorkingCopy && !hasMasterCopy) {
+        result.formatMissing = true;
+        return result;
+    }
+    // An unreadable master copy has age -1 and so is never newer; without a working copy it is
+    // still read, so that the reason it cannot be used is shown.
+    if (!isNewerAge(fileAge(masterCopy), fileAge(workingCopy)) && hasWorkingCopy)
+        return result;
+
+    const std::string staging = stagingName(DOCPATH);
+    try {
+        saveFileAtomically(staging, readTextFile(masterCopy));
+    } catch (const IoError& error) {
+        result.error = error.what();
+        return result; // nothing rotated, the working copy untouched
+    }
+    if (hasWorkingCopy) {
         CREATE_BACKUP(workingCopy);
         result.backedUp = true;
     }
-
-    if (!fileExists(workingCopy)) {
-        if (!fileExists(masterCopy)) {
-            result.formatMissing = true;
-            return result;
-        }
-        std::error_code error;
-        std::filesystem::copy_file(masterCopy, workingCopy,
-                                   std::filesystem::copy_options::overwrite_existing, error);
-        result.copied = !error;
+    std::error_code renamed;
+    std::filesystem::rename(staging, workingCopy, renamed);
+    if (renamed) {
+        result.error = "Cannot write \"" + workingCopy + "\": " + renamed.message();
+        std::error_code ignored;
+        std::filesystem::remove(staging, ignored);
+        if (hasWorkingCopy && !fileExists(workingCopy))
+            std::filesystem::rename(backupBaseName(workingCopy), workingCopy, ignored);
+        return result;
     }
+    result.copied = true;
     return result;
 }
 

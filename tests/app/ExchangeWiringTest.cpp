@@ -236,6 +236,18 @@ TEST_F(ExchangeWiringTest, SilentBlockIsMarkedAndLogged) {
     EXPECT_EQ(control<QLabel>("Label1")->text(), "Not confirmed");
     EXPECT_EQ(control("Shape1")->palette().color(QPalette::Window), QColor(166, 202, 240));
     EXPECT_TRUE(m_dialogs.messages().empty());
+    // The legend's captions show whole, each beside its shape, inside the window.
+    const std::vector<std::pair<const char*, const char*>> legend = {{"Shape1", "Label1"},
+                                                                     {"Shape2", "Label2"}};
+    for (const auto& [shapeName, captionName] : legend) {
+        SCOPED_TRACE(captionName);
+        auto* caption = control<QLabel>(captionName);
+        const QRect shape = control(shapeName)->geometry();
+        EXPECT_GE(caption->width(), caption->sizeHint().width());
+        EXPECT_EQ(caption->x(), shape.x() + 32);
+        EXPECT_LE(caption->geometry().right(), m_window->clientArea()->width());
+    }
+    EXPECT_LT(control("Label1")->geometry().right(), control("Shape2")->x());
 }
 
 TEST_F(ExchangeWiringTest, WriteSendsTheFormBackAndRefusesAnIncompleteForm) {
@@ -245,7 +257,7 @@ TEST_F(ExchangeWiringTest, WriteSendsTheFormBackAndRefusesAnIncompleteForm) {
     typeInto(Speed, "500");
     typeInto(Limit, "55");
 
-    button("B_write")->click();
+    QTest::keyClick(edit(Limit), Qt::Key_Return); // Enter presses "Write"
     EXPECT_EQ(control<QLabel>("L_Msg")->text(), "Writing data");
     EXPECT_TRUE(control("L_Msg")->isVisible());
     EXPECT_FALSE(button("B_write")->isEnabled());
@@ -265,6 +277,62 @@ TEST_F(ExchangeWiringTest, WriteSendsTheFormBackAndRefusesAnIncompleteForm) {
     EXPECT_FALSE(m_window->exchangeCycle().running());
     QTest::qWait(50);
     EXPECT_EQ(m_server.model().requestCount(), requests);
+}
+
+// Connecting and disconnecting take the marks off and empty the shown values.
+TEST_F(ExchangeWiringTest, ConnectAndDisconnectClearMarksAndValues) {
+    // A format of another board: the connection does not parse it again.
+    writeFile(doc() + "format.vkf", std::string("!V$1234\n") + kFormat);
+    start();
+    chooseTcp(endpoint());
+    for (const char* step : {"connect", "disconnect"}) {
+        SCOPED_TRACE(step);
+        typeInto(Speed, "123");
+        m_window->formState().setMark(Enabled, Mark::Yellow);
+        m_window->formState().setMark(Mode, Mark::SkyBlue);
+        button("B_connect")->click();
+        EXPECT_EQ(caption(), step == std::string("connect") ? "DisConnect" : "Connect");
+        EXPECT_EQ(edit(Speed)->text(), "");
+        EXPECT_EQ(mark(Enabled), Mark::None);
+        EXPECT_EQ(mark(Mode), Mark::None);
+    }
+}
+
+// "!RC": the read starts as soon as the connection is made.
+TEST_F(ExchangeWiringTest, ReadOnConnectStartsAReadRightAfterConnecting) {
+    writeFile(doc() + "format.vkf", std::string("!RC\n") + kFormat);
+    start();
+    chooseTcp(endpoint());
+    button("B_connect")->click();
+    ASSERT_EQ(caption(), "DisConnect");
+    EXPECT_TRUE(m_window->exchangeCycle().running());
+    EXPECT_TRUE(m_window->exchangeCycle().status().reading);
+    ASSERT_TRUE(waitFor([&] { return !m_window->exchangeCycle().running(); }));
+    EXPECT_EQ(edit(Speed)->text(), "300");
+    EXPECT_EQ(edit(Limit)->text(), "42");
+    EXPECT_TRUE(m_dialogs.messages().empty());
+}
+
+// A box raised inside a tick of the cycle comes after the tick: while it is open the cycle
+// goes on. Boxes run an event loop; the test's box does the same until the board has had
+// more requests.
+TEST_F(ExchangeWiringTest, TheCycleGoesOnWhileABoxOfItsTickIsOpen) {
+    fs::create_directory(doc() + "velmarkoset.log"); // no log line can be written
+    start();
+    connectToBoard();
+    int64_t requestsDuringTheBox = 0;
+    m_dialogs.onMessage = [&](const Message&) {
+        const int64_t before = m_server.model().requestCount();
+        test::waitFor([&] { return m_server.model().requestCount() >= before + 2; }, kWaitMs);
+        requestsDuringTheBox = m_server.model().requestCount() - before;
+    };
+    runCycle("B_read");
+    m_dialogs.onMessage = nullptr;
+    ASSERT_EQ(m_dialogs.messages().size(), 1u);
+    EXPECT_EQ(m_dialogs.messages()[0].title, "Error");
+    EXPECT_GE(requestsDuringTheBox, 2);
+    EXPECT_EQ(edit(Speed)->text(), "300");
+    EXPECT_EQ(edit(Boost)->text(), "7");
 }
 
 TEST_F(ExchangeWiringTest, DisconnectClosesTheConnectionAndLeavesReadAndWriteEnabled) {

@@ -3,6 +3,7 @@
 #include "app/RecordingUserDialogs.h"
 #include "app/VersionInfo.h"
 #include "format/FormView.h"
+#include "tests/support/FileSizeLimit.h"
 #include "tests/support/TestFiles.h"
 
 #include <QAction>
@@ -17,12 +18,17 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -143,16 +149,19 @@ TEST_F(MainWindowTest, FixedControlsHaveTheirDesignGeometryAndTexts) {
         {"Edit1", {206, 72, 154, 23}, "Edit1", true},
         {"Version", {8, 224, 155, 15}, "Version 0.0.0 by Quillamor", false},
         {"Shape1", {176, 222, 31, 17}, "", false},
-        {"Label1", {208, 224, 67, 15}, "Not received", false},
+        {"Label1", {208, 224, 0, 15}, "Not received", false}, // width 0: as wide as its text
         {"Shape2", {288, 221, 31, 17}, "", false},
-        {"Label2", {320, 224, 67, 15}, "Out of range", false},
+        {"Label2", {320, 224, 0, 15}, "Out of range", false},
     };
     for (const Fixed& f : fixed) {
         SCOPED_TRACE(f.name);
         QWidget* widget = control(*window, f.name);
         ASSERT_NE(widget, nullptr);
         EXPECT_EQ(widget->parentWidget(), window->clientArea());
-        EXPECT_EQ(widget->geometry(), f.geometry);
+        QRect geometry = f.geometry;
+        if (geometry.width() == 0)
+            geometry.setWidth(widget->sizeHint().width());
+        EXPECT_EQ(widget->geometry(), geometry);
         EXPECT_EQ(widget->isHidden(), f.hidden);
         if (auto* button = qobject_cast<QPushButton*>(widget)) {
             EXPECT_EQ(button->text(), f.text);
@@ -286,6 +295,26 @@ TEST_F(MainWindowTest, MasterCopyOfTheCurrentFolderBecomesTheWorkingCopy) {
     EXPECT_EQ(window->windowTitle(), "Other header");
 }
 
+// A newer master copy that cannot be written to a full documents folder: start-up says why and
+// goes on with the working copy as it was, with no backup rotated.
+TEST_F(MainWindowTest, AMasterCopyThatCannotBeCopiedLeavesTheWorkingCopyAndSaysWhy) {
+    writeFile(doc() + "format.vkf", kMainFormat);
+    fs::last_write_time(doc() + "format.vkf",
+                        fs::last_write_time(doc() + "format.vkf") - std::chrono::hours(1));
+    writeFile(exec() + "format.vkf", std::string(kOtherFormat) + std::string(20000, ';'));
+    std::unique_ptr<TForm1> window;
+    {
+        test::FileSizeLimit fullDisk(4096);
+        window = start();
+    }
+    ASSERT_EQ(m_dialogs.messages().size(), 1u);
+    EXPECT_EQ(m_dialogs.messages()[0].title, "Error");
+    EXPECT_NE(m_dialogs.messages()[0].text.find("format.vkf"), std::string::npos);
+    EXPECT_EQ(readFile(doc() + "format.vkf"), kMainFormat);
+    EXPECT_FALSE(fs::exists(doc() + "format.old"));
+    EXPECT_EQ(window->windowTitle(), "Main header");
+}
+
 TEST_F(MainWindowTest, ParseErrorsAreShownLineByLineAndWarningsAreNot) {
     writeFile(doc() + "format.vkf", "@H\n"
                                     "[Motor]\n"
@@ -378,6 +407,100 @@ TEST_F(MainWindowTest, ParseErrorsOfAChosenFileAreShownWithTheFormInPlace) {
     ASSERT_EQ(m_dialogs.messages(),
               (std::vector<Message>{{"Error in line:5", "Error in format file "}}));
     EXPECT_TRUE(groupShownDuringTheBox);
+}
+
+// Under a window manager that does not focus new windows, or none at all, the window is shown
+// but never activated: the form is laid out all the same, once.
+TEST_F(MainWindowTest, TheFormIsLaidOutWhenTheWindowIsFirstShownWithoutActivation) {
+    writeFile(doc() + "format.vkf", kMainFormat);
+    auto window = start();
+    QSignalSpy layouts(&window->formView(), &FormView::layoutApplied);
+    window->show(); // no event is processed: the platform's activation has not come yet
+    ASSERT_FALSE(window->isActiveWindow());
+    EXPECT_EQ(layouts.count(), 1);
+    EXPECT_TRUE(window->formView().box(0)->isVisible());
+    const FormState& state = window->formState();
+    EXPECT_EQ(window->clientArea()->size(), QSize(state.windowWidth(), state.clientHeight()));
+    EXPECT_FALSE(control(*window, "B_read")->isEnabled()); // not connected
+    EXPECT_FALSE(control(*window, "B_write")->isEnabled());
+    EXPECT_TRUE(control(*window, "L_Msg")->isHidden());
+
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    EXPECT_EQ(layouts.count(), 1); // the first activation does not lay it out again
+}
+
+// A form that fits the screen shows all of it without scroll bars; a larger one gets the size
+// of the screen, and the rest of it is reached by scrolling.
+TEST_F(MainWindowTest, AFormLargerThanTheScreenScrolls) {
+    std::string large = "[First]\n>1\nA:val1:1\n";
+    for (int g = 0; g < 150; ++g)
+        large += "[Group " + std::to_string(g) + "]\nX" + std::to_string(g) + ":val1:1\n";
+    large += "&group\n[Far right]\nZ:val1:2\n";
+    for (const bool fits : {true, false}) {
+        SCOPED_TRACE(fits ? "fits" : "larger than the screen");
+        writeFile(doc() + "format.vkf", fits ? kMainFormat : large);
+        auto window = start();
+        window->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+        const FormState& state = window->formState();
+        EXPECT_EQ(window->clientArea()->size(), QSize(state.windowWidth(), state.clientHeight()));
+        auto* scroll = control<QScrollArea>(*window, "FormScrollArea");
+        const QSize screen = window->screen()->availableGeometry().size();
+        if (fits) {
+            EXPECT_EQ(scroll->viewport()->size(), window->clientArea()->size());
+            EXPECT_FALSE(scroll->verticalScrollBar()->isVisible());
+            EXPECT_FALSE(scroll->horizontalScrollBar()->isVisible());
+            continue;
+        }
+        EXPECT_GT(state.clientHeight(), screen.height());
+        EXPECT_LE(window->height(), screen.height());
+        EXPECT_LE(window->width(), screen.width());
+        EXPECT_TRUE(scroll->verticalScrollBar()->isVisible());
+        // The last group of the first column and the group of the second can be scrolled to.
+        for (QWidget* box : {window->formView().box(150), window->formView().box(151)}) {
+            scroll->ensureWidgetVisible(box, 0, 0);
+            const QRect shown(window->clientArea()->mapFrom(scroll->viewport(), QPoint(0, 0)),
+                              scroll->viewport()->size());
+            EXPECT_TRUE(shown.contains(box->geometry())) << box->geometry().y();
+        }
+    }
+}
+
+// A name that is not valid UTF-8 reaches the open call byte for byte.
+TEST_F(MainWindowTest, AFormatFileWhoseNameIsNotUtf8Opens) {
+    writeFile(doc() + "format.vkf", kMainFormat);
+    const std::string latin1Name = "caf\xe9.vkf";
+    writeFile(doc() + latin1Name, kOtherFormat);
+    auto window = start({"-e"});
+    window->FormActivate();
+    auto* list = control<QComboBox>(*window, "ComboBox2");
+    ASSERT_EQ(list->count(), 2);
+    const int entry = list->itemText(0).startsWith("caf") ? 0 : 1;
+    list->setCurrentIndex(entry);
+    emit list->activated(entry);
+    EXPECT_TRUE(m_dialogs.messages().empty());
+    EXPECT_EQ(window->formView().box(0)->title(), "Pump");
+}
+
+// A parse from the form list starts from what the last parse left: the board's ids, the read
+// offset, the header and a selector scope that a file left open.
+TEST_F(MainWindowTest, ASecondParseCarriesTheValuesOfTheFirst) {
+    writeFile(doc() + "format.vkf", "@Main header\n!V$04D8\n!P$0042\n<16\n[Motor]\n>5\n"
+                                    "Mode:select:1:A;B:A\n{5:SEL:1:B\n[Open scope]\nX:val1:2\n");
+    writeFile(doc() + "other.vkf", "[Pump]\n>7\nFlow:val1:1:0:9:3\n");
+    auto window = start({"-e"});
+    window->FormActivate();
+    auto* list = control<QComboBox>(*window, "ComboBox2");
+    list->setCurrentIndex(1);
+    emit list->activated(1);
+    ASSERT_EQ(window->formView().box(0)->title(), "Pump");
+    const FormatSettings& carried = window->formState().model().settings;
+    EXPECT_EQ(carried.VELMARKODEV, 0x04D8);
+    EXPECT_EQ(carried.VELMARKOPROD, 0x0042);
+    EXPECT_EQ(carried.READOFFSET, 16);
+    EXPECT_EQ(carried.HEADERSTR, "Main header");
+    EXPECT_EQ(window->formState().model().groups[0].GROUPID, "B");
+    EXPECT_FALSE(window->formState().placement(0).visible); // "B" is chosen nowhere
 }
 
 TEST_F(MainWindowTest, AnIniFileThatCannotBeCreatedEndsStartUpWithTheStandardErrorBox) {

@@ -477,6 +477,97 @@ TEST(ExchangeCycle, ValueThatIsNoNumberIsNeverWritten) {
     EXPECT_EQ(bench.cycle.givenUpBlocks(), (std::vector<int32_t>{2}));
 }
 
+// The count of unanswered requests starts from 0 for every block that gave values and for
+// every command, so a slow block never shortens the requests of the next one.
+TEST(ExchangeCycle, EveryBlockAfterValuesOrACommandGetsItsFullRequests) {
+    const char* const twoBlocks = "[Main]\n>1\nA:val1:1:0:100:1\n>2\nB:val1:1:0:100:2\n";
+    const auto requestsFor = [](const Bench& bench, int block) {
+        int count = 0;
+        for (const THidData& r : bench.board.requests)
+            count += (r[7] & 0x7F) == block;
+        return count;
+    };
+    {
+        SCOPED_TRACE("block 1 answers late with values, block 2 never");
+        Bench bench(twoBlocks);
+        bench.board.ignoreFirst = 15;
+        bench.board.silentBlocks = {2};
+        bench.board.memory[1] = {9};
+        bench.cycle.B_readClick();
+        bench.runToEnd();
+        EXPECT_EQ(bench.value("A").text, "9");
+        EXPECT_EQ(requestsFor(bench, 1), 16);
+        EXPECT_EQ(requestsFor(bench, 2), 22);
+    }
+    {
+        SCOPED_TRACE("a read after a write whose confirmations came late");
+        Bench bench(twoBlocks);
+        bench.board.ignoreFirst = 15;
+        ASSERT_TRUE(bench.cycle.B_writeClick());
+        bench.runToEnd();
+        ASSERT_TRUE(bench.cycle.givenUpBlocks().empty());
+        ASSERT_EQ(bench.cycle.timeoutCount(), 15); // confirmations leave the count as it is
+        bench.board.requests.clear();
+        bench.board.silentBlocks = {1, 2};
+        bench.cycle.B_readClick();
+        bench.runToEnd();
+        EXPECT_EQ(requestsFor(bench, 1), 22);
+    }
+}
+
+// Byte 7 of a read request is the block plus the read offset of the "<" line. With an offset
+// of 0 a write's confirmation carries the block as a read answer does, and fills the form too.
+TEST(ExchangeCycle, ReadOffsetLineSetsByte7AndWhichAnswersFillTheForm) {
+    struct Case {
+        const char* line;
+        int offset;
+        const char* afterWrite; // A after a write of 5 whose confirmation carries 42
+    };
+    const Case cases[] = {{"", 128, "5"}, {"<16\n", 16, "5"}, {"<0\n", 0, "42"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.offset);
+        Bench bench(std::string(c.line) + kThreeBlocks);
+        EXPECT_EQ(bench.form.model().settings.READOFFSET, c.offset);
+        bench.board.alter = [](THidData& answer) { answer[1] = 42; };
+        bench.cycle.B_readClick();
+        bench.runToEnd();
+        ASSERT_EQ(bench.board.requests.size(), 3u);
+        for (int b = 0; b < 3; ++b)
+            EXPECT_EQ(bench.board.requests[static_cast<size_t>(b)][7], (b + 1 + c.offset) & 0xFF);
+        EXPECT_EQ(bench.value("A").text, "42");
+        EXPECT_TRUE(bench.cycle.givenUpBlocks().empty());
+
+        bench.form.setText(bench.item("A"), "5");
+        ASSERT_TRUE(bench.cycle.B_writeClick());
+        bench.runToEnd();
+        EXPECT_EQ(bench.board.requests[3][7], 1); // a write request carries the bare block
+        EXPECT_EQ(bench.value("A").text, c.afterWrite);
+    }
+}
+
+// Marks of an earlier cycle go when Read starts, on every kind of control; emptying the
+// fields alone would take them off edit fields only.
+TEST(ExchangeCycle, ReadTakesOffTheMarksOfAnEarlierCycle) {
+    const char* const form = "[Main]\n>1\nA:val1:1:0:100:1\nOn:check:2:0:1\nMode:select:3:X;Y:Y\n";
+    for (const bool earlierRead : {true, false}) {
+        SCOPED_TRACE(earlierRead ? "after a read" : "after a write");
+        Bench bench(form);
+        bench.board.silentBlocks = {1};
+        if (earlierRead)
+            bench.cycle.B_readClick();
+        else
+            ASSERT_TRUE(bench.cycle.B_writeClick());
+        bench.runToEnd();
+        const Mark mark = earlierRead ? Mark::Yellow : Mark::SkyBlue;
+        for (const char* label : {"A", "On", "Mode"})
+            ASSERT_EQ(bench.value(label).mark, mark) << label;
+
+        bench.cycle.B_readClick();
+        for (const char* label : {"A", "On", "Mode"})
+            EXPECT_EQ(bench.value(label).mark, Mark::None) << label;
+    }
+}
+
 TEST(ExchangeCycle, UnwritableLogIsReportedOncePerCycle) {
     Bench bench(kThreeBlocks);
     bench.logFails = true;

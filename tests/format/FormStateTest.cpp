@@ -133,6 +133,15 @@ TEST(FormState, MotorExampleSelectorsShowTheirGroups) {
     EXPECT_FALSE(shown("Brake"));
     state.setSelected(itemIndex(state, "View"), 1);
     EXPECT_TRUE(shown("Diagnostics"));
+
+    // With "Expert" the last box of the second column is narrower than "Limits" above it: the
+    // window still reaches past every shown box by the margin.
+    for (size_t g = 0; g < state.model().groups.size(); ++g) {
+        if (!state.placement(g).visible)
+            continue;
+        const int right = state.placement(g).left + state.model().groups[g].box.width;
+        EXPECT_LE(right + 20, state.windowWidth()) << state.model().groups[g].caption;
+    }
 }
 
 } // namespace

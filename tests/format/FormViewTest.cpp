@@ -90,9 +90,12 @@ TEST_F(FormViewTest, HiddenItemTakesNoRow) {
     load("[G]\n>1\nA:val1:1\n=B:val1:2\nC:check:3:0\n");
     const int h = labelHeight();
     EXPECT_EQ(view.label(2)->pos(), QPoint(5, 2 + h + 12));
-    EXPECT_EQ(view.panel(2)->geometry(), QRect(105, 2 + h + 12, 20, metrics.checkBoxHeight));
+    EXPECT_EQ(view.panel(2)->geometry(), QRect(105, 2 + h + 12, 20, 2 + metrics.checkBoxHeight));
     EXPECT_EQ(view.check(2)->parentWidget(), view.panel(2));
     EXPECT_EQ(view.check(2)->pos(), QPoint(4, 2));
+    // The panel holds the whole check box: nothing of it is clipped.
+    EXPECT_TRUE(view.panel(2)->rect().contains(view.check(2)->geometry()))
+        << view.check(2)->geometry().bottom() << " below " << view.panel(2)->height();
     EXPECT_EQ(view.box(0)->size(), QSize(180, 2 + h + 12 + h + 35));
     ASSERT_NE(view.edit(1), nullptr);        // the hidden item's controls exist ...
     EXPECT_FALSE(view.edit(1)->isVisible()); // ... but are never shown
@@ -118,7 +121,9 @@ TEST_F(FormViewTest, TwoColumnsAndAGroupWithoutItems) {
     EXPECT_EQ(view.box(1)->geometry(), QRect(200, 109, 180, boxHeight));
     EXPECT_EQ(view.box(2)->geometry(), QRect(200, 109 + boxHeight + 5, 100, 50));
     EXPECT_TRUE(view.box(2)->isVisible());
-    EXPECT_EQ(applied.windowWidth, 397); // 200 + 10 + 100 + 10 is narrower than the buttons
+    // 200 + 10 + 100 + 10 for the last box is narrower than the buttons, but the wider box
+    // above it reaches 380: the window reaches past it by the margin.
+    EXPECT_EQ(applied.windowWidth, 380 + 20);
 }
 
 TEST_F(FormViewTest, NoVisibleGroup) {

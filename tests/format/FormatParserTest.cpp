@@ -223,7 +223,7 @@ TEST(FormatParser, LayoutOfItemsAndBoxes) {
     EXPECT_EQ(m.items[0].controlRect, (vk::Rect{105, 0, 60, 23}));
     EXPECT_EQ(m.items[1].labelRect.top, 29); // hidden: the next item takes its row
     EXPECT_EQ(m.items[2].labelRect.top, 29);
-    EXPECT_EQ(m.items[2].controlRect, (vk::Rect{105, 29, 20, 17}));
+    EXPECT_EQ(m.items[2].controlRect, (vk::Rect{105, 29, 20, 2 + 17}));
     EXPECT_EQ(m.items[3].labelRect.top, 56);
     EXPECT_EQ(m.items[4].labelRect, (vk::Rect{205, 2, 0, 15})); // &item: box width 210 - 5
     EXPECT_EQ(m.items[4].controlRect.width, 42);

@@ -1,12 +1,19 @@
 #include "params/StartupFormat.h"
 #include "params/FileAge.h"
 
+#include "tests/support/FileSizeLimit.h"
 #include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <map>
 #include <optional>
+
+#include <pwd.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -56,7 +63,7 @@ TEST_F(WorkingCopyTest, RefreshTable) {
         {"master 2 s newer", 2, 0, true, false, "master", "working"},
         {"master from 2044", k2044, 0, true, false, "master", "working"},
         {"working from 2044", 0, k2044, false, false, "working", nullptr},
-        {"no working copy", 0, std::nullopt, true, false, "master", nullptr},
+        {"no working copy", 0, std::nullopt, false, false, "master", "older backup"},
         {"no master copy", std::nullopt, 0, false, false, "working", nullptr},
         {"neither", std::nullopt, std::nullopt, false, true, nullptr, "older backup"},
     };
@@ -86,17 +93,91 @@ TEST_F(WorkingCopyTest, RefreshTable) {
         if (c.backupText) {
             EXPECT_EQ(readFile(doc() + "format.old"), c.backupText);
         }
-        if (!c.workingAt && c.backedUp) {
-            EXPECT_EQ(readFile(doc() + "format.old1"), "older backup");
-        }
+        EXPECT_FALSE(exists(doc() + "format.old1")); // at most the one rotation
+        EXPECT_TRUE(result.error.empty()) << result.error;
     }
 }
 
-TEST_F(WorkingCopyTest, FailedCopyIsNoError) {
-    writeFile(master(), "master");
-    const vk::WorkingCopyRefresh result = vk::refreshWorkingCopy(doc() + "absent/", master());
-    EXPECT_FALSE(result.formatMissing);
-    EXPECT_FALSE(result.copied);
+// Everything in the documents folder, name and content.
+std::map<std::string, std::string> folderContents(const std::string& folder) {
+    std::map<std::string, std::string> files;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        files[entry.path().filename().string()] = readFile(entry.path().string());
+    return files;
+}
+
+// A master copy that is newer but cannot become the working copy leaves the working copy and
+// its backups exactly as they were and says why, however often start-up tries again.
+TEST_F(WorkingCopyTest, AFailedRefreshKeepsTheWorkingCopyAndItsBackups) {
+    const std::string big(20000, 'm');
+    struct Case {
+        const char* name;
+        bool fullDisk;
+        bool withWorkingCopy;
+    };
+    const Case cases[] = {
+        {"full documents folder", true, true},
+        {"full documents folder, no working copy", true, false},
+        {"documents folder missing", false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all(doc());
+        std::filesystem::create_directories(doc());
+        writeFileAt(master(), big, seconds{3600});
+        if (c.withWorkingCopy)
+            writeFileAt(working(), "the user's file\n", seconds{0});
+        writeFile(doc() + "format.old", "backup");
+        const auto before = folderContents(doc());
+        const std::string folder = c.fullDisk ? doc() : doc() + "absent/";
+        for (int start = 0; start < 3; ++start) {
+            vk::WorkingCopyRefresh result;
+            {
+                std::optional<FileSizeLimit> limit;
+                if (c.fullDisk)
+                    limit.emplace(4096);
+                result = vk::refreshWorkingCopy(folder, master());
+            }
+            EXPECT_FALSE(result.error.empty());
+            EXPECT_FALSE(result.copied);
+            EXPECT_FALSE(result.backedUp);
+        }
+        EXPECT_EQ(folderContents(doc()), before);
+    }
+}
+
+// Run as an unprivileged user in a child process: root reads a file of mode 000 all the same.
+TEST_F(WorkingCopyTest, AMasterCopyTheUserCannotReadIsNoNewerCopy) {
+    const passwd* nobody = ::getpwnam("nobody");
+    if (nobody == nullptr)
+        GTEST_SKIP() << "no unprivileged account";
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root to change to the unprivileged account";
+    writeFileAt(master(), "master", seconds{3600});
+    ::chmod(master().c_str(), 0);
+    writeFileAt(working(), "the user's file", seconds{0});
+    writeFile(doc() + "format.old", "backup");
+    ::chmod(doc().c_str(), 0777);
+    ::chmod(m_tmp.dir().c_str(), 0755);
+    ::chmod(working().c_str(), 0666);
+    const auto before = folderContents(doc());
+
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        if (::setgid(nobody->pw_gid) != 0 || ::setuid(nobody->pw_uid) != 0)
+            ::_exit(100);
+        if (vk::fileAge(master()) != -1)
+            ::_exit(101);
+        const vk::WorkingCopyRefresh result = vk::refreshWorkingCopy(doc(), master());
+        ::_exit(result.error.empty() && !result.backedUp && !result.copied ? 0 : 102);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "100: no change of user, 101: unreadable file has an "
+                                         "age, 102: the refresh touched the working copy";
+    EXPECT_EQ(folderContents(doc()), before);
 }
 
 TEST(FileAge, MissingOrFolderIsMinusOne) {
