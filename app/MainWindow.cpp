@@ -629,10 +629,17 @@ QSize TForm1::fittedWindowSize(QSize wanted) const {
     if (!shownOn)
         return wanted;
     QSize room = shownOn->availableGeometry().size();
-    if (const QWindow* handle = windowHandle()) {
-        const QMargins frame = handle->frameMargins();
-        room -= QSize(frame.left() + frame.right(), frame.top() + frame.bottom());
+    QMargins frame;
+    if (const QWindow* handle = windowHandle())
+        frame = handle->frameMargins();
+    // Before the window manager has framed the window its frame is unknown: room is left for
+    // a title bar and borders, so that the frame does not push the window off the screen.
+    if (frame.isNull()) {
+        const int border = style()->pixelMetric(QStyle::PM_MdiSubWindowFrameWidth);
+        frame = QMargins(border, style()->pixelMetric(QStyle::PM_TitleBarHeight) + border, border,
+                         border);
     }
+    room -= QSize(frame.left() + frame.right(), frame.top() + frame.bottom());
     if (wanted.width() <= room.width() && wanted.height() <= room.height())
         return wanted;
     const int bar = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, m_scroll);
