@@ -44,7 +44,11 @@ WorkingCopyRefresh refreshWorkingCopy(const std::string& DOCPATH, const std::str
     try {
         saveFileAtomically(staging, readTextFile(masterCopy));
     } catch (const IoError& error) {
+        // The user knows the working copy, not the name it is written under first.
         result.error = error.what();
+        const std::size_t at = result.error.find(staging);
+        if (at != std::string::npos)
+            result.error.replace(at, staging.size(), workingCopy);
         return result; // nothing rotated, the working copy untouched
     }
     if (hasWorkingCopy) {

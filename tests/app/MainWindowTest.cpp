@@ -309,7 +309,8 @@ TEST_F(MainWindowTest, AMasterCopyThatCannotBeCopiedLeavesTheWorkingCopyAndSaysW
     }
     ASSERT_EQ(m_dialogs.messages().size(), 1u);
     EXPECT_EQ(m_dialogs.messages()[0].title, "Error");
-    EXPECT_NE(m_dialogs.messages()[0].text.find("format.vkf"), std::string::npos);
+    EXPECT_NE(m_dialogs.messages()[0].text.find("\"" + doc() + "format.vkf\""), std::string::npos)
+        << m_dialogs.messages()[0].text;
     EXPECT_EQ(readFile(doc() + "format.vkf"), kMainFormat);
     EXPECT_FALSE(fs::exists(doc() + "format.old"));
     EXPECT_EQ(window->windowTitle(), "Main header");
