@@ -37,7 +37,10 @@ std::optional<ExchangeOptions> parseExchangeOptions(ExchangeCommand command,
             haveTcp = true;
         } else if (option == snapshotOption)
             options.snapshot = reader.value();
-        else if (writing && option == "--verify") {
+        else if (option == "--fast") {
+            reader.noValue();
+            options.fast = true;
+        } else if (writing && option == "--verify") {
             reader.noValue();
             options.verify = true;
         } else if (!reading && option == "--json") {

@@ -96,6 +96,9 @@ const char* const kCommonUsage =
     "  --format FILE     format description file\n"
     "  --tcp HOST:PORT   the board or its network bridge, e.g. 127.0.0.1:10001 or\n"
     "                    [::1]:10001; the port is a number from 1 to 65535\n"
+    "  --fast            the answer-driven cycle: the next request goes out as soon as the\n"
+    "                    answer is in, not on the next tick; retries, give-ups, marks and\n"
+    "                    log lines as without it\n"
     "\n"
     "A value that begins with \"-\" is given as --name=VALUE. The cycle runs at the interval\n"
     "of FILE's \"!T\" line (100 ms by default). Progress goes to stderr when it is a terminal.\n"
@@ -248,6 +251,7 @@ int runExchange(Direction direction, const std::vector<std::string>& args,
     ConnectionManager connection;
     bool linkUp = false;
     std::optional<std::string> linkLost; // why an open link went
+    QTimer* ticksTimer = nullptr;        // restarted by each request of the answer-driven cycle
     CycleHooks hooks;
     // The cycle counts a block as sent when it hands the request over; one that a lost link
     // kept back is taken off again for the report of an unfinished write.
@@ -264,6 +268,9 @@ int runExchange(Direction direction, const std::vector<std::string>& args,
             stopWith(*linkLost);
         } else {
             connection.send(message);
+            // A request of the answer-driven cycle has one whole interval for its answer.
+            if (options->fast && ticksTimer)
+                ticksTimer->start();
             sentBeforeLoss = cyclePtr->sentBlocks().size();
         }
     };
@@ -284,6 +291,7 @@ int runExchange(Direction direction, const std::vector<std::string>& args,
         progressShown = true;
     };
     ExchangeCycle cycle(form, hooks, &messages);
+    cycle.setFast(options->fast);
     cyclePtr = &cycle;
     // The write command checks the form first: an incomplete form, or a value its item cannot
     // take, sends nothing.
@@ -307,6 +315,7 @@ int runExchange(Direction direction, const std::vector<std::string>& args,
     QTimer ticks;
     ticks.setTimerType(Qt::PreciseTimer);
     ticks.setInterval(std::max(1, form.model().settings.timerInterval));
+    ticksTimer = &ticks;
     QTimer connectTimeout;
     connectTimeout.setSingleShot(true);
     QObject::connect(&connection, &ConnectionManager::linkUp, &loop, [&] {

@@ -108,64 +108,75 @@ void ExchangeCycle::missingAnswer(int32_t block) {
 void ExchangeCycle::tick() {
     if (m_sendRequest == 0)
         return;
+    if (m_transmitted)
+        evaluate();
+    else
+        sendStep();
+    publish();
+}
+
+bool ExchangeCycle::evaluate() {
     const auto& blocks = m_form.model().blocks;
-    if (m_transmitted) {
-        m_warnColor = m_request ? Mark::Yellow : Mark::SkyBlue;
-        m_status.legend = m_warnColor;
-        m_status.legendCaption = m_request ? "Not received" : "Not confirmed";
-        m_transmitted = false;
-        // A new format with fewer blocks may have come in since the request went out; the next
-        // tick then ends the cycle.
-        if (m_sendRequest <= blocks.size()) {
-            const int32_t block = blocks[m_sendRequest - 1];
-            if (!m_messages.DATARECEIVED()) {
-                missingAnswer(block);
-            } else {
-                log(receivedLogLine(m_messages.RECEIVED_DATA()));
-                const DecodeResult result = m_messages.decode(block);
-                if (result.taken)
-                    m_timeoutCount = 0;
-                // An answer for another block counts as a missing one, so that a board that
-                // keeps answering for another block cannot hold the cycle for ever.
-                // The tick after the last block's answer ends the cycle.
-                if (result.known && m_request && !result.taken)
-                    m_valueless.push_back(block);
-                if (m_request)
-                    for (const size_t item : result.items)
-                        if (item < m_itemsRead.size())
-                            m_itemsRead[item] = true;
-                if (result.known) {
-                    addOnce(m_answered, block);
-                    ++m_sendRequest;
-                } else {
-                    missingAnswer(block);
-                }
-            }
-        }
-    } else if (m_sendRequest > blocks.size()) {
+    m_warnColor = m_request ? Mark::Yellow : Mark::SkyBlue;
+    m_status.legend = m_warnColor;
+    m_status.legendCaption = m_request ? "Not received" : "Not confirmed";
+    m_transmitted = false;
+    // A new format with fewer blocks may have come in since the request went out; the next
+    // tick then ends the cycle.
+    if (m_sendRequest > blocks.size())
+        return false;
+    const int32_t block = blocks[m_sendRequest - 1];
+    if (!m_messages.DATARECEIVED()) {
+        missingAnswer(block);
+        return false;
+    }
+    log(receivedLogLine(m_messages.RECEIVED_DATA()));
+    const DecodeResult result = m_messages.decode(block);
+    if (result.taken)
+        m_timeoutCount = 0;
+    // An answer for another block counts as a missing one, so that a board that
+    // keeps answering for another block cannot hold the cycle for ever.
+    // The tick after the last block's answer ends the cycle.
+    if (result.known && m_request && !result.taken)
+        m_valueless.push_back(block);
+    if (m_request)
+        for (const size_t item : result.items)
+            if (item < m_itemsRead.size())
+                m_itemsRead[item] = true;
+    if (!result.known) {
+        missingAnswer(block);
+        return false;
+    }
+    addOnce(m_answered, block);
+    ++m_sendRequest;
+    return true;
+}
+
+void ExchangeCycle::sendStep() {
+    const auto& blocks = m_form.model().blocks;
+    if (m_sendRequest > blocks.size()) {
         finishSteps();
         m_messages.discardAnswer();
-    } else {
-        const int32_t block = blocks[m_sendRequest - 1];
-        const BlockRequest request = m_messages.buildRequest(block, m_request);
-        m_messages.discardAnswer();
-        if (request.send && request.unconvertible) {
-            // A value that is no number is never written as some other number: the block is
-            // not written and its items show "Not confirmed".
-            m_status.legend = Mark::SkyBlue;
-            m_status.legendCaption = "Not confirmed";
-            giveUp(block, Mark::SkyBlue);
-        } else if (!request.send) {
-            advance();
-        } else {
-            addOnce(m_sent, block);
-            if (m_hooks.send_data)
-                m_hooks.send_data(request.message);
-            m_transmitted = true;
-            log(requestLogLine(request.message, static_cast<int32_t>(m_sendRequest)));
-        }
+        return;
     }
-    publish();
+    const int32_t block = blocks[m_sendRequest - 1];
+    const BlockRequest request = m_messages.buildRequest(block, m_request);
+    m_messages.discardAnswer();
+    if (request.send && request.unconvertible) {
+        // A value that is no number is never written as some other number: the block is
+        // not written and its items show "Not confirmed".
+        m_status.legend = Mark::SkyBlue;
+        m_status.legendCaption = "Not confirmed";
+        giveUp(block, Mark::SkyBlue);
+    } else if (!request.send) {
+        advance();
+    } else {
+        addOnce(m_sent, block);
+        if (m_hooks.send_data)
+            m_hooks.send_data(request.message);
+        m_transmitted = true;
+        log(requestLogLine(request.message, static_cast<int32_t>(m_sendRequest)));
+    }
 }
 
 void ExchangeCycle::Timer2Timer(bool usbConnected) {
@@ -184,8 +195,14 @@ void ExchangeCycle::Timer2Timer(bool usbConnected) {
 void ExchangeCycle::HandleData(const THidData& data) {
     if (!m_messages.HandleData(data))
         return;
-    if (m_sendRequest > blockCount())
+    if (m_sendRequest > blockCount()) {
         finishSteps();
+    } else if (m_fast && m_transmitted && evaluate()) {
+        // The steps the following ticks would take, taken now: blocks without a shown item are
+        // skipped until a request goes out or the blocks are used up.
+        while (m_sendRequest != 0 && !m_transmitted)
+            sendStep();
+    }
     publish();
 }
 

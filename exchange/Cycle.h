@@ -41,6 +41,14 @@ public:
     bool B_writeClick();
     // One tick of Timer1: sends the current block's request, or evaluates its answer.
     void tick();
+    // The answer-driven cycle (off by default): an answer is evaluated as soon as it comes and,
+    // when it belongs to the block, the next request goes out at once instead of on the next
+    // tick. A tick that finds a request unanswered counts it as the tick-driven cycle does, and
+    // the tick after that sends it again, so marks, log lines and request counts are the same.
+    // The driver restarts Timer1 whenever send_data is called, so that a request always has one
+    // whole interval for its answer. Takes effect from the next answer or tick.
+    void setFast(bool fast) { m_fast = fast; }
+    bool fast() const { return m_fast; }
     // One tick of Timer2 (every second): the automatic read every REPEAT_TIME ticks while a USB
     // device is connected. It starts only when no cycle runs; a due read waits for the end.
     void Timer2Timer(bool usbConnected);
@@ -71,6 +79,8 @@ public:
 
 private:
     void start(bool read);
+    bool evaluate(); // the tick that an answer is due on; true when the cycle moved on
+    void sendStep(); // the tick that no answer is due on
     void finishSteps();
     void missingAnswer(int32_t block);
     void giveUp(int32_t block, Mark mark);
@@ -87,6 +97,7 @@ private:
     uint32_t m_sendRequest = 0; // SEND_REQUEST
     bool m_request = true;      // REQUEST: true read, false write
     bool m_transmitted = false; // TRANSMITTED
+    bool m_fast = false;
     int32_t m_timeoutCount = 0; // TIMEOUT_CNT
     int32_t m_count = 0;        // COUNT of the automatic read
     Mark m_warnColor = Mark::Yellow;

@@ -766,3 +766,44 @@ TEST_F(ReadWriteCommandTest, VerifyWithAGivenUpBlockOrAFileErrorComparesNothing)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(ReadWriteCommandTest, FastCycleReadsWritesAndVerifiesAsTheTickDrivenOne) {
+    writeFile(m_format, withTiming(readFile(kMotor), 50, 20));
+    BoardSettings settings;
+    settings.failures = {BoardFailure::DropAnswers};
+    settings.dropRate = 0.2;
+    settings.seed = 7;
+    startBoard(settings);
+    const std::string snapshot = defaultsSnapshot();
+    Outcome got = write(snapshot, {"--fast", "--verify"});
+    EXPECT_EQ(got.code, vk::kExitDone) << got.err;
+    got = verify(snapshot, {"--fast"});
+    EXPECT_EQ(got.code, vk::kExitEqual) << got.err;
+    const Outcome fast = read({"--fast"});
+    EXPECT_EQ(fast.code, vk::kExitDone) << fast.err;
+    const Outcome ticked = read();
+    EXPECT_EQ(ticked.code, vk::kExitDone) << ticked.err;
+    EXPECT_EQ(fast.out, ticked.out);
+
+    writeFile(m_format, withTiming(readFile(kMotor), 5, 2));
+    settings.failures = {BoardFailure::SilentBlocks};
+    settings.silentBlocks = {0x18};
+    startBoard(settings);
+    std::filesystem::remove(docs() + "/velmarkoset.log");
+    got = read({"--fast", "--out", path("got.fmc")});
+    EXPECT_EQ(got.code, vk::kExitNotAnswered);
+    EXPECT_NE(got.err.find("velmarko read: Device not responding to request $18\n"),
+              std::string::npos)
+        << got.err;
+    // Four requests for the silent block ($98: block $18 with the read flag), as without --fast.
+    const std::string text = log();
+    size_t requests = 0;
+    for (size_t at = text.find(" 98 "); at != std::string::npos; at = text.find(" 98 ", at + 1))
+        ++requests;
+    EXPECT_EQ(requests, 4u) << text;
+    EXPECT_FALSE(std::filesystem::exists(path("got.fmc")));
+}
+
+} // namespace
