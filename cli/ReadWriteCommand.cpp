@@ -324,6 +324,12 @@ int runExchange(Direction direction, const std::vector<std::string>& args,
         if (reading || partial)
             cycle.B_readClick();
         ticks.start();
+        // The answer-driven cycle sends its first request at once, not on the first tick.
+        if (options->fast) {
+            cycle.tick();
+            if (!cycle.running())
+                loop.quit();
+        }
     });
     QObject::connect(&connection, &ConnectionManager::received, &loop,
                      [&](const THidData& message) {
