@@ -7,9 +7,9 @@
 #include "tests/support/TestFiles.h"
 
 #include "exchange/Codec.h"
-#include "exchange/Messages.h"
 #include "files/Snapshot.h"
 #include "format/FormatParser.h"
+#include "sim/BoardFormValues.h"
 #include "sim/BoardServer.h"
 
 #include <QCoreApplication>
@@ -466,19 +466,6 @@ TEST_F(ReadWriteCommandTest, BoardAndReadAsSeparateProcesses) {
     EXPECT_EQ(board.exitCode(), 0);
 }
 
-// The board's blocks from a form: what a board holds before a test writes to it.
-void putForm(const FormState& form, vk::BoardModel& board) {
-    for (std::size_t i = 0; i < form.items().size(); ++i) {
-        const TItem& item = form.items()[i];
-        vk::THidData message{};
-        const auto bytes = board.block(item.BLOCKNUM);
-        std::copy(bytes.begin(), bytes.end(), message.begin() + 1);
-        if (vk::itemFitsMessage(item) && item.BLOCKPOS != -1 &&
-            vk::putItemValue(message, item, form.value(i)))
-            board.setBlockFromMessage(item.BLOCKNUM, message);
-    }
-}
-
 std::size_t itemIndex(const FormState& form, const std::string& label) {
     for (std::size_t i = 0; i < form.items().size(); ++i)
         if (form.items()[i].label == label)
@@ -524,7 +511,7 @@ TEST_F(ReadWriteCommandTest, PartialWriteKeepsWhatTheBoardHolds) {
     FormState onBoard = shownForm();
     onBoard.setText(itemIndex(onBoard, "Rated current mA"), "1234");
     onBoard.setText(itemIndex(onBoard, "Ramp time ms"), "777");
-    putForm(onBoard, m_board->model());
+    vk::putFormValues(onBoard, m_board->model());
     const auto before = m_board->model().block(0x10);
     writeFile(path("one.fmc"), "$10, 3, 0,\"Pole pairs\",7\r\n");
 
@@ -626,7 +613,7 @@ TEST_F(ReadWriteCommandTest, LogThatCannotBeWrittenIsSaidOnceAndLeavesTheStatus)
 
 TEST_F(ReadWriteCommandTest, SnapshotFileIsReplacedOnlyByACompleteOne) {
     startBoard();
-    putForm(shownForm(), m_board->model());
+    vk::putFormValues(shownForm(), m_board->model());
     const std::string old = "$10, 1, 0,\"Control mode\",Torque\r\n";
     writeFile(path("got.fmc"), old);
     Outcome got;
@@ -646,7 +633,7 @@ TEST_F(ReadWriteCommandTest, ReadsOverIpv6) {
     m_board = std::make_unique<BoardServer>();
     if (!m_board->listen("::1", 0))
         GTEST_SKIP() << "no IPv6 loopback here";
-    putForm(shownForm(), m_board->model());
+    vk::putFormValues(shownForm(), m_board->model());
     const Outcome got = run(true, {"-d", docs(), "--format", m_format, "--tcp",
                                    "[::1]:" + std::to_string(m_board->serverPort())});
     EXPECT_EQ(got.code, vk::kExitDone) << got.err;
