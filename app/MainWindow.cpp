@@ -1,11 +1,14 @@
 #include "app/MainWindow.h"
 
 #include "app/DeferredMessages.h"
+#include "app/FormatEditor.h"
 #include "app/FormatFileList.h"
 #include "app/VersionInfo.h"
 #include "base/ConversionError.h"
 #include "device/DeviceSelection.h"
 #include "device/TcpEndpoint.h"
+#include "files/FormatFileEdit.h"
+#include "files/Snapshot.h"
 #include "format/FormView.h"
 #include "format/FormatParser.h"
 #include "net/TcpTransport.h"
@@ -53,6 +56,8 @@ constexpr int kNarrowestClientWidth = 397;
 constexpr int kShape2Left = 288;
 constexpr int kLegendCaptionOffset = 32;
 constexpr int kProgressHeight = 5; // a slim bar in the gap between L_Msg and the group boxes
+// The snapshot files' dialogs: "Firmware Config" files first, then all files.
+constexpr const char* kSnapshotFilter = "Firmware Config (*.fmc);;All (*)";
 
 QString qt(const std::string& text) {
     return QString::fromStdString(text);
@@ -99,6 +104,7 @@ TForm1::TForm1(UserDialogs& dialogs, StartupEnvironment startup, QWidget* parent
     connect(&m_connections, &ConnectionManager::received, this, &TForm1::OnData);
     connect(&m_connections, &ConnectionManager::linkLost, this, &TForm1::OnDiscon);
     connect(qGuiApp, &QGuiApplication::focusWindowChanged, this, &TForm1::focusWindowChanged);
+    F_Form_Edit = new TF_Form_Edit(m_dialogs, this);
     try {
         FormCreate();
     } catch (const std::exception& error) {
@@ -160,6 +166,7 @@ void TForm1::createControls() {
     B_Edit = place(new QPushButton(QStringLiteral("Edit format"), m_client), "B_Edit",
                    {291, 37, 96, 27});
     B_Edit->hide();
+    connect(B_Edit, &QPushButton::clicked, this, &TForm1::B_EditClick);
 
     ComboBox2 = place(new QComboBox(m_client), "ComboBox2", {24, 36, 240, 23});
     ComboBox2->setEditable(true);
@@ -527,9 +534,50 @@ void TForm1::showCycleStatus(const CycleStatus& status) {
     }
 }
 
-void TForm1::MenuItem2Click() {}
+void TForm1::MenuItem2Click() {
+    const std::string path = m_dialogs.getSaveFileName("Save", m_paths.DOCPATH, kSnapshotFilter);
+    if (path.empty())
+        return;
+    try {
+        saveSnapshotFile(*m_state, path);
+    } catch (const std::exception& error) {
+        m_dialogs.showError(error.what());
+    }
+}
 
-void TForm1::MenuItem3Click() {}
+void TForm1::MenuItem3Click() {
+    const std::string path = m_dialogs.getOpenFileName("Load", m_paths.DOCPATH, kSnapshotFilter);
+    if (path.empty())
+        return;
+    try {
+        const SnapshotLoadResult result = loadSnapshotFile(*m_state, path);
+        if (!result.ok())
+            m_dialogs.showError(path + ": " + result.error);
+    } catch (const std::exception& error) {
+        m_dialogs.showError(error.what());
+    }
+}
+
+void TForm1::B_EditClick() {
+    // A typed name leaves the list's text apart from the text of its chosen entry.
+    const int chosen = ComboBox2->currentIndex();
+    std::string name = ComboBox2->currentText().toStdString();
+    if (chosen < 0 || ComboBox2->itemText(chosen) != ComboBox2->currentText()) {
+        name = formatFileNameFor(name);
+        ComboBox2->setEditText(qt(name));
+    }
+    F_Form_Edit->FORMNAME = m_paths.DOCPATH + name;
+    if (F_Form_Edit->exec() == QDialog::Accepted) {
+        try {
+            const std::vector<ParseIssue> issues = fill_form(F_Form_Edit->FORMNAME);
+            ShowForm();
+            reportParseIssues(issues);
+        } catch (const std::exception& error) {
+            m_dialogs.showError(error.what());
+        }
+    }
+    fill_formlist(ComboBox2->currentText().toStdString());
+}
 
 // The window counts as activated when it is first shown and when the focus comes back from
 // another window of the tool (the format editor) or from another program. Coming back from one

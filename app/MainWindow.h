@@ -41,6 +41,7 @@ namespace vk {
 
 class DeferredMessages;
 class FormView;
+class TF_Form_Edit;
 
 // What start-up reads from outside the window.
 struct StartupEnvironment {
@@ -84,6 +85,8 @@ public:
     const std::string& formatFile() const { return FORMAT_FILE; }
     // The area below the menu bar that holds the fixed controls and the group boxes.
     QWidget* clientArea() const { return m_client; }
+    // The format editor window, created with the main window and reused for every edit.
+    TF_Form_Edit& formEditor() const { return *F_Form_Edit; }
 
     // Empties the form list and fills it with the format files of the documents folder;
     // SELECTED (a file name without folder) becomes the chosen entry when present.
@@ -125,8 +128,14 @@ public slots:
     // The open link could not be made, failed or was closed by the peer: a TCP link is
     // reported, and the window is no longer connected.
     void OnDiscon(vk::ConnectionState::Link kind, const QString& reason, bool wasShownConnected);
+    // File > Save: the shown values to a snapshot file chosen in a save dialog.
     void MenuItem2Click();
+    // File > Load: a snapshot file's values into the form by block and position, then the
+    // layout; nothing is sent to the board.
     void MenuItem3Click();
+    // Opens the chosen or typed format file of the documents folder in the editor; after a
+    // save, rebuilds the form from it. The form list is refilled in every case.
+    void B_EditClick();
 
 protected:
     void changeEvent(QEvent* event) override;
@@ -207,6 +216,7 @@ private:
     std::unique_ptr<FormState> m_state;
     std::unique_ptr<FormView> m_view; // destroyed before the state it observes
     std::unique_ptr<ExchangeCycle> m_cycle;
+    TF_Form_Edit* F_Form_Edit = nullptr; // a child window, owned by this one
 };
 
 } // namespace vk

@@ -8,6 +8,7 @@
 #include "tests/support/QtTestSupport.h"
 #include "tests/support/TestFiles.h"
 
+#include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QElapsedTimer>
@@ -501,6 +502,24 @@ TEST_F(ExchangeWiringTest, ReturnFromABoxIsNoActivationEvenAfterAVisitToAnotherP
     m_window->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(m_window.get()));
     EXPECT_EQ(layouts.count(), 0);
+}
+
+TEST_F(ExchangeWiringTest, LoadingASnapshotWhileConnectedSendsNothingUntilWrite) {
+    start();
+    connectToBoard();
+    writeFile(doc() + "board.fmc", "$01, 1, 0,\"Speed\",250\r\n$01, 4, 0,\"Mode\",fast\r\n");
+    const int64_t requests = m_server.model().requestCount();
+    m_dialogs.queueFileAnswer(doc() + "board.fmc");
+    control<QAction>("MenuItem3")->trigger();
+    EXPECT_EQ(edit(Speed)->text(), "250");
+    EXPECT_FALSE(m_window->formView().box(BoostGroup)->isHidden());
+    QSignalSpy ticks(control<QTimer>("Timer1"), &QTimer::timeout);
+    ASSERT_TRUE(waitFor([&] { return ticks.count() >= 5; }));
+    EXPECT_EQ(m_server.model().requestCount(), requests);
+
+    runCycle("B_write");
+    EXPECT_EQ(m_server.model().block(1), (BoardModel::TBlock{0x00, 0xFA, 0x01, 0x02, 0, 0}));
+    EXPECT_TRUE(m_dialogs.messages().empty());
 }
 
 } // namespace

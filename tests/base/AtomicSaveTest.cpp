@@ -12,6 +12,7 @@
 #include <sys/stat.h>
 
 using namespace vk;
+using vk::test::FileSizeLimit;
 
 namespace {
 

@@ -1,0 +1,115 @@
+// The files side of the format editor: names, the conversion of line ends and the save with its
+// ".old" backup.
+#include "files/FormatFileEdit.h"
+#include "base/IoError.h"
+#include "tests/support/FileSizeLimit.h"
+#include "tests/support/TempFolder.h"
+#include "tests/support/TestFiles.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+namespace {
+
+using vk::test::exists;
+using vk::test::readFile;
+using vk::test::writeFile;
+
+TEST(FormatFileEdit, Names) {
+    const std::pair<const char*, const char*> typed[] = {
+        {"bench", "bench.vkf"},
+        {"bench.vkf", "bench.vkf"},
+        {"a.vkf.txt", "a.vkf.txt"},
+        {"pump.VKF", "pump.VKF.vkf"},
+        {"", ".vkf"},
+    };
+    for (const auto& [text, name] : typed)
+        EXPECT_EQ(vk::formatFileNameFor(text), name) << text;
+    const std::pair<const char*, const char*> backups[] = {
+        {"/doc/format.vkf", "/doc/format.old"},
+        {"/doc/a.vkf.txt", "/doc/a.vkf.old"},
+        {"x.vkf", "x.old"},
+        {"abc", ".old"},
+    };
+    for (const auto& [name, backup] : backups)
+        EXPECT_EQ(vk::formatBackupName(name), backup) << name;
+}
+
+TEST(FormatFileEdit, LineEnds) {
+    struct Case {
+        const char* file;
+        const char* editor;
+        const char* saved;
+    };
+    const Case cases[] = {
+        {"a\r\nb\r\n", "a\nb", "a\r\nb\r\n"},
+        {"a\nb", "a\nb", "a\r\nb\r\n"},
+        {"a\rb\n\nc\r\n", "a\nb\n\nc", "a\r\nb\r\n\r\nc\r\n"},
+        {"", "", ""},
+        {"\r\n", "", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        EXPECT_EQ(vk::editorTextOfFile(c.file), c.editor);
+        EXPECT_EQ(vk::fileTextOfEditor(c.editor), c.saved);
+    }
+    // A text typed with a line end after its last line gets no extra empty line.
+    EXPECT_EQ(vk::fileTextOfEditor("a\n"), "a\r\n");
+    EXPECT_EQ(vk::fileTextOfEditor("a\n\n"), "a\r\n\r\n");
+}
+
+TEST(FormatFileEdit, SaveKeepsThePreviousVersionAsOld) {
+    const vk::test::TempFolder dir;
+    const std::string file = dir.file("format.vkf");
+    writeFile(file, "first");
+    writeFile(dir.file("format.old"), "older");
+    vk::saveFormatFile(file, "second\r\n");
+    EXPECT_EQ(readFile(file), "second\r\n");
+    EXPECT_EQ(readFile(dir.file("format.old")), "first");
+    vk::saveFormatFile(file, "third\r\n");
+    EXPECT_EQ(readFile(file), "third\r\n");
+    EXPECT_EQ(readFile(dir.file("format.old")), "second\r\n");
+
+    // A new file has no previous version: nothing becomes its backup.
+    vk::saveFormatFile(dir.file("bench.vkf"), "new\r\n");
+    EXPECT_EQ(readFile(dir.file("bench.vkf")), "new\r\n");
+    EXPECT_FALSE(exists(dir.file("bench.old")));
+}
+
+TEST(FormatFileEdit, SaveThroughASymbolicLinkKeepsTheLinkedFileAsBackup) {
+    const vk::test::TempFolder dir;
+    writeFile(dir.file("shared.vkf"), "shared");
+    std::filesystem::create_symlink(dir.file("shared.vkf"), dir.file("format.vkf"));
+    vk::saveFormatFile(dir.file("format.vkf"), "mine\r\n");
+    EXPECT_EQ(readFile(dir.file("format.vkf")), "mine\r\n");
+    EXPECT_EQ(readFile(dir.file("format.old")), "shared");
+    EXPECT_EQ(readFile(dir.file("shared.vkf")), "shared");
+}
+
+// A full disk stops the write half-way: the file and its backup stay as they were, also when
+// the user tries again, and also for a name that is its own backup name.
+TEST(FormatFileEdit, FailedWriteLosesNothing) {
+    for (const char* name : {"format.vkf", "odd.vkf.old"}) {
+        SCOPED_TRACE(name);
+        const vk::test::TempFolder dir;
+        const std::string file = dir.file(name);
+        writeFile(file, "good");
+        const std::string big(4096, 'x');
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            const vk::test::FileSizeLimit limit(1024);
+            EXPECT_THROW(vk::saveFormatFile(file, big), vk::IoError);
+        }
+        EXPECT_EQ(readFile(file), "good");
+        if (vk::formatBackupName(file) != file) {
+            EXPECT_EQ(readFile(vk::formatBackupName(file)), "good");
+        }
+    }
+    // A folder that does not exist: nothing is made.
+    const vk::test::TempFolder dir;
+    EXPECT_THROW(vk::saveFormatFile(dir.file("none/format.vkf"), "x"), vk::IoError);
+    EXPECT_FALSE(exists(dir.file("none")));
+}
+
+} // namespace
