@@ -561,10 +561,12 @@ void TForm1::MenuItem3Click() {
 void TForm1::B_EditClick() {
     // A typed name leaves the list's text apart from the text of its chosen entry.
     const int chosen = ComboBox2->currentIndex();
-    std::string name = ComboBox2->currentText().toStdString();
+    std::string name;
     if (chosen < 0 || ComboBox2->itemText(chosen) != ComboBox2->currentText()) {
-        name = formatFileNameFor(name);
+        name = formatFileNameFor(ComboBox2->currentText().toStdString());
         ComboBox2->setEditText(qt(name));
+    } else {
+        name = formatFileAt(chosen);
     }
     F_Form_Edit->FORMNAME = m_paths.DOCPATH + name;
     if (F_Form_Edit->exec() == QDialog::Accepted) {
@@ -576,7 +578,8 @@ void TForm1::B_EditClick() {
             m_dialogs.showError(error.what());
         }
     }
-    fill_formlist(ComboBox2->currentText().toStdString());
+    // The list's text is the name edited, as the folder has it.
+    fill_formlist(name);
 }
 
 // The window counts as activated when it is first shown and when the focus comes back from

@@ -273,6 +273,21 @@ TEST_F(ConfigurationFilesTest, TypedNameBecomesANewFormatFileInTheList) {
     });
 }
 
+TEST_F(ConfigurationFilesTest, EditorOpensTheChosenFileByTheNameTheFolderGave) {
+    const std::string name = "caf\xE9.vkf"; // Latin-1, no valid UTF-8
+    writeFile(doc() + name, kEditedFormat);
+    m_window->fill_formlist(name);
+    ASSERT_GE(formList()->currentIndex(), 0);
+    edit([&](TF_Form_Edit& editor) {
+        EXPECT_EQ(editor.FORMNAME, doc() + name);
+        EXPECT_EQ(editor.memo()->toPlainText(), kEditedFormat);
+        press(editor, "MenuItem1");
+    });
+    EXPECT_EQ(readFile(doc() + name), "@Edited\r\n[Pump]\r\n>7\r\nFlow:val1:1:0:9:3\r\n");
+    EXPECT_EQ(m_window->formState().items()[0].label, "Flow");
+    EXPECT_GE(formList()->currentIndex(), 0);
+}
+
 TEST_F(ConfigurationFilesTest, CancelChangesNothingAndRefillsTheList) {
     writeFile(doc() + "pump.vkf", kEditedFormat);
     formList()->setEditText(QStringLiteral("format.vkf")); // typed, equal to an entry
