@@ -7,10 +7,12 @@
 #include "base/ConversionError.h"
 #include "device/DeviceSelection.h"
 #include "device/TcpEndpoint.h"
+#include "device/UsbDeviceEntry.h"
 #include "files/FormatFileEdit.h"
 #include "files/Snapshot.h"
 #include "format/FormView.h"
 #include "format/FormatParser.h"
+#include "hid/THidDevice.h"
 #include "net/TcpTransport.h"
 #include "params/ConfigPathResolver.h"
 #include "params/StartupFormat.h"
@@ -101,11 +103,21 @@ TForm1::TForm1(UserDialogs& dialogs, StartupEnvironment startup, QWidget* parent
     hooks.LOG = [this](const std::string& line) { m_log.LOG(line); };
     hooks.statusChanged = [this](const CycleStatus& status) { showCycleStatus(status); };
     m_cycle = std::make_unique<ExchangeCycle>(*m_state, std::move(hooks), m_tickMessages);
+    // A "USB Error" box of a failed write comes from the tick that sent it: after the tick.
+    m_usb = std::make_unique<UsbBoards>(
+        m_startup.hidPlatform ? m_startup.hidPlatform() : makeHidPlatform(), m_tickMessages);
+    connect(m_usb.get(), &UsbBoards::deviceChange, this, &TForm1::HidDevices1DeviceChange);
     connect(&m_connections, &ConnectionManager::received, this, &TForm1::OnData);
     connect(&m_connections, &ConnectionManager::linkLost, this, &TForm1::OnDiscon);
     connect(qGuiApp, &QGuiApplication::focusWindowChanged, this, &TForm1::focusWindowChanged);
     F_Form_Edit = new TF_Form_Edit(m_dialogs, this);
     try {
+        // A simulated boards' file the user named is worth a box; a machine without a udev
+        // monitor still lists its boards on activation.
+        if (m_usb->simulated() && !m_usb->platformError().empty())
+            m_dialogs.showError(m_usb->platformError());
+        else if (!m_usb->platformError().empty())
+            qWarning("%s", m_usb->platformError().c_str());
         FormCreate();
     } catch (const std::exception& error) {
         m_dialogs.showError(error.what());
@@ -282,6 +294,9 @@ void TForm1::FormActivate() {
 void TForm1::FormClose() {
     m_timer1Wanted = false;
     Timer1->stop();
+    // The reading thread ends before the window goes: no report reaches a released component.
+    if (m_connections.link() == ConnectionState::Link::Usb)
+        m_connections.disconnectLink();
 }
 
 void TForm1::ShowForm() {
@@ -363,28 +378,38 @@ std::vector<ParseIssue> TForm1::fill_form(const std::string& FILENAME) {
 void TForm1::HidDevices1DeviceChange() {
     switch (m_connections.onListRebuild()) {
     case ConnectionState::RebuildEffect::DeviceGone:
-        showConnectionState();
-        m_cycle->resetControls(false);
-        disp_enable(true);
-        m_state->Clear_Errors();
-        m_state->Clear_Fields();
+        resetToNotConnected(true);
         break;
     case ConnectionState::RebuildEffect::WaitForConnection:
-        m_cycle->resetControls(false);
-        disp_enable(true);
+        resetToNotConnected(false);
         break;
     case ConnectionState::RebuildEffect::Keep:
         break;
     }
     // The TCP entry stays chosen across a rebuild: it is always there, and choosing it anew
-    // would put the default endpoint over the one typed.
+    // would put the default endpoint over the one typed. A USB entry stays chosen while its
+    // device is present, under its new number; the connected board's entry is always chosen.
     const bool keepTcp = tcpEntrySelected();
+    std::string keepPath = m_usb->connectedPath();
+    const int chosen = ComboBox1->currentIndex();
+    if (keepPath.empty() && chosen >= 0 && chosen < static_cast<int>(m_entryPaths.size()))
+        keepPath = m_entryPaths[static_cast<std::size_t>(chosen)];
     ComboBox1->clear();
     INDEX.clear();
-    // USB: the HID layer adds an entry per matching device here, and its number to INDEX.
+    m_entryPaths.clear();
+    int keep = -1;
+    for (UsbDeviceEntry& entry : m_usb->scan(m_settings.VELMARKODEV, m_settings.VELMARKOPROD)) {
+        if (!keepPath.empty() && entry.path == keepPath)
+            keep = ComboBox1->count();
+        ComboBox1->addItem(qt(entry.text));
+        INDEX.push_back(entry.number);
+        m_entryPaths.push_back(std::move(entry.path));
+    }
     ComboBox1->addItem(QLatin1String(kTcpEntry));
-    if (keepTcp)
+    if (keepTcp && !m_usb->deviceConnected())
         ComboBox1->setCurrentIndex(ComboBox1->count() - 1);
+    else if (keep >= 0)
+        ComboBox1->setCurrentIndex(keep);
     else if (ComboBox1->count() >= 2)
         ComboBox1->setCurrentIndex(0);
     else
@@ -411,7 +436,7 @@ void TForm1::B_connectClick() {
     m_state->Clear_Errors();
     m_state->Clear_Fields();
     if (m_connections.connected()) {
-        m_connections.disconnectLink();
+        m_connections.disconnectLink(); // the USB device and the TCP client alike
         showConnectionState();
         m_cycle->resetControls(true);
         disp_enable(true);
@@ -444,8 +469,23 @@ bool TForm1::connectTcp() {
         ConnectionState::Link::Tcp);
 }
 
-bool TForm1::connectUsb(int /*entry*/) {
-    return false; // USB: HidDevice1 connects to device INDEX[entry] and checks its ids here.
+// A device that cannot be opened is reported from the event loop (OnDiscon). A device that
+// is not the board running its application is closed again at once.
+bool TForm1::connectUsb(int entry) {
+    if (entry < 0 || entry >= static_cast<int>(INDEX.size()))
+        return false;
+    const auto number = static_cast<uint16_t>(INDEX[static_cast<std::size_t>(entry)]);
+    if (!m_connections.openLink(m_usb->link(number), ConnectionState::Link::Usb))
+        return false;
+    const int32_t vendor = m_usb->device().GETVENDORID();
+    const int32_t device = m_usb->device().GETPRODUCTID();
+    if (!isBoardApplication(vendor, device)) {
+        m_connections.disconnectLink();
+        m_dialogs.showMessage(kNotTheBoardText, kNotTheBoardTitle);
+        return false;
+    }
+    m_connections.acceptLink(vendor, device);
+    return true;
 }
 
 // Loads the last format file of the list that names the connected board. The first file that
@@ -466,6 +506,16 @@ void TForm1::selectFormatOfDevice() {
 
 void TForm1::showConnectionState() {
     B_connect->setText(QLatin1String(m_connections.state().caption()));
+}
+
+void TForm1::resetToNotConnected(bool clearForm) {
+    showConnectionState();
+    m_cycle->resetControls(false);
+    disp_enable(true);
+    if (clearForm) {
+        m_state->Clear_Errors();
+        m_state->Clear_Fields();
+    }
 }
 
 void TForm1::B_readClick() {
@@ -497,6 +547,14 @@ void TForm1::OnData(const THidData& DATA) {
 // A link that failed or was lost ends the connection the window shows. A running cycle goes on
 // and runs into its time-outs, so its controls are left to it.
 void TForm1::OnDiscon(ConnectionState::Link kind, const QString& reason, bool wasShownConnected) {
+    if (kind == ConnectionState::Link::Usb) {
+        // A board that went away (unplugged, or a write failed and the HID layer said so).
+        if (wasShownConnected)
+            resetToNotConnected(true);
+        else if (!reason.isEmpty())
+            m_dialogs.showError(reason.toStdString());
+        return;
+    }
     if (wasShownConnected)
         showConnectionState();
     if (kind == ConnectionState::Link::Tcp)

@@ -6,6 +6,7 @@
 #include "app/UserDialogs.h"
 #include "device/ConnectionManager.h"
 #include "device/ConnectionState.h"
+#include "device/UsbBoards.h"
 #include "exchange/Cycle.h"
 #include "exchange/HidData.h"
 #include "format/FormState.h"
@@ -21,6 +22,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -50,6 +52,8 @@ struct StartupEnvironment {
     EnvironmentLookup env = processEnvironment();
     // The master copy of the format file, by its bare name: the current folder.
     std::string masterCopy = kDefaultFormatFile;
+    // The USB HID platform; none: the one the environment selects (makeHidPlatform).
+    std::function<HidPlatform()> hidPlatform = nullptr;
 };
 
 class TForm1 : public QMainWindow {
@@ -107,8 +111,10 @@ public slots:
     void VersionResize();
     // Parses the chosen entry of the form list and lays the form out; the caption stays.
     void ComboBox2Change();
-    // Rebuilds the device list: the USB devices, then "Tcp connection". A window connected over
-    // TCP stays connected and keeps its entry; a window that is not connected keeps its values.
+    // Rebuilds the device list: the USB devices the format file's ids let in, then "Tcp
+    // connection". A window connected over TCP stays connected and keeps its entry; a window
+    // that is not connected keeps its values; a window whose USB board went away is reset. The
+    // selected entry stays selected while its device is present.
     void HidDevices1DeviceChange();
     // The TCP entry shows the endpoint field with the default endpoint; other entries hide it.
     void ComboBox1Change();
@@ -126,7 +132,8 @@ public slots:
     // One answer of the open link, for the cycle.
     void OnData(const vk::THidData& DATA);
     // The open link could not be made, failed or was closed by the peer: a TCP link is
-    // reported, and the window is no longer connected.
+    // reported, and the window is no longer connected; a USB device that could not be opened is
+    // reported in the standard error box; a USB board that went away resets the window.
     void OnDiscon(vk::ConnectionState::Link kind, const QString& reason, bool wasShownConnected);
     // File > Save: the shown values to a snapshot file chosen in a save dialog.
     void MenuItem2Click();
@@ -174,6 +181,8 @@ private:
     void selectFormatOfDevice();
     // The connect button's caption shows the connection state.
     void showConnectionState();
+    // "Not connected", Read and Write disabled; the marks and values go with `clearForm`.
+    void resetToNotConnected(bool clearForm);
     bool HidDevice1Connected() const { return m_connections.usbDeviceConnected(); }
 
     UserDialogs& m_dialogs;
@@ -188,8 +197,10 @@ private:
     bool m_timer1Wanted = true; // false once the window closes
     bool m_activatedBefore = false;
     Away m_away = Away::No;
-    ConnectionManager m_connections; // the one open link, shown as connected, with the ids
-    std::vector<int32_t> INDEX;      // device number of each USB entry of ComboBox1
+    std::unique_ptr<UsbBoards> m_usb;      // the HID components; outlives the link to its device
+    ConnectionManager m_connections;       // the one open link, shown as connected, with the ids
+    std::vector<int32_t> INDEX;            // device number of each USB entry of ComboBox1
+    std::vector<std::string> m_entryPaths; // interface path of each USB entry of ComboBox1
 
     QScrollArea* m_scroll = nullptr; // holds m_client
     QWidget* m_client = nullptr;

@@ -355,12 +355,11 @@ int runExchange(Direction direction, const std::vector<std::string>& args,
     QObject::connect(&connectTimeout, &QTimer::timeout, &loop,
                      [&] { stopWith("no connection within 10 s"); });
     connectTimeout.start(kConnectTimeoutMs);
-    // A link that fails at once has set linkError already: there is no loop to run.
+    // A link that fails at once reports it from the loop, which then ends.
     const bool connecting = connection.connectLink(
         std::make_unique<TTCP_Client>(QString::fromStdString(options->host), options->port),
         ConnectionState::Link::Tcp);
-    if (connecting)
-        loop.exec();
+    loop.exec();
 
     const auto endProgress = [&] {
         if (progressShown)

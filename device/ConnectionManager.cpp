@@ -15,12 +15,40 @@ ConnectionManager::~ConnectionManager() {
 
 bool ConnectionManager::connectLink(std::unique_ptr<Transport> transport,
                                     ConnectionState::Link kind, int32_t vendor, int32_t device) {
+    adopt(std::move(transport), kind);
+    if (kind == ConnectionState::Link::Usb)
+        m_state.connectedUsb(vendor, device);
+    else
+        m_state.connectedTcp();
+    Transport* link = m_transport.get();
+    link->open();
+    // A link that failed at once has been reported and ended already.
+    return m_state.link() == kind && link == m_transport.get();
+}
+
+bool ConnectionManager::openLink(std::unique_ptr<Transport> transport, ConnectionState::Link kind) {
+    m_state.disconnected();
+    adopt(std::move(transport), kind);
+    Transport* link = m_transport.get();
+    link->open();
+    return link == m_transport.get() && link->isOpen();
+}
+
+void ConnectionManager::acceptLink(int32_t vendor, int32_t device) {
+    if (m_kind == ConnectionState::Link::Usb)
+        m_state.connectedUsb(vendor, device);
+    else
+        m_state.connectedTcp();
+}
+
+void ConnectionManager::adopt(std::unique_ptr<Transport> transport, ConnectionState::Link kind) {
     if (m_transport) {
-        // The previous link may be the one whose signal runs now: it goes once control is back
-        // in the event loop, and nothing it still emits is heard.
+        // Released at once: a USB link shares the one device component with its successor, and
+        // must be gone before that opens. No link signal is being handled here, since the loss
+        // is reported from the event loop.
         QObject::disconnect(m_transport.get(), nullptr, this, nullptr);
         m_transport->close();
-        m_transport.release()->deleteLater();
+        m_transport.reset();
     }
     m_transport = std::move(transport);
     m_kind = kind;
@@ -36,13 +64,6 @@ bool ConnectionManager::connectLink(std::unique_ptr<Transport> transport,
     connect(link, &Transport::disconnected, this, [this, link] { onLost(link, QString()); });
     connect(link, &Transport::errorOccurred, this,
             [this, link](const QString& reason) { onLost(link, reason); });
-    if (kind == ConnectionState::Link::Usb)
-        m_state.connectedUsb(vendor, device);
-    else
-        m_state.connectedTcp();
-    link->open();
-    // A link that failed at once has been reported and ended already.
-    return m_state.link() == kind && link == m_transport.get();
 }
 
 void ConnectionManager::disconnectLink() {
@@ -75,7 +96,11 @@ void ConnectionManager::onLost(Transport* from, const QString& reason) {
     const bool wasShown = m_state.link() == m_kind && m_state.connected();
     if (wasShown)
         m_state.disconnected();
-    emit linkLost(m_kind, reason, wasShown);
+    // Reported from the event loop, once the link's own signal has returned: the handlers may
+    // show a box, and the user may connect anew from it.
+    QMetaObject::invokeMethod(
+        this, [this, kind = m_kind, reason, wasShown] { emit linkLost(kind, reason, wasShown); },
+        Qt::QueuedConnection);
 }
 
 } // namespace vk

@@ -27,10 +27,17 @@ public:
 
     // Makes `transport` the one link, opens it and shows it as connected over `kind` (Tcp or Usb)
     // with the board's ids (0 for TCP). The previous link is closed and released first. False
-    // when the link failed during open(); linkLost() has then been emitted and the state is
-    // "not connected".
+    // when the link failed during open(): the state is then "not connected" and linkLost()
+    // follows from the event loop.
     bool connectLink(std::unique_ptr<Transport> transport, ConnectionState::Link kind,
                      int32_t vendor = 0, int32_t device = 0);
+
+    // Makes `transport` the one link and opens it without showing it as connected, for a link
+    // whose far end must be checked first (a USB device's ids). The caller then calls
+    // acceptLink() or disconnectLink(). True when the link is open after open().
+    bool openLink(std::unique_ptr<Transport> transport, ConnectionState::Link kind);
+    // Shows the link opened by openLink() as connected, with the board's ids.
+    void acceptLink(int32_t vendor, int32_t device);
 
     // The user's disconnect: the link is closed (nothing is emitted) and the ids return to 0.
     void disconnectLink();
@@ -53,12 +60,15 @@ signals:
     void linkUp();
     // One answer of the open link, in the order the board sent them.
     void received(vk::THidData message);
-    // The open link could not be made, failed or was closed by the peer; it is closed now.
+    // The open link could not be made, failed or was closed by the peer; it is closed and the
+    // state updated at once, and this follows from the event loop.
     // `reason` is empty when the peer closed it. `wasShownConnected` tells whether the state went
     // from connected to "not connected".
     void linkLost(vk::ConnectionState::Link kind, QString reason, bool wasShownConnected);
 
 private:
+    // Closes and releases the previous link, then makes `transport` the one link.
+    void adopt(std::unique_ptr<Transport> transport, ConnectionState::Link kind);
     void onLost(Transport* from, const QString& reason);
 
     ConnectionState m_state;

@@ -19,6 +19,10 @@ struct UsbDeviceEntry {
     std::string text;    // "Controller 1.2.0 VID 04D8 PID 0042"
     uint16_t number = 0; // device number in the last scan (1-based)
     std::string path;    // interface path: the same device across scans
+    uint16_t vendorId = 0;
+    uint16_t productId = 0;
+    std::string product;
+    std::string serial; // empty when the device has none
 };
 
 // "PRODUCT SERIAL VID XXXX PID YYYY": the ids as at least four upper-case hexadecimal digits.
