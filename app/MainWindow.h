@@ -78,6 +78,7 @@ public:
     FormView& formView() { return *m_view; }
     UserDialogs& dialogs() { return m_dialogs; }
     const ExchangeCycle& exchangeCycle() const { return *m_cycle; }
+    const UsbBoards& usbBoards() const { return *m_usb; }
     // The folders fixed by start-up (empty until GET_CONF ran).
     const ConfigPaths& paths() const { return m_paths; }
     // The exchange settings of the last parsed format file and the values carried between

@@ -1,0 +1,284 @@
+// The main window's device list and connection over USB, on the simulated HID backend, with
+// real widgets on the offscreen platform.
+#include "AppTestEnvironment.h"
+#include "app/MainWindow.h"
+#include "app/RecordingUserDialogs.h"
+#include "format/FormView.h"
+#include "hid/DeviceChangeNotifier.h"
+#include "hid/SimulatedHidBackend.h"
+#include "tests/support/QtTestSupport.h"
+#include "tests/support/TestFiles.h"
+
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace vk {
+namespace {
+
+using vk::test::writeFile;
+using Message = RecordingUserDialogs::Message;
+namespace fs = std::filesystem;
+
+constexpr int kWaitMs = 10000; // upper bound for what should come within a few ticks
+
+// Blocks 1 and 2; "!C4" gives a block up after six requests.
+constexpr const char* kFormat = "@Usb board\n"
+                                "!T10\n"
+                                "!C4\n"
+                                "[Drive]\n"
+                                ">1\n"
+                                "Speed:val2:1:0:1000:100\n"
+                                ">2\n"
+                                "Limit:val1:1:0:100:10\n";
+enum Item { Speed, Limit };
+
+VirtualBoard board(const std::string& path, uint16_t vendor, uint16_t product,
+                   const std::string& name, const std::string& serial) {
+    VirtualBoard b;
+    b.path = path;
+    b.vendorId = vendor;
+    b.productId = product;
+    b.product = name;
+    b.serial = serial;
+    b.model.setBlock(1, {0x01, 0x2C, 0x01, 0, 0, 0}); // Speed 300
+    b.model.setBlock(2, {42, 0, 0, 0, 0, 0});
+    return b;
+}
+
+const VirtualBoard kBoard = board("sim/a", 0x04D8, 0x0042, "Controller", "1.2.0");
+const VirtualBoard kSecondBoard = board("sim/b", 0x04D8, 0x0042, "Controller", "2.0.0");
+const VirtualBoard kBootloader = board("sim/boot", 0x04D8, 0x003C, "Loader", "0.9");
+const VirtualBoard kForeign = board("sim/foreign", 0x1234, 0x0042, "Mouse", "7");
+
+class UsbConnectionTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(m_dir.isValid());
+        m_root = m_dir.path().toStdString() + "/";
+        fs::create_directory(doc());
+        fs::create_directory(m_root + "conf");
+        writeFile(doc() + "format.vkf", kFormat);
+        test::testApplication().setDialogs(&m_dialogs);
+    }
+    void TearDown() override {
+        m_window.reset();
+        test::testApplication().setDialogs(nullptr);
+    }
+
+    std::string doc() const { return m_root + "doc/"; }
+
+    // The window on simulated boards, shown and activated once.
+    void start(std::vector<VirtualBoard> boards) {
+        StartupEnvironment startup{{"velmarkoset", "-d" + doc(), "-i" + m_root + "conf/"},
+                                   [](const std::string&) { return std::string(); },
+                                   m_root + "no-master-copy.vkf"};
+        startup.hidPlatform = [this, boards] {
+            HidPlatform platform;
+            auto backend = std::make_unique<SimulatedHidBackend>();
+            auto notifier = std::make_unique<DeviceChangeNotifier>();
+            m_backend = backend.get();
+            m_notifier = notifier.get();
+            m_backend->setBoards(boards);
+            // A board that unplugs itself is noticed as a real one is: by a notification.
+            m_backend->setUnplugCallback([notifier = m_notifier] {
+                QMetaObject::invokeMethod(
+                    notifier, [notifier] { emit notifier->deviceNodesChanged(); },
+                    Qt::QueuedConnection);
+            });
+            platform.backend = std::move(backend);
+            platform.notifier = std::move(notifier);
+            platform.simulated = true;
+            return platform;
+        };
+        m_window = std::make_unique<TForm1>(m_dialogs, startup);
+        m_window->show();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(m_window.get()));
+    }
+    // Plugs exactly these boards and lets the device-change notification run.
+    void plug(std::vector<VirtualBoard> boards) {
+        m_backend->setBoards(std::move(boards));
+        emit m_notifier->deviceNodesChanged();
+    }
+
+    template <typename Widget = QWidget>
+    Widget* control(const char* name) const {
+        auto* widget = m_window->findChild<Widget*>(QLatin1String(name));
+        EXPECT_NE(widget, nullptr) << name;
+        return widget;
+    }
+    QComboBox* devices() const { return control<QComboBox>("ComboBox1"); }
+    QPushButton* button(const char* name) const { return control<QPushButton>(name); }
+    QString caption() const { return button("B_connect")->text(); }
+    QLineEdit* edit(Item item) const { return m_window->formView().edit(item); }
+    Mark mark(Item item) const { return m_window->formState().value(item).mark; }
+    std::vector<std::string> entries() const {
+        std::vector<std::string> texts;
+        for (int i = 0; i < devices()->count(); ++i)
+            texts.push_back(devices()->itemText(i).toStdString());
+        return texts;
+    }
+    void connectEntry(int entry) {
+        devices()->setCurrentIndex(entry);
+        emit devices()->activated(entry);
+        button("B_connect")->click();
+    }
+    void runRead() {
+        button("B_read")->click();
+        ASSERT_TRUE(m_window->exchangeCycle().running());
+        ASSERT_TRUE(test::waitFor([&] { return !m_window->exchangeCycle().running(); }, kWaitMs));
+    }
+
+    QTemporaryDir m_dir;
+    std::string m_root;
+    RecordingUserDialogs m_dialogs;
+    SimulatedHidBackend* m_backend = nullptr;   // owned by the window's platform
+    DeviceChangeNotifier* m_notifier = nullptr; // owned by the window's platform
+    std::unique_ptr<TForm1> m_window;
+};
+
+TEST_F(UsbConnectionTest, ListShowsTheBoardsTheFormatFileLetsIn) {
+    VirtualBoard noSerial = board("sim/noserial", 0x04D8, 0x0042, "Controller", "");
+    noSerial.hasSerial = false;
+    VirtualBoard refusing = board("sim/refusing", 0x04D8, 0x0042, "Controller", "9");
+    refusing.refusesOpen = true;
+    const std::vector<VirtualBoard> boards{kForeign, kBoard, refusing, noSerial, kBootloader};
+    struct Case {
+        const char* filter;
+        std::vector<std::string> entries;
+    };
+    for (const Case& c : {
+             Case{"",
+                  {"Mouse 7 VID 1234 PID 0042", "Controller 1.2.0 VID 04D8 PID 0042",
+                   "Controller  VID 04D8 PID 0042", "Loader 0.9 VID 04D8 PID 003C",
+                   "Tcp connection"}},
+             Case{"!V$04D8\n",
+                  {"Controller 1.2.0 VID 04D8 PID 0042", "Controller  VID 04D8 PID 0042",
+                   "Loader 0.9 VID 04D8 PID 003C", "Tcp connection"}},
+             Case{"!V$04D8\n!P$42\n",
+                  {"Controller 1.2.0 VID 04D8 PID 0042", "Controller  VID 04D8 PID 0042",
+                   "Tcp connection"}},
+         }) {
+        SCOPED_TRACE(c.filter);
+        writeFile(doc() + "format.vkf", std::string(c.filter) + kFormat);
+        start(boards);
+        EXPECT_EQ(entries(), c.entries);
+        EXPECT_EQ(devices()->currentIndex(), 0);
+        EXPECT_EQ(caption(), "Connect");
+        EXPECT_FALSE(control("Edit1")->isVisible());
+    }
+    EXPECT_TRUE(m_dialogs.messages().empty());
+}
+
+TEST_F(UsbConnectionTest, ConnectedBoardKeepsWorkingUnderItsNewNumber) {
+    start({kSecondBoard, kBoard});
+    connectEntry(1);
+    ASSERT_EQ(caption(), "DisConnect");
+    runRead();
+    EXPECT_EQ(edit(Speed)->text(), "300");
+
+    // The board before it goes: the list shrinks, the connected board's entry stays chosen.
+    plug({kBoard});
+    EXPECT_EQ(entries(),
+              (std::vector<std::string>{"Controller 1.2.0 VID 04D8 PID 0042", "Tcp connection"}));
+    EXPECT_EQ(devices()->currentIndex(), 0);
+    EXPECT_EQ(caption(), "DisConnect");
+    EXPECT_EQ(edit(Speed)->text(), "300"); // a rebuild leaves a connected window's values
+
+    // A board plugged in before it moves it down the list; the selection follows it.
+    plug({kSecondBoard, kBoard});
+    EXPECT_EQ(devices()->currentIndex(), 1);
+    runRead();
+    EXPECT_EQ(edit(Limit)->text(), "42");
+    EXPECT_EQ(mark(Limit), Mark::None);
+    EXPECT_TRUE(m_dialogs.messages().empty());
+}
+
+TEST_F(UsbConnectionTest, UnplugDuringAReadResetsTheWindowAndTheCycleRunsIntoItsTimeOuts) {
+    VirtualBoard leaving = kBoard;
+    leaving.removedAfterRequests = 2; // answers block 1, goes with the request for block 2
+    start({leaving});
+    connectEntry(0);
+    ASSERT_EQ(caption(), "DisConnect");
+    button("B_read")->click();
+    ASSERT_TRUE(test::waitFor([&] { return caption() == "Connect"; }, kWaitMs));
+    EXPECT_EQ(entries(), (std::vector<std::string>{"Tcp connection"}));
+    ASSERT_TRUE(test::waitFor([&] { return !m_window->exchangeCycle().running(); }, kWaitMs));
+    EXPECT_EQ(mark(Limit), Mark::Yellow); // block 2 never answered
+    EXPECT_TRUE(edit(Speed)->text().isEmpty());
+    EXPECT_EQ(m_window->exchangeCycle().givenUpBlocks(), (std::vector<int32_t>{2}));
+}
+
+TEST_F(UsbConnectionTest, RefusedDevicesLeaveTheWindowNotConnected) {
+    struct Case {
+        VirtualBoard device;
+        Message box;
+    };
+    for (const Case& c :
+         {Case{kBootloader, {"Bootloader detected. Reset the Velmarko2 board", "WARNING"}},
+          Case{kForeign, {"Bootloader detected. Reset the Velmarko2 board", "WARNING"}}}) {
+        SCOPED_TRACE(c.device.product);
+        m_dialogs.clear();
+        start({c.device});
+        connectEntry(0);
+        EXPECT_EQ(caption(), "Connect");
+        EXPECT_EQ(m_dialogs.messages(), (std::vector<Message>{c.box}));
+        // The device opened for the check is closed again.
+        EXPECT_FALSE(m_window->usbBoards().deviceConnected());
+        EXPECT_FALSE(m_window->exchangeCycle().running());
+    }
+}
+
+TEST_F(UsbConnectionTest, FailingWriteIsReportedAndEndsTheConnection) {
+    start({kBoard});
+    connectEntry(0);
+    ASSERT_EQ(caption(), "DisConnect");
+    m_backend->setBoards({}); // gone without a notification: the next write fails
+    button("B_read")->click();
+    ASSERT_TRUE(test::waitFor([&] { return caption() == "Connect"; }, kWaitMs));
+    EXPECT_EQ(m_dialogs.messages(),
+              (std::vector<Message>{{"Unable to write to the USB device.", "USB Error"}}));
+    EXPECT_FALSE(m_window->usbBoards().deviceConnected());
+    ASSERT_TRUE(test::waitFor([&] { return !m_window->exchangeCycle().running(); }, kWaitMs));
+}
+
+TEST_F(UsbConnectionTest, ConnectLoadsTheLastOfTheFormatFilesThatNameTheBoard) {
+    writeFile(doc() + "a.vkf", "!V$04D8\n!D$0042\n@A\n[A]\n>1\nA:val1:1\n");
+    writeFile(doc() + "b.vkf", "!V$04D8\n!D$0043\n@B\n[B]\n>1\nB:val1:1\n");
+    writeFile(doc() + "c.vkf", "!V1240\n!D66\n@C\n[C]\n>1\nC:val1:1\n");
+    start({kBoard});
+    connectEntry(0);
+    ASSERT_EQ(caption(), "DisConnect");
+    EXPECT_EQ(control<QComboBox>("ComboBox2")->currentText(), "c.vkf");
+    EXPECT_EQ(m_window->formView().box(0)->title(), "C");
+    EXPECT_TRUE(m_dialogs.messages().empty());
+}
+
+TEST_F(UsbConnectionTest, NoAnswerReachesTheFormAfterTheUsersDisconnect) {
+    VirtualBoard slow = kBoard;
+    slow.answerDelayMs = 400;
+    start({slow});
+    connectEntry(0);
+    ASSERT_EQ(caption(), "DisConnect");
+    button("B_read")->click();
+    QTest::qWait(100);            // the request for block 1 goes out
+    button("B_connect")->click(); // while its answer is on its way
+    EXPECT_EQ(caption(), "Connect");
+    ASSERT_TRUE(test::waitFor([&] { return !m_window->exchangeCycle().running(); }, kWaitMs));
+    EXPECT_TRUE(edit(Speed)->text().isEmpty());
+    EXPECT_EQ(mark(Speed), Mark::Yellow);
+    EXPECT_EQ(mark(Limit), Mark::Yellow);
+}
+
+} // namespace
+} // namespace vk
