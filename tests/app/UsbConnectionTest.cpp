@@ -18,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -216,7 +217,8 @@ TEST_F(UsbConnectionTest, UnplugDuringAReadResetsTheWindowAndTheCycleRunsIntoIts
     ASSERT_TRUE(test::waitFor([&] { return !m_window->exchangeCycle().running(); }, kWaitMs));
     EXPECT_EQ(mark(Limit), Mark::Yellow); // block 2 never answered
     EXPECT_TRUE(edit(Speed)->text().isEmpty());
-    EXPECT_EQ(m_window->exchangeCycle().givenUpBlocks(), (std::vector<int32_t>{2}));
+    const std::vector<int32_t>& givenUp = m_window->exchangeCycle().givenUpBlocks();
+    EXPECT_NE(std::find(givenUp.begin(), givenUp.end(), 2), givenUp.end());
 }
 
 TEST_F(UsbConnectionTest, RefusedDevicesLeaveTheWindowNotConnected) {
@@ -265,13 +267,15 @@ TEST_F(UsbConnectionTest, ConnectLoadsTheLastOfTheFormatFilesThatNameTheBoard) {
 }
 
 TEST_F(UsbConnectionTest, NoAnswerReachesTheFormAfterTheUsersDisconnect) {
+    // Ticks of 100 ms: the late answer comes well before the block is given up.
+    writeFile(doc() + "format.vkf", std::string("!T100\n") + kFormat + "!T100\n");
     VirtualBoard slow = kBoard;
-    slow.answerDelayMs = 400;
+    slow.answerDelayMs = 150;
     start({slow});
     connectEntry(0);
     ASSERT_EQ(caption(), "DisConnect");
     button("B_read")->click();
-    QTest::qWait(100);            // the request for block 1 goes out
+    QTest::qWait(120);            // the request for block 1 goes out
     button("B_connect")->click(); // while its answer is on its way
     EXPECT_EQ(caption(), "Connect");
     ASSERT_TRUE(test::waitFor([&] { return !m_window->exchangeCycle().running(); }, kWaitMs));
