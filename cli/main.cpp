@@ -1,6 +1,7 @@
 // velmarko: the tool's engine without a window, for scripts, production lines and bug reports.
 #include "cli/CheckCommand.h"
 #include "cli/DiffCommand.h"
+#include "cli/LayoutCommand.h"
 #include "cli/PathsCommand.h"
 #include "cli/StandardOutput.h"
 #ifdef VK_WITH_QT
@@ -22,6 +23,7 @@ int usage(std::ostream& out, int status) {
            "  paths [-d DIR] [-i PATH]   show the folders the tool uses, as JSON\n"
            "  diff --format FILE [--json] A.fmc B.fmc\n"
            "                             compare two snapshot files field by field\n"
+           "  layout --format FILE       print which byte and bit of each block is whose\n"
 #ifdef VK_WITH_QT
            "  board [--listen HOST:PORT] [--format FILE] [--verbose] [failure modes]\n"
            "                             run a simulated board on TCP (see board --help)\n"
@@ -43,6 +45,8 @@ int runCommand(const std::string& command, const std::vector<std::string>& args)
         return vk::runPathsCommand(args, std::cout, std::cerr);
     if (command == "diff")
         return vk::runDiffCommand(args, std::cout, std::cerr);
+    if (command == "layout")
+        return vk::runLayoutCommand(args, std::cout, std::cerr);
 #ifdef VK_WITH_QT
     if (command == "board")
         return vk::runBoardCommand(args, std::cout, std::cerr);

@@ -1,0 +1,234 @@
+#include "format/BlockLayout.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <sstream>
+
+namespace vk {
+
+namespace {
+
+bool isSelgroup(const TItem& item) {
+    return item.control == ValueControl::List && item.BLOCKPOS == -1;
+}
+
+// Two claims on one byte collide unless they are different bits of it.
+bool collide(const ByteClaim& a, const ByteClaim& b) {
+    return a.bit < 0 || b.bit < 0 || a.bit == b.bit;
+}
+
+// Items whose groups are on screen together whenever the later of them is: one group, two
+// groups of one selector key, or a group that is always shown (no key) with any other.
+// Groups of two different keys are usually alternatives of one selector and are not compared.
+bool shownTogether(const FormModel& model, const TItem& a, const TItem& b) {
+    if (a.group == b.group)
+        return true;
+    if (a.group < 0 || b.group < 0)
+        return false;
+    const std::string& keyA = model.groups[static_cast<std::size_t>(a.group)].GROUPID;
+    const std::string& keyB = model.groups[static_cast<std::size_t>(b.group)].GROUPID;
+    return keyA == keyB || keyA.empty() || keyB.empty();
+}
+
+std::string hexBlock(int32_t block) {
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "$%02X", static_cast<unsigned>(block));
+    return buf;
+}
+
+// Width of UTF-8 text in characters (continuation bytes do not count), for aligned columns.
+std::size_t textWidth(const std::string& text) {
+    return static_cast<std::size_t>(std::count_if(text.begin(), text.end(), [](char c) {
+        return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+    }));
+}
+
+std::string padded(const std::string& text, std::size_t width) {
+    const std::size_t w = textWidth(text);
+    return text + std::string(w < width ? width - w : 0, ' ');
+}
+
+// "1-3, 5, 7" for the bits in `bits`.
+std::string bitRanges(const std::vector<int>& bits) {
+    std::string out;
+    for (std::size_t i = 0; i < bits.size();) {
+        std::size_t j = i;
+        while (j + 1 < bits.size() && bits[j + 1] == bits[j] + 1)
+            ++j;
+        if (!out.empty())
+            out += ", ";
+        out += std::to_string(bits[i]);
+        if (j > i)
+            out += "-" + std::to_string(bits[j]);
+        i = j + 1;
+    }
+    return out;
+}
+
+std::string groupCaption(const FormModel& model, const TItem& item) {
+    return item.group >= 0 ? model.groups[static_cast<std::size_t>(item.group)].caption : "";
+}
+
+} // namespace
+
+ItemPlace itemPlace(const TItem& item) {
+    ItemPlace place;
+    if (!itemFitsMessage(item) || isSelgroup(item))
+        return place;
+    switch (item.control) {
+    case ValueControl::Edit:
+        place.firstByte = item.BLOCKPOS;
+        place.lastByte = item.BLOCKPOS + item.SIZE - 1;
+        break;
+    case ValueControl::Check:
+        if (item.BYTEPOS >= 0 && item.BYTEPOS <= 7) {
+            place.firstByte = place.lastByte = item.BLOCKPOS;
+            place.bit = item.BYTEPOS;
+        }
+        break;
+    case ValueControl::List:
+        place.firstByte = place.lastByte = item.BLOCKPOS;
+        break;
+    case ValueControl::None:
+        break;
+    }
+    return place;
+}
+
+BlockLayout buildBlockLayout(const FormModel& model) {
+    BlockLayout layout;
+    for (const int32_t block : model.blocks)
+        if (std::none_of(layout.blocks.begin(), layout.blocks.end(),
+                         [block](const BlockMap& m) { return m.block == block; }))
+            layout.blocks.push_back(BlockMap{block, {}, {}});
+
+    for (std::size_t i = 0; i < model.items.size(); ++i) {
+        const TItem& item = model.items[i];
+        const auto map = std::find_if(layout.blocks.begin(), layout.blocks.end(),
+                                      [&](const BlockMap& m) { return m.block == item.BLOCKNUM; });
+        if (map == layout.blocks.end() || isSelgroup(item))
+            continue;
+        const ItemPlace place = itemPlace(item);
+        if (place.empty()) {
+            map->outside.push_back(i);
+            continue;
+        }
+        for (int byte = place.firstByte; byte <= place.lastByte; ++byte) {
+            const ByteClaim claim{i, place.bit};
+            for (const ByteClaim& earlier : map->bytes[static_cast<std::size_t>(byte)]) {
+                if (!collide(earlier, claim) ||
+                    !shownTogether(model, model.items[earlier.item], item))
+                    continue;
+                auto same = std::find_if(layout.overlaps.begin(), layout.overlaps.end(),
+                                         [&](const LayoutOverlap& o) {
+                                             return o.first == earlier.item && o.second == i;
+                                         });
+                if (same == layout.overlaps.end()) {
+                    layout.overlaps.push_back(
+                        LayoutOverlap{item.BLOCKNUM,
+                                      earlier.item,
+                                      i,
+                                      {},
+                                      earlier.bit >= 0 && claim.bit >= 0 ? claim.bit : -1});
+                    same = layout.overlaps.end() - 1;
+                }
+                if (same->bytes.empty() || same->bytes.back() != byte)
+                    same->bytes.push_back(byte);
+            }
+            map->bytes[static_cast<std::size_t>(byte)].push_back(claim);
+        }
+    }
+    std::stable_sort(layout.overlaps.begin(), layout.overlaps.end(),
+                     [&](const LayoutOverlap& a, const LayoutOverlap& b) {
+                         auto index = [&](int32_t block) {
+                             return std::find_if(
+                                        layout.blocks.begin(), layout.blocks.end(),
+                                        [block](const BlockMap& m) { return m.block == block; }) -
+                                    layout.blocks.begin();
+                         };
+                         return index(a.block) < index(b.block);
+                     });
+    return layout;
+}
+
+std::string blockLayoutTable(const FormModel& model, const BlockLayout& layout) {
+    struct Row {
+        std::string byte, bit, item, kind, line, group;
+    };
+    std::ostringstream out;
+    bool firstBlock = true;
+    for (const BlockMap& map : layout.blocks) {
+        std::vector<Row> rows;
+        for (int byte = kFirstValueByte; byte <= kLastValueByte; ++byte) {
+            const auto& claims = map.bytes[static_cast<std::size_t>(byte)];
+            const std::string b = std::to_string(byte);
+            if (claims.empty()) {
+                rows.push_back({b, "-", "(unused)", "", "", ""});
+                continue;
+            }
+            bool wholeByte = false;
+            std::vector<int> freeBits{0, 1, 2, 3, 4, 5, 6, 7};
+            for (const ByteClaim& c : claims) {
+                const TItem& item = model.items[c.item];
+                rows.push_back({b, c.bit < 0 ? "-" : std::to_string(c.bit), item.label, item.type,
+                                std::to_string(item.line), groupCaption(model, item)});
+                wholeByte = wholeByte || c.bit < 0;
+                std::erase(freeBits, c.bit);
+            }
+            if (!wholeByte && !freeBits.empty())
+                rows.push_back({b, "", "(unused bits " + bitRanges(freeBits) + ")", "", "", ""});
+        }
+        Row head{"byte", "bit", "item", "type", "line", "group"};
+        std::array<std::size_t, 5> width{textWidth(head.byte), textWidth(head.bit),
+                                         textWidth(head.item), textWidth(head.kind),
+                                         textWidth(head.line)};
+        // The rows of unused bytes end with their item text; it does not widen the columns.
+        for (const Row& r : rows)
+            if (!r.kind.empty())
+                width = {
+                    std::max(width[0], textWidth(r.byte)), std::max(width[1], textWidth(r.bit)),
+                    std::max(width[2], textWidth(r.item)), std::max(width[3], textWidth(r.kind)),
+                    std::max(width[4], textWidth(r.line))};
+        if (!firstBlock)
+            out << "\n";
+        firstBlock = false;
+        out << "block " << hexBlock(map.block) << " (" << map.block << ")\n";
+        auto write = [&](const Row& r) {
+            std::string line = "  " + padded(r.byte, width[0]) + "  " + padded(r.bit, width[1]) +
+                               "  " + padded(r.item, width[2]) + "  " + padded(r.kind, width[3]) +
+                               "  " + padded(r.line, width[4]) + "  " + r.group;
+            line.erase(line.find_last_not_of(' ') + 1);
+            out << line << "\n";
+        };
+        write(head);
+        for (const Row& r : rows)
+            write(r);
+        for (const std::size_t i : map.outside) {
+            const TItem& item = model.items[i];
+            out << "  never exchanged: \"" << item.label << "\" (" << item.type << " at byte "
+                << item.BLOCKPOS;
+            if (item.control == ValueControl::Check)
+                out << " bit " << item.BYTEPOS;
+            out << ", line " << item.line << "): outside bytes " << kFirstValueByte << " to "
+                << kLastValueByte << (item.control == ValueControl::Check ? " or bits 0 to 7" : "")
+                << "\n";
+        }
+        for (const LayoutOverlap& o : layout.overlaps) {
+            if (o.block != map.block)
+                continue;
+            const TItem& a = model.items[o.first];
+            const TItem& b = model.items[o.second];
+            out << "  OVERLAP: \"" << a.label << "\" (line " << a.line << ") and \"" << b.label
+                << "\" (line " << b.line << ") both claim ";
+            if (o.bit >= 0) {
+                out << "bit " << o.bit << " of byte " << o.bytes.front();
+            } else {
+                out << (o.bytes.size() == 1 ? "byte " : "bytes ") << bitRanges(o.bytes);
+            }
+            out << "\n";
+        }
+    }
+    return out.str();
+}
+
+} // namespace vk
