@@ -10,6 +10,7 @@
 #include "device/UsbDeviceEntry.h"
 #include "files/FormatFileEdit.h"
 #include "files/Snapshot.h"
+#include "format/ChangeTracker.h"
 #include "format/FormView.h"
 #include "format/FormatParser.h"
 #include "hid/THidDevice.h"
@@ -24,9 +25,11 @@
 #include <QFileDialog>
 #include <QFontMetrics>
 #include <QFrame>
+#include <QKeyEvent>
 #include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QProgressBar>
@@ -103,6 +106,13 @@ TForm1::TForm1(UserDialogs& dialogs, StartupEnvironment startup, QWidget* parent
     hooks.LOG = [this](const std::string& line) { m_log.LOG(line); };
     hooks.statusChanged = [this](const CycleStatus& status) { showCycleStatus(status); };
     m_cycle = std::make_unique<ExchangeCycle>(*m_state, std::move(hooks), m_tickMessages);
+    m_tracker = std::make_unique<ChangeTracker>(*m_state);
+    m_tracker->setChangeHook([this] { updateTakeBackActions(); });
+    // Typing in a field is one undo step until the focus moves on.
+    m_focusConnection = connect(qApp, &QApplication::focusChanged, this, [this] {
+        m_tracker->endTyping();
+        updateTakeBackActions();
+    });
     // A "USB Error" box of a failed write comes from the tick that sent it: after the tick.
     m_usb = std::make_unique<UsbBoards>(
         m_startup.hidPlatform ? m_startup.hidPlatform() : makeHidPlatform(), m_tickMessages);
@@ -126,7 +136,10 @@ TForm1::TForm1(UserDialogs& dialogs, StartupEnvironment startup, QWidget* parent
     }
 }
 
-TForm1::~TForm1() = default;
+TForm1::~TForm1() {
+    // The focus moves as the widgets go; the tracker goes before them.
+    disconnect(m_focusConnection);
+}
 
 void TForm1::createControls() {
     setObjectName(QStringLiteral("Form1"));
@@ -256,7 +269,23 @@ void TForm1::createMenu() {
     MenuItem3->setObjectName(QStringLiteral("MenuItem3"));
     MenuItem4 = file->addAction(QStringLiteral("Exit"), this, &QWidget::close);
     MenuItem4->setObjectName(QStringLiteral("MenuItem4"));
+    QMenu* edit = menuBar()->addMenu(QStringLiteral("Edit"));
+    edit->setObjectName(QStringLiteral("EditMenu"));
+    createTakeBackActions(edit);
     resize(kClientWidth, kClientHeight + menuBarHeight(kClientWidth));
+}
+
+void TForm1::createTakeBackActions(QMenu* edit) {
+    MenuRevertField =
+        edit->addAction(QStringLiteral("Revert field"), this, &TForm1::RevertFieldClick);
+    MenuRevertField->setObjectName(QStringLiteral("MenuRevertField"));
+    MenuRevertAll = edit->addAction(QStringLiteral("Revert all"), this, &TForm1::RevertAllClick);
+    MenuRevertAll->setObjectName(QStringLiteral("MenuRevertAll"));
+    MenuUndo = edit->addAction(QStringLiteral("Undo"), this, &TForm1::UndoClick);
+    MenuUndo->setObjectName(QStringLiteral("MenuUndo"));
+    MenuUndo->setShortcut(QKeySequence::Undo);
+    for (QAction* action : {MenuRevertField, MenuRevertAll, MenuUndo})
+        action->setEnabled(false);
 }
 
 void TForm1::FormCreate() {
@@ -371,6 +400,10 @@ std::vector<ParseIssue> TForm1::fill_form(const std::string& FILENAME) {
     const std::vector<ParseIssue> issues = model.issues;
     m_state->load(std::move(model));
     m_view->rebuild();
+    // Ctrl+Z in a field is the form's Undo, not the field's own.
+    for (int i = 0; i < static_cast<int>(m_state->items().size()); ++i)
+        if (QLineEdit* field = m_view->edit(i))
+            field->installEventFilter(this);
     applyTimer1Interval(m_settings.timerInterval);
     return issues;
 }
@@ -433,8 +466,10 @@ bool TForm1::tcpEntrySelected() const {
 }
 
 void TForm1::B_connectClick() {
+    const ChangeTracker::ExchangeScope exchange(*m_tracker);
     m_state->Clear_Errors();
     m_state->Clear_Fields();
+    m_tracker->formCleared();
     if (m_connections.connected()) {
         m_connections.disconnectLink(); // the USB device and the TCP client alike
         showConnectionState();
@@ -509,16 +544,19 @@ void TForm1::showConnectionState() {
 }
 
 void TForm1::resetToNotConnected(bool clearForm) {
+    const ChangeTracker::ExchangeScope exchange(*m_tracker);
     showConnectionState();
     m_cycle->resetControls(false);
     disp_enable(true);
     if (clearForm) {
         m_state->Clear_Errors();
         m_state->Clear_Fields();
+        m_tracker->formCleared();
     }
 }
 
 void TForm1::B_readClick() {
+    const ChangeTracker::ExchangeScope exchange(*m_tracker);
     m_cycle->B_readClick();
 }
 
@@ -528,11 +566,13 @@ void TForm1::B_writeClick() {
 
 void TForm1::Timer1Timer() {
     const DeferredMessages::Tick tick(*m_tickMessages);
+    const ChangeTracker::ExchangeScope exchange(*m_tracker);
     m_cycle->tick();
 }
 
 void TForm1::Timer2Timer() {
     const DeferredMessages::Tick tick(*m_tickMessages);
+    const ChangeTracker::ExchangeScope exchange(*m_tracker);
     m_cycle->Timer2Timer(HidDevice1Connected());
 }
 
@@ -541,6 +581,7 @@ void TForm1::send_data(const THidData& DATA) {
 }
 
 void TForm1::OnData(const THidData& DATA) {
+    const ChangeTracker::ExchangeScope exchange(*m_tracker);
     m_cycle->HandleData(DATA);
 }
 
@@ -563,6 +604,15 @@ void TForm1::OnDiscon(ConnectionState::Link kind, const QString& reason, bool wa
 }
 
 void TForm1::showCycleStatus(const CycleStatus& status) {
+    // A read clears the changed marks as it starts and remembers what it read as it ends. A read
+    // that a write took over remembers nothing: the write starts with nothing read.
+    const bool reading = status.running && status.reading;
+    if (reading && !m_readRunning)
+        m_tracker->formCleared();
+    else if (!reading && m_readRunning)
+        m_tracker->readFinished(m_cycle->itemsRead());
+    m_readRunning = reading;
+    updateTakeBackActions();
     B_read->setEnabled(status.readEnabled);
     B_write->setEnabled(status.writeEnabled);
     L_Msg->setText(qt(status.message));
@@ -607,13 +657,49 @@ void TForm1::MenuItem3Click() {
     const std::string path = m_dialogs.getOpenFileName("Load", m_paths.DOCPATH, kSnapshotFilter);
     if (path.empty())
         return;
+    // The load is one undo step; one that went through sets the values to revert to.
+    m_tracker->beginLoad();
     try {
         const SnapshotLoadResult result = loadSnapshotFile(*m_state, path);
+        m_tracker->endLoad(result.ok());
         if (!result.ok())
             m_dialogs.showError(path + ": " + result.error);
     } catch (const std::exception& error) {
+        m_tracker->endLoad(false);
         m_dialogs.showError(error.what());
     }
+}
+
+int TForm1::focusedItem() const {
+    return m_view->itemOf(focusWidget());
+}
+
+void TForm1::RevertFieldClick() {
+    const int item = focusedItem();
+    if (item >= 0 && !m_cycle->running())
+        m_tracker->revertField(static_cast<std::size_t>(item));
+}
+
+void TForm1::RevertAllClick() {
+    if (!m_cycle->running())
+        m_tracker->revertAll();
+}
+
+void TForm1::UndoClick() {
+    if (!m_cycle->running())
+        m_tracker->undo();
+}
+
+void TForm1::updateTakeBackActions() {
+    if (!m_tracker || !MenuUndo)
+        return;
+    // While a cycle runs the values belong to it, as the disabled fields show.
+    const bool idle = !m_cycle->running();
+    const int item = focusedItem();
+    MenuRevertField->setEnabled(idle && item >= 0 &&
+                                m_tracker->canRevert(static_cast<std::size_t>(item)));
+    MenuRevertAll->setEnabled(idle && m_tracker->canRevertAll());
+    MenuUndo->setEnabled(idle && m_tracker->canUndo());
 }
 
 void TForm1::B_EditClick() {
@@ -697,6 +783,14 @@ void TForm1::closeEvent(QCloseEvent* event) {
 }
 
 bool TForm1::eventFilter(QObject* watched, QEvent* event) {
+    // A form field would take Ctrl+Z for its own undo, before the window's shortcut and, with
+    // nothing to undo in the form, as a key of its own.
+    if ((event->type() == QEvent::ShortcutOverride || event->type() == QEvent::KeyPress) &&
+        static_cast<QKeyEvent*>(event)->matches(QKeySequence::Undo) &&
+        qobject_cast<QLineEdit*>(watched)) {
+        event->ignore();
+        return true;
+    }
     if ((watched == m_client || watched == Version) && event->type() == QEvent::Resize)
         VersionResize();
     else if (watched == Version && event->type() == QEvent::MouseButtonDblClick)

@@ -33,6 +33,7 @@ class QComboBox;
 class QFrame;
 class QLabel;
 class QLineEdit;
+class QMenu;
 class QProgressBar;
 class QPushButton;
 class QScrollArea;
@@ -41,6 +42,7 @@ class QWindow;
 
 namespace vk {
 
+class ChangeTracker;
 class DeferredMessages;
 class FormView;
 class TF_Form_Edit;
@@ -76,6 +78,8 @@ public:
 
     FormState& formState() { return *m_state; }
     FormView& formView() { return *m_view; }
+    // The values last read or loaded, the changed marks and the undo history.
+    const ChangeTracker& changeTracker() const { return *m_tracker; }
     UserDialogs& dialogs() { return m_dialogs; }
     const ExchangeCycle& exchangeCycle() const { return *m_cycle; }
     const UsbBoards& usbBoards() const { return *m_usb; }
@@ -144,6 +148,12 @@ public slots:
     // Opens the chosen or typed format file of the documents folder in the editor; after a
     // save, rebuilds the form from it. The form list is refilled in every case.
     void B_EditClick();
+    // Edit > Revert field: the focused item back to its value of the last read or load.
+    void RevertFieldClick();
+    // Edit > Revert all: every changed item back to its value of the last read or load.
+    void RevertAllClick();
+    // Edit > Undo: takes back the last change of a value in the form.
+    void UndoClick();
 
 protected:
     void changeEvent(QEvent* event) override;
@@ -154,6 +164,10 @@ protected:
 private:
     void createControls();
     void createMenu();
+    void createTakeBackActions(QMenu* edit);
+    // Revert and Undo are offered while there is something to take back and no cycle runs.
+    void updateTakeBackActions();
+    int focusedItem() const;
     void FormCreate();
     void FormClose();
     void showFormatEditControls();
@@ -224,11 +238,17 @@ private:
     QAction* MenuItem2 = nullptr; // File > Save
     QAction* MenuItem3 = nullptr; // File > Load
     QAction* MenuItem4 = nullptr; // File > Exit
+    QAction* MenuRevertField = nullptr;
+    QAction* MenuRevertAll = nullptr;
+    QAction* MenuUndo = nullptr;
+    bool m_readRunning = false; // the last status showed a running read
+    QMetaObject::Connection m_focusConnection;
 
     std::unique_ptr<FormState> m_state;
     std::unique_ptr<FormView> m_view; // destroyed before the state it observes
     std::unique_ptr<ExchangeCycle> m_cycle;
-    TF_Form_Edit* F_Form_Edit = nullptr; // a child window, owned by this one
+    std::unique_ptr<ChangeTracker> m_tracker; // destroyed before the state it listens to
+    TF_Form_Edit* F_Form_Edit = nullptr;      // a child window, owned by this one
 };
 
 } // namespace vk

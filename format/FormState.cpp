@@ -52,6 +52,8 @@ void FormState::load(FormModel model) {
     for (size_t i = 0; i < m_model.items.size(); ++i)
         if (m_model.items[i].control == ValueControl::Edit)
             EditOnChange(i);
+    if (m_listener)
+        m_listener->formReplaced();
 }
 
 bool FormState::inVisibleGroup(size_t item) const {
@@ -62,17 +64,21 @@ bool FormState::inVisibleGroup(size_t item) const {
 void FormState::setText(size_t item, const std::string& text) {
     if (m_model.items[item].control != ValueControl::Edit || m_values[item].text == text)
         return;
+    const ItemValue before = m_values[item];
     m_values[item].text = text;
     EditOnChange(item);
     notifyItem(item);
+    valueChanged(item, before);
 }
 
 void FormState::setChecked(size_t item, bool checked) {
     if (m_model.items[item].control != ValueControl::Check || m_values[item].checked == checked)
         return;
+    const ItemValue before = m_values[item];
     m_values[item].checked = checked;
     notifyItem(item);
     DefaultForm();
+    valueChanged(item, before);
 }
 
 void FormState::setSelected(size_t item, int index) {
@@ -81,15 +87,24 @@ void FormState::setSelected(size_t item, int index) {
         return;
     if (index < -1 || index >= static_cast<int>(it.entries.size()))
         return;
+    const ItemValue before = m_values[item];
     m_values[item].selected = index;
     notifyItem(item);
     DefaultForm();
+    valueChanged(item, before);
 }
 
 void FormState::setMark(size_t item, Mark mark) {
     if (m_values[item].mark == mark)
         return;
     m_values[item].mark = mark;
+    notifyItem(item);
+}
+
+void FormState::setChanged(size_t item, bool changed) {
+    if (m_values[item].changed == changed)
+        return;
+    m_values[item].changed = changed;
     notifyItem(item);
 }
 

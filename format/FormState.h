@@ -19,6 +19,7 @@ struct ItemValue {
     int selected = -1; // list: index of the chosen entry, -1 for none
     Mark mark = Mark::None;
     bool enabled = true;
+    bool changed = false; // differs from the value last read or loaded (the changed mark)
 };
 
 struct BoxPlacement {
@@ -34,6 +35,15 @@ public:
     virtual void layoutChanged() = 0;        // group boxes' visibility and places, window size
 };
 
+// Told of every change of an item's value (text, check state or selection), after the form's
+// change rules for it have run, and of every new form.
+class FormValueListener {
+public:
+    virtual ~FormValueListener() = default;
+    virtual void valueChanged(size_t item, const ItemValue& before) = 0;
+    virtual void formReplaced() = 0;
+};
+
 class FormState {
 public:
     explicit FormState(MessageSink* messages = nullptr, FixedGeometry fixed = {});
@@ -42,6 +52,7 @@ public:
     void load(FormModel model);
     void setObserver(FormObserver* observer) { m_observer = observer; }
     void setMessageSink(MessageSink* messages) { m_messages = messages; }
+    void setValueListener(FormValueListener* listener) { m_listener = listener; }
 
     const FormModel& model() const { return m_model; }
     const std::vector<TItem>& items() const { return m_model.items; }
@@ -60,6 +71,7 @@ public:
     void setSelected(size_t item,
                      int index); // runs DefaultForm; an index beyond the entries is refused
     void setMark(size_t item, Mark mark);
+    void setChanged(size_t item, bool changed);
 
     // The current key of selector `s`: "*" when no item gives one. A selector that names an
     // item of the wrong kind adds its message ("list select error line N" / "check select
@@ -78,6 +90,10 @@ private:
         if (m_observer)
             m_observer->itemChanged(static_cast<int>(item));
     }
+    void valueChanged(size_t item, const ItemValue& before) {
+        if (m_listener)
+            m_listener->valueChanged(item, before);
+    }
     void message(const std::string& text, const std::string& title) {
         if (m_messages)
             m_messages->showMessage(text, title);
@@ -90,6 +106,7 @@ private:
     FixedGeometry m_fixed;
     MessageSink* m_messages = nullptr;
     FormObserver* m_observer = nullptr;
+    FormValueListener* m_listener = nullptr;
     int m_windowWidth = 0;
     int m_clientHeight = 0;
     int m_versionTop = 0;

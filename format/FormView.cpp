@@ -1,5 +1,7 @@
 #include "format/FormView.h"
 
+#include "format/ChangedMarker.h"
+
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -200,8 +202,11 @@ void FormView::createItem(int index, const TItem& item) {
     }
     if (control && item.HIDDEN)
         control->setVisible(false);
+    if (control && !item.HIDDEN)
+        w.changedMarker = new ChangedMarker(parent, control->geometry());
     showMark(w, value.mark);
     showEnabled(w, value.enabled);
+    showChanged(w, value.changed);
 }
 
 QGroupBox* FormView::box(int group) const {
@@ -238,6 +243,23 @@ QComboBox* FormView::list(int item) const {
     return item >= 0 && item < static_cast<int>(m_items.size())
                ? m_items[static_cast<size_t>(item)].list
                : nullptr;
+}
+
+QWidget* FormView::changedMarker(int item) const {
+    return item >= 0 && item < static_cast<int>(m_items.size())
+               ? m_items[static_cast<size_t>(item)].changedMarker
+               : nullptr;
+}
+
+int FormView::itemOf(const QWidget* widget) const {
+    for (; widget; widget = widget->parentWidget()) {
+        for (size_t i = 0; i < m_items.size(); ++i) {
+            const ItemWidgets& w = m_items[i];
+            if (widget == w.edit || widget == w.panel || widget == w.check || widget == w.list)
+                return static_cast<int>(i);
+        }
+    }
+    return -1;
 }
 
 void FormView::itemChanged(int index) {
@@ -280,6 +302,16 @@ void FormView::showValue(int index, const TItem& item, const ItemValue& value) {
     }
     showMark(w, value.mark);
     showEnabled(w, value.enabled);
+    showChanged(w, value.changed);
+}
+
+void FormView::showChanged(ItemWidgets& w, bool changed) {
+    if (w.changed == changed || !w.changedMarker)
+        return;
+    w.changed = changed;
+    w.changedMarker->setVisible(changed);
+    if (changed)
+        w.changedMarker->raise();
 }
 
 void FormView::showMark(ItemWidgets& w, Mark mark) {

@@ -19,6 +19,8 @@ class QWidget;
 
 namespace vk {
 
+class ChangedMarker;
+
 class FormView : public QObject, public FormObserver {
     Q_OBJECT
 public:
@@ -43,6 +45,10 @@ public:
     QWidget* panel(int item) const; // holds the check box and carries its mark
     QCheckBox* check(int item) const;
     QComboBox* list(int item) const;
+    // The changed mark drawn on the item's value control; nullptr for an item without one.
+    QWidget* changedMarker(int item) const;
+    // The item whose value control is `widget` or holds it; -1 for none.
+    int itemOf(const QWidget* widget) const;
 
     // The background colour of a mark; invalid for Mark::None (the control's own background).
     static QColor markColor(Mark mark);
@@ -64,7 +70,9 @@ private:
         QWidget* panel = nullptr;
         QCheckBox* check = nullptr;
         QComboBox* list = nullptr;
+        ChangedMarker* changedMarker = nullptr;
         Mark mark = Mark::None; // the mark the widgets show
+        bool changed = false;   // the changed mark shows
         bool enabled = true;    // the enabled flag the widgets show
     };
     struct BoxWidgets {
@@ -79,6 +87,7 @@ private:
     void showValue(int index, const TItem& item, const ItemValue& value);
     void showMark(ItemWidgets& w, Mark mark);
     void showEnabled(ItemWidgets& w, bool enabled);
+    static void showChanged(ItemWidgets& w, bool changed);
 
     FormState& m_state;
     QPointer<QWidget> m_host;

@@ -1,0 +1,136 @@
+#include "format/ChangeTracker.h"
+
+#include <utility>
+
+namespace vk {
+
+namespace {
+
+// A list of group choices is not stored on the board; it only decides which groups show.
+bool choosesGroups(const TItem& item) {
+    return item.control == ValueControl::List && item.BLOCKPOS == -1;
+}
+
+} // namespace
+
+ChangeTracker::ChangeTracker(FormState& form, size_t undoLimit)
+    : m_form(form), m_history(undoLimit) {
+    m_form.setValueListener(this);
+    formReplaced();
+}
+
+ChangeTracker::~ChangeTracker() {
+    m_form.setValueListener(nullptr);
+}
+
+void ChangeTracker::formReplaced() {
+    m_remembered.assign(m_form.items().size(), std::nullopt);
+    m_history.clear();
+    m_changedCount = 0;
+    // FormState::load starts every item without the changed mark.
+    notify();
+}
+
+void ChangeTracker::valueChanged(size_t item, const ItemValue& before) {
+    if (m_exchangeDepth > 0)
+        m_history.clear();
+    else if (!m_undoing)
+        m_history.record(item, fieldValueOf(before), fieldValue(m_form, item),
+                         m_form.items()[item].control == ValueControl::Edit);
+    updateMark(item);
+    notify();
+}
+
+void ChangeTracker::updateMark(size_t item) {
+    const bool changed = m_remembered[item] && *m_remembered[item] != fieldValue(m_form, item);
+    const bool was = m_form.value(item).changed;
+    if (changed == was)
+        return;
+    if (changed)
+        ++m_changedCount;
+    else
+        --m_changedCount;
+    m_form.setChanged(item, changed);
+}
+
+void ChangeTracker::updateAllMarks() {
+    for (size_t i = 0; i < m_remembered.size(); ++i)
+        updateMark(i);
+}
+
+void ChangeTracker::formCleared() {
+    for (size_t i = 0; i < m_remembered.size(); ++i)
+        if (m_form.inVisibleGroup(i) && !choosesGroups(m_form.items()[i]))
+            m_remembered[i].reset();
+    m_history.clear();
+    updateAllMarks();
+    notify();
+}
+
+void ChangeTracker::readFinished(const std::vector<bool>& itemsRead) {
+    for (size_t i = 0; i < m_remembered.size(); ++i)
+        if ((i < itemsRead.size() && itemsRead[i]) || choosesGroups(m_form.items()[i]))
+            m_remembered[i] = fieldValue(m_form, i);
+    updateAllMarks();
+    notify();
+}
+
+void ChangeTracker::beginLoad() {
+    m_history.beginStep();
+}
+
+void ChangeTracker::endLoad(bool complete) {
+    if (!complete) {
+        m_history.endStep();
+        notify();
+        return;
+    }
+    RememberedValues before = m_remembered;
+    for (size_t i = 0; i < m_remembered.size(); ++i)
+        m_remembered[i] = fieldValue(m_form, i);
+    m_history.endStep(std::move(before));
+    updateAllMarks();
+    notify();
+}
+
+bool ChangeTracker::canRevert(size_t item) const {
+    return item < m_remembered.size() && m_form.value(item).changed;
+}
+
+void ChangeTracker::revertField(size_t item) {
+    if (!canRevert(item))
+        return;
+    m_history.beginStep();
+    putFieldValue(m_form, item, *m_remembered[item]);
+    m_history.endStep();
+    notify();
+}
+
+void ChangeTracker::revertAll() {
+    if (!canRevertAll())
+        return;
+    m_history.beginStep();
+    for (size_t i = 0; i < m_remembered.size(); ++i)
+        if (m_form.value(i).changed)
+            putFieldValue(m_form, i, *m_remembered[i]);
+    m_history.endStep();
+    notify();
+}
+
+bool ChangeTracker::undo() {
+    std::optional<UndoStep> step = m_history.takeLast();
+    if (!step)
+        return false;
+    m_undoing = true;
+    for (auto change = step->changes.rbegin(); change != step->changes.rend(); ++change)
+        if (change->item < m_remembered.size())
+            putFieldValue(m_form, change->item, change->before);
+    m_undoing = false;
+    if (step->replacedRemembered && step->rememberedBefore.size() == m_remembered.size())
+        m_remembered = std::move(step->rememberedBefore);
+    updateAllMarks();
+    notify();
+    return true;
+}
+
+} // namespace vk

@@ -1,0 +1,98 @@
+#pragma once
+// What the form's values were when last read or loaded, and what the user has changed since:
+// each item whose value differs from its remembered value carries the changed mark
+// (ItemValue::changed), Revert puts items back to their remembered values, and Undo takes back
+// the last change of a value (typing in one field, a check, a selection, a load, a revert).
+//
+// Remembered values: a read remembers the value of every item that took a value from the board
+// and of every list of group choices (not stored on the board, but deciding what the read
+// showed); the items of blocks that gave no value, and the items in hidden group boxes, which
+// a read does not ask for, have none. A load that went through to its end remembers every item
+// as loaded; a load stopped by a bad line remembers nothing new. A new format remembers nothing.
+//
+// Changes made by the exchange (a read clearing and filling the form, the connection handling
+// clearing it) are no undo steps: while an ExchangeScope lives, a change drops the history,
+// whose steps would otherwise put old values over what the board gave.
+#include "format/FieldValue.h"
+#include "format/FormState.h"
+#include "format/UndoHistory.h"
+
+#include <cstddef>
+#include <functional>
+#include <vector>
+
+namespace vk {
+
+class ChangeTracker : public FormValueListener {
+public:
+    // Registers itself as the form's value listener; `form` must outlive the tracker.
+    explicit ChangeTracker(FormState& form, size_t undoLimit = UndoHistory::kDefaultLimit);
+    ~ChangeTracker() override;
+    ChangeTracker(const ChangeTracker&) = delete;
+    ChangeTracker& operator=(const ChangeTracker&) = delete;
+
+    // Called after every change of a value, a changed mark or the history.
+    void setChangeHook(std::function<void()> hook) { m_hook = std::move(hook); }
+
+    class ExchangeScope {
+    public:
+        explicit ExchangeScope(ChangeTracker& tracker) : m_tracker(tracker) {
+            ++m_tracker.m_exchangeDepth;
+        }
+        ~ExchangeScope() { --m_tracker.m_exchangeDepth; }
+        ExchangeScope(const ExchangeScope&) = delete;
+        ExchangeScope& operator=(const ExchangeScope&) = delete;
+
+    private:
+        ChangeTracker& m_tracker;
+    };
+
+    // The form was emptied by a read starting or by the connection handling: the items in
+    // visible group boxes forget their values (lists of group choices keep theirs), so no
+    // changed mark is left; the history goes.
+    void formCleared();
+    // A read ended; `itemsRead` flags the items that took a value from the board.
+    void readFinished(const std::vector<bool>& itemsRead);
+
+    // A snapshot load: its changes form one undo step; `complete` false for a load that a bad
+    // line or an unreadable file stopped.
+    void beginLoad();
+    void endLoad(bool complete);
+
+    bool canRevert(size_t item) const;
+    bool canRevertAll() const { return m_changedCount > 0; }
+    // Each an undo step; nothing happens when there is nothing to revert.
+    void revertField(size_t item);
+    void revertAll();
+
+    bool canUndo() const { return !m_history.empty(); }
+    size_t undoSteps() const { return m_history.size(); }
+    // Takes back the newest step through the form's setters, and the remembered values it
+    // replaced; false when there is none.
+    bool undo();
+    // The typing that follows is a step of its own (the focus left the field).
+    void endTyping() { m_history.endTyping(); }
+
+    const std::optional<FieldValue>& remembered(size_t item) const { return m_remembered[item]; }
+
+    void valueChanged(size_t item, const ItemValue& before) override;
+    void formReplaced() override;
+
+private:
+    void updateMark(size_t item);
+    void updateAllMarks();
+    void notify() {
+        if (m_hook)
+            m_hook();
+    }
+
+    FormState& m_form;
+    UndoHistory m_history;
+    RememberedValues m_remembered;
+    size_t m_changedCount = 0;
+    int m_exchangeDepth = 0;
+    bool m_undoing = false;
+    std::function<void()> m_hook;
+};
+
+} // namespace vk

@@ -1,0 +1,190 @@
+// Revert, the changed marks and Undo in the main window, with values read from the simulated
+// board over loopback TCP and snapshot files in a temporary folder.
+#include "AppTestEnvironment.h"
+#include "app/MainWindow.h"
+#include "app/RecordingUserDialogs.h"
+#include "format/ChangedMarker.h"
+#include "format/FormView.h"
+#include "sim/BoardServer.h"
+#include "tests/support/QtTestSupport.h"
+#include "tests/support/TestFiles.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+namespace vk {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Blocks 1 to 3; the "Boost" group (block 3) is shown while "Mode" is "Fast".
+constexpr const char* kFormat = "!T10\n"
+                                "[Drive]\n"
+                                ">1\n"
+                                "Speed:val2:1:0:1000:100\n"
+                                "Enabled:check:3:0:1\n"
+                                "Mode:select:4:Off;Slow;Fast:Slow\n"
+                                ">2\n"
+                                "Limit:val1:1:0:100:10\n"
+                                "{1:SEL:4:FAST\n"
+                                "[Boost]\n"
+                                ">3\n"
+                                "Boost:val1:1:0:50:5\n"
+                                "}\n";
+enum Item { Speed, Enabled, Mode, Limit, Boost };
+enum Group { Drive, BoostGroup };
+
+class TakeBackTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(m_dir.isValid());
+        m_root = m_dir.path().toStdString() + "/";
+        fs::create_directory(doc());
+        fs::create_directory(m_root + "conf");
+        test::writeFile(doc() + "format.vkf", kFormat);
+        ASSERT_TRUE(m_server.listen(QStringLiteral("127.0.0.1"), 0));
+        m_server.model().setBlock(1, {0x01, 0x2C, 0x01, 0x02, 0, 0}); // 300, on, "Fast"
+        m_server.model().setBlock(2, {42, 0, 0, 0, 0, 0});
+        m_server.model().setBlock(3, {7, 0, 0, 0, 0, 0});
+        test::testApplication().setDialogs(&m_dialogs);
+
+        StartupEnvironment startup{{"velmarkoset", "-d" + doc(), "-i" + m_root + "conf/"},
+                                   [](const std::string&) { return std::string(); },
+                                   m_root + "no-master-copy.vkf"};
+        m_window = std::make_unique<TForm1>(m_dialogs, startup);
+        m_window->show();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(m_window.get()));
+        auto* devices = m_window->findChild<QComboBox*>(QStringLiteral("ComboBox1"));
+        devices->setCurrentIndex(devices->count() - 1); // "Tcp connection"
+        emit devices->activated(devices->count() - 1);
+        m_window->findChild<QLineEdit*>(QStringLiteral("Edit1"))
+            ->setText(QStringLiteral("127.0.0.1:%1").arg(m_server.serverPort()));
+        button("B_connect")->click();
+        ASSERT_TRUE(waitFor([&] { return m_server.connectionCount() == 1; }));
+        read();
+    }
+    void TearDown() override { test::testApplication().setDialogs(nullptr); }
+
+    std::string doc() const { return m_root + "doc/"; }
+    QPushButton* button(const char* name) const {
+        return m_window->findChild<QPushButton*>(QLatin1String(name));
+    }
+    QAction* action(const char* name) const {
+        return m_window->findChild<QAction*>(QLatin1String(name));
+    }
+    QLineEdit* edit(Item item) const { return m_window->formView().edit(item); }
+    bool marked(Item item) const { return m_window->formView().changedMarker(item)->isVisible(); }
+    bool boostShown() const { return m_window->formView().box(BoostGroup)->isVisible(); }
+    template <typename Condition>
+    static bool waitFor(Condition done) {
+        return test::waitFor(done, 10000);
+    }
+    void read() {
+        button("B_read")->click();
+        ASSERT_TRUE(waitFor([&] { return !m_window->exchangeCycle().running(); }));
+        ASSERT_EQ(edit(Speed)->text(), "300");
+    }
+    void typeInto(Item item, const char* text) {
+        edit(item)->setFocus();
+        edit(item)->selectAll();
+        QTest::keyClicks(edit(item), QString::fromLatin1(text));
+    }
+    void pressUndoIn(Item item) {
+        edit(item)->setFocus();
+        QTest::keyClick(edit(item), Qt::Key_Z, Qt::ControlModifier);
+    }
+
+    QTemporaryDir m_dir;
+    std::string m_root;
+    RecordingUserDialogs m_dialogs;
+    BoardServer m_server;
+    std::unique_ptr<TForm1> m_window;
+};
+
+TEST_F(TakeBackTest, TypingMarksTheFieldAndRevertFieldPutsBackWhatWasRead) {
+    EXPECT_FALSE(marked(Speed));
+    EXPECT_FALSE(action("MenuRevertAll")->isEnabled());
+    EXPECT_FALSE(action("MenuUndo")->isEnabled());
+
+    typeInto(Speed, "500");
+    EXPECT_TRUE(marked(Speed));
+    EXPECT_FALSE(marked(Limit));
+    // A corner of its own on the field, drawn in its own colour; the background marks stay.
+    QWidget* marker = m_window->formView().changedMarker(Speed);
+    EXPECT_TRUE(edit(Speed)->geometry().contains(marker->geometry()));
+    EXPECT_EQ(marker->grab().toImage().pixelColor(ChangedMarker::kSize - 1, 0),
+              ChangedMarker::colour());
+    EXPECT_EQ(m_window->formState().value(Speed).mark, Mark::None);
+
+    ASSERT_TRUE(action("MenuRevertField")->isEnabled());
+    action("MenuRevertField")->trigger();
+    EXPECT_EQ(edit(Speed)->text(), "300");
+    EXPECT_FALSE(marked(Speed));
+    EXPECT_FALSE(action("MenuRevertField")->isEnabled());
+    EXPECT_FALSE(action("MenuRevertAll")->isEnabled());
+
+    // Ctrl+Z in the field is the form's Undo: the revert, then the whole typing at once.
+    pressUndoIn(Speed);
+    EXPECT_EQ(edit(Speed)->text(), "500");
+    pressUndoIn(Speed);
+    EXPECT_EQ(edit(Speed)->text(), "300");
+    EXPECT_FALSE(action("MenuUndo")->isEnabled());
+    pressUndoIn(Speed); // nothing left: the field keeps its text
+    EXPECT_EQ(edit(Speed)->text(), "300");
+    EXPECT_TRUE(m_dialogs.messages().empty());
+}
+
+TEST_F(TakeBackTest, RevertAllBringsBackTheGroupThatASelectorChangeHid) {
+    ASSERT_TRUE(boostShown());
+    m_window->formView().list(Mode)->setCurrentIndex(1); // "Slow"
+    EXPECT_FALSE(boostShown());
+    EXPECT_TRUE(marked(Mode));
+
+    action("MenuRevertAll")->trigger();
+    EXPECT_EQ(m_window->formView().list(Mode)->currentIndex(), 2);
+    EXPECT_TRUE(boostShown());
+    EXPECT_FALSE(marked(Mode));
+    EXPECT_EQ(edit(Boost)->text(), "7");
+}
+
+TEST_F(TakeBackTest, ReadAndLoadClearTheChangedMarksAndUndoTakesBackTheLoad) {
+    typeInto(Speed, "500");
+    ASSERT_TRUE(marked(Speed));
+    read();
+    EXPECT_FALSE(marked(Speed));
+
+    typeInto(Speed, "500");
+    typeInto(Limit, "55");
+    const std::string snapshot = doc() + "saved.fmc";
+    test::writeFile(snapshot, "$01, 1, 0,\"Speed\",123\r\n$02, 1, 0,\"Limit\",9\r\n");
+    m_dialogs.queueFileAnswer(snapshot);
+    action("MenuItem3")->trigger();
+    EXPECT_EQ(edit(Speed)->text(), "123");
+    EXPECT_EQ(edit(Limit)->text(), "9");
+    EXPECT_FALSE(marked(Speed));
+    EXPECT_FALSE(marked(Limit));
+
+    // One step takes back the whole load; the fields differ from the read again.
+    action("MenuUndo")->trigger();
+    EXPECT_EQ(edit(Speed)->text(), "500");
+    EXPECT_EQ(edit(Limit)->text(), "55");
+    EXPECT_TRUE(marked(Speed));
+    EXPECT_TRUE(marked(Limit));
+    action("MenuUndo")->trigger();
+    EXPECT_EQ(edit(Limit)->text(), "42");
+    EXPECT_TRUE(m_dialogs.messages().empty());
+}
+
+} // namespace
+} // namespace vk
