@@ -202,8 +202,7 @@ void FormView::createItem(int index, const TItem& item) {
     }
     if (control && item.HIDDEN)
         control->setVisible(false);
-    if (control && !item.HIDDEN)
-        w.changedMarker = new ChangedMarker(parent, control->geometry());
+    w.markable = control && !item.HIDDEN;
     showMark(w, value.mark);
     showEnabled(w, value.enabled);
     showChanged(w, value.changed);
@@ -306,9 +305,16 @@ void FormView::showValue(int index, const TItem& item, const ItemValue& value) {
 }
 
 void FormView::showChanged(ItemWidgets& w, bool changed) {
-    if (w.changed == changed || !w.changedMarker)
+    if (w.changed == changed || !w.markable)
         return;
     w.changed = changed;
+    // Made when first needed: most fields of a large form are never changed.
+    if (!w.changedMarker) {
+        QWidget* control = w.edit    ? static_cast<QWidget*>(w.edit)
+                           : w.panel ? w.panel
+                                     : static_cast<QWidget*>(w.list);
+        w.changedMarker = new ChangedMarker(control->parentWidget(), control->geometry());
+    }
     w.changedMarker->setVisible(changed);
     if (changed)
         w.changedMarker->raise();

@@ -1,8 +1,9 @@
 #pragma once
 // The widgets of the generated settings form, mirroring a FormState one to one: a group box
 // per group (a child of the host widget), and per item a label and an edit field, a check box
-// on its panel or a drop-down list. The view places everything by absolute geometry taken from
-// the state, never lays anything out itself, and feeds user input back into the state.
+// on its panel or a drop-down list, with the changed mark over the value control. The view
+// places everything by absolute geometry taken from the state, never lays anything out itself,
+// and feeds user input back into the state.
 #include "format/FormState.h"
 
 #include <QColor>
@@ -45,7 +46,8 @@ public:
     QWidget* panel(int item) const; // holds the check box and carries its mark
     QCheckBox* check(int item) const;
     QComboBox* list(int item) const;
-    // The changed mark drawn on the item's value control; nullptr for an item without one.
+    // The changed mark drawn on the item's value control; nullptr until the item was first
+    // marked changed, and for an item without a shown value control.
     QWidget* changedMarker(int item) const;
     // The item whose value control is `widget` or holds it; -1 for none.
     int itemOf(const QWidget* widget) const;
@@ -73,6 +75,7 @@ private:
         ChangedMarker* changedMarker = nullptr;
         Mark mark = Mark::None; // the mark the widgets show
         bool changed = false;   // the changed mark shows
+        bool markable = false;  // a shown value control, which can carry the changed mark
         bool enabled = true;    // the enabled flag the widgets show
     };
     struct BoxWidgets {

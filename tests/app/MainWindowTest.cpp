@@ -198,7 +198,7 @@ TEST_F(MainWindowTest, FixedControlsHaveTheirDesignGeometryAndTexts) {
     }
 
     const QList<QAction*> menus = window->menuBar()->actions();
-    ASSERT_EQ(menus.size(), 1);
+    ASSERT_GE(menus.size(), 1); // menus of the tool's own follow "File"
     EXPECT_EQ(menus[0]->text(), "File");
     QStringList entries;
     for (const QAction* entry : menus[0]->menu()->actions())

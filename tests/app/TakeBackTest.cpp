@@ -84,7 +84,10 @@ protected:
         return m_window->findChild<QAction*>(QLatin1String(name));
     }
     QLineEdit* edit(Item item) const { return m_window->formView().edit(item); }
-    bool marked(Item item) const { return m_window->formView().changedMarker(item)->isVisible(); }
+    bool marked(Item item) const {
+        const QWidget* marker = m_window->formView().changedMarker(item);
+        return marker && marker->isVisible();
+    }
     bool boostShown() const { return m_window->formView().box(BoostGroup)->isVisible(); }
     template <typename Condition>
     static bool waitFor(Condition done) {
