@@ -606,12 +606,17 @@ void TForm1::OnDiscon(ConnectionState::Link kind, const QString& reason, bool wa
 void TForm1::showCycleStatus(const CycleStatus& status) {
     // A read clears the changed marks as it starts and remembers what it read as it ends. A read
     // that a write took over remembers nothing: the write starts with nothing read.
+    // A write that ends remembers what the board confirmed.
     const bool reading = status.running && status.reading;
+    const bool writing = status.running && !status.reading;
     if (reading && !m_readRunning)
         m_tracker->formCleared();
     else if (!reading && m_readRunning)
         m_tracker->readFinished(m_cycle->itemsRead());
+    else if (!status.running && m_writeRunning)
+        m_tracker->writeFinished(m_cycle->answeredBlocks());
     m_readRunning = reading;
+    m_writeRunning = writing;
     updateTakeBackActions();
     B_read->setEnabled(status.readEnabled);
     B_write->setEnabled(status.writeEnabled);

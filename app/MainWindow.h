@@ -241,7 +241,8 @@ private:
     QAction* MenuRevertField = nullptr;
     QAction* MenuRevertAll = nullptr;
     QAction* MenuUndo = nullptr;
-    bool m_readRunning = false; // the last status showed a running read
+    bool m_readRunning = false;  // the last status showed a running read
+    bool m_writeRunning = false; // the last status showed a running write
     QMetaObject::Connection m_focusConnection;
 
     std::unique_ptr<FormState> m_state;

@@ -1,5 +1,6 @@
 #include "format/ChangeTracker.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace vk {
@@ -60,7 +61,7 @@ void ChangeTracker::updateAllMarks() {
 
 void ChangeTracker::formCleared() {
     for (size_t i = 0; i < m_remembered.size(); ++i)
-        if (m_form.inVisibleGroup(i) && !choosesGroups(m_form.items()[i]))
+        if (!choosesGroups(m_form.items()[i]))
             m_remembered[i].reset();
     m_history.clear();
     updateAllMarks();
@@ -71,6 +72,19 @@ void ChangeTracker::readFinished(const std::vector<bool>& itemsRead) {
     for (size_t i = 0; i < m_remembered.size(); ++i)
         if ((i < itemsRead.size() && itemsRead[i]) || choosesGroups(m_form.items()[i]))
             m_remembered[i] = fieldValue(m_form, i);
+    updateAllMarks();
+    notify();
+}
+
+void ChangeTracker::writeFinished(const std::vector<int32_t>& confirmedBlocks) {
+    const auto& items = m_form.items();
+    for (size_t i = 0; i < m_remembered.size(); ++i) {
+        const bool written =
+            m_form.inVisibleGroup(i) && itemFitsMessage(items[i]) && !choosesGroups(items[i]);
+        if (written && std::find(confirmedBlocks.begin(), confirmedBlocks.end(),
+                                 items[i].BLOCKNUM) != confirmedBlocks.end())
+            m_remembered[i] = fieldValue(m_form, i);
+    }
     updateAllMarks();
     notify();
 }

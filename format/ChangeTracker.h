@@ -8,7 +8,8 @@
 // and of every list of group choices (not stored on the board, but deciding what the read
 // showed); the items of blocks that gave no value, and the items in hidden group boxes, which
 // a read does not ask for, have none. A load that went through to its end remembers every item
-// as loaded; a load stopped by a bad line remembers nothing new. A new format remembers nothing.
+// as loaded; a load stopped by a bad line remembers nothing new. A write remembers what the
+// board confirmed. A new format remembers nothing.
 //
 // Changes made by the exchange (a read clearing and filling the form, the connection handling
 // clearing it) are no undo steps: while an ExchangeScope lives, a change drops the history,
@@ -18,6 +19,7 @@
 #include "format/UndoHistory.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <vector>
 
@@ -47,12 +49,16 @@ public:
         ChangeTracker& m_tracker;
     };
 
-    // The form was emptied by a read starting or by the connection handling: the items in
-    // visible group boxes forget their values (lists of group choices keep theirs), so no
-    // changed mark is left; the history goes.
+    // The form was emptied by a read starting or by the connection handling: every item
+    // forgets its value (lists of group choices keep theirs), so no changed mark is left, and
+    // the history goes. Items in hidden group boxes forget theirs too: a read does not ask for
+    // them, and the board may be another one.
     void formCleared();
     // A read ended; `itemsRead` flags the items that took a value from the board.
     void readFinished(const std::vector<bool>& itemsRead);
+    // A write ended: the board holds the values of the items it carried in the blocks it
+    // confirmed, which are remembered as read.
+    void writeFinished(const std::vector<int32_t>& confirmedBlocks);
 
     // A snapshot load: its changes form one undo step; `complete` false for a load that a bad
     // line or an unreadable file stopped.

@@ -161,6 +161,21 @@ TEST_F(TakeBackTest, RevertAllBringsBackTheGroupThatASelectorChangeHid) {
     EXPECT_EQ(edit(Boost)->text(), "7");
 }
 
+TEST_F(TakeBackTest, WriteClearsTheMarksOfTheBlocksTheBoardConfirmed) {
+    typeInto(Speed, "500");
+    typeInto(Limit, "55");
+    BoardSettings silent;
+    silent.failures = {BoardFailure::SilentBlocks};
+    silent.silentBlocks = {2};
+    m_server.model().setSettings(silent);
+
+    button("B_write")->click();
+    ASSERT_TRUE(waitFor([&] { return !m_window->exchangeCycle().running(); }));
+    EXPECT_FALSE(marked(Speed));
+    EXPECT_TRUE(marked(Limit)); // not confirmed: the board may still hold 42
+    EXPECT_EQ(m_window->formState().value(Limit).mark, Mark::SkyBlue);
+}
+
 TEST_F(TakeBackTest, ReadAndLoadClearTheChangedMarksAndUndoTakesBackTheLoad) {
     typeInto(Speed, "500");
     ASSERT_TRUE(marked(Speed));

@@ -92,12 +92,15 @@ TEST_F(ChangeTrackerTest, ReadRemembersTheItemsThatTookAValue) {
     EXPECT_FALSE(m_tracker.canRevertAll()); // nothing read yet
     m_form.setText(Speed, "7");
     EXPECT_FALSE(changed(Speed));
+    m_tracker.beginLoad();
+    m_tracker.endLoad(true); // remembers every item, Boost too
     // The read clears the form and drops the history; Mode's block gave no value.
     readBoard("300", false, 0, {true, true, false, false});
     EXPECT_FALSE(m_tracker.canUndo());
     EXPECT_EQ(m_tracker.remembered(Speed), FieldValue{"300"});
     EXPECT_FALSE(m_tracker.remembered(Mode).has_value());
-    // Boost's group was hidden: a read does not ask for it.
+    // Boost's group was hidden: a read does not ask for it, and what a load remembered of it
+    // is no value of this board.
     EXPECT_FALSE(m_tracker.remembered(Boost).has_value());
 
     m_form.setText(Speed, "301");
@@ -171,6 +174,17 @@ TEST_F(ChangeTrackerTest, LoadIsOneStepAndSetsTheValuesToRevertTo) {
     EXPECT_EQ(m_tracker.remembered(Speed), FieldValue{"300"});
     ASSERT_TRUE(m_tracker.undo());
     EXPECT_EQ(m_form.value(Speed).text, "500");
+}
+
+TEST_F(ChangeTrackerTest, WriteRemembersTheBlocksTheBoardConfirmed) {
+    readBoard("300", true, 2, {true, true, true, true});
+    m_form.setText(Speed, "5");
+    m_form.setText(Boost, "9");
+    m_tracker.writeFinished({1}); // block 3 was not confirmed
+    EXPECT_FALSE(changed(Speed));
+    EXPECT_EQ(m_tracker.remembered(Speed), FieldValue{"5"});
+    EXPECT_TRUE(changed(Boost));
+    EXPECT_TRUE(m_tracker.canUndo()); // a write changes no value
 }
 
 TEST_F(ChangeTrackerTest, ChangesByTheExchangeDropTheHistoryAndANewFormForgetsAll) {
