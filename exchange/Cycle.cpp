@@ -99,7 +99,9 @@ void ExchangeCycle::missingAnswer(int32_t block) {
     if (m_timeoutCount > m_form.model().settings.REC_REPEAT) {
         giveUp(block, m_warnColor);
         m_timeoutCount = 0;
-        log(notRespondingLogLine(block));
+        const std::string line = notRespondingLogLine(block);
+        log(line);
+        trace(BlockTrafficEvent::Kind::GiveUp, block, THidData{}, false, line);
     } else if (m_timeoutCount < INT32_MAX) {
         ++m_timeoutCount;
     }
@@ -130,8 +132,11 @@ bool ExchangeCycle::evaluate() {
         missingAnswer(block);
         return false;
     }
-    log(receivedLogLine(m_messages.RECEIVED_DATA()));
+    const THidData answer = m_messages.RECEIVED_DATA();
+    const std::string line = receivedLogLine(answer);
+    log(line);
     const DecodeResult result = m_messages.decode(block);
+    trace(BlockTrafficEvent::Kind::Answer, block, answer, result.known, line);
     if (result.taken)
         m_timeoutCount = 0;
     // An answer for another block counts as a missing one, so that a board that
@@ -175,7 +180,10 @@ void ExchangeCycle::sendStep() {
         if (m_hooks.send_data)
             m_hooks.send_data(request.message);
         m_transmitted = true;
-        log(requestLogLine(request.message, static_cast<int32_t>(m_sendRequest)));
+        const std::string line =
+            requestLogLine(request.message, static_cast<int32_t>(m_sendRequest));
+        log(line);
+        trace(BlockTrafficEvent::Kind::Request, block, request.message, false, line);
     }
 }
 
@@ -225,6 +233,12 @@ void ExchangeCycle::log(const std::string& line) {
             m_pendingLogError = error.what();
         }
     }
+}
+
+void ExchangeCycle::trace(BlockTrafficEvent::Kind kind, int32_t block, const THidData& bytes,
+                          bool known, const std::string& line) {
+    if (m_traffic)
+        m_traffic(BlockTrafficEvent{kind, block, m_request, bytes, known, line});
 }
 
 void ExchangeCycle::publish(bool hideEndpoint) {

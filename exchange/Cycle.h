@@ -3,6 +3,7 @@
 // flight, moved by tick() every interval of Timer1 and fed by HandleData() with the board's
 // answers. A block that answers costs two ticks, a skipped block one, a silent block
 // 2 x (REC_REPEAT + 2). All calls come from one thread; nothing here blocks or waits.
+#include "exchange/BlockTraffic.h"
 #include "exchange/CycleStatus.h"
 #include "exchange/HidData.h"
 #include "exchange/Messages.h"
@@ -48,6 +49,10 @@ public:
     // The driver restarts Timer1 whenever send_data is called, so that a request always has one
     // whole interval for its answer. Takes effect from the next answer or tick.
     void setFast(bool fast) { m_fast = fast; }
+    // Called with each request sent, answer evaluated and block given up, and its log line.
+    void setTrafficObserver(std::function<void(const BlockTrafficEvent&)> observer) {
+        m_traffic = std::move(observer);
+    }
     bool fast() const { return m_fast; }
     // One tick of Timer2 (every second): the automatic read every REPEAT_TIME ticks while a USB
     // device is connected. It starts only when no cycle runs; a due read waits for the end.
@@ -86,6 +91,8 @@ private:
     void giveUp(int32_t block, Mark mark);
     void advance();
     void log(const std::string& line);
+    void trace(BlockTrafficEvent::Kind kind, int32_t block, const THidData& bytes, bool known,
+               const std::string& line);
     void publish(bool hideEndpoint = false);
     size_t blockCount() const { return m_form.model().blocks.size(); }
 
@@ -93,6 +100,7 @@ private:
     CycleHooks m_hooks;
     MessageSink* m_sink;
     ExchangeMessages m_messages;
+    std::function<void(const BlockTrafficEvent&)> m_traffic;
 
     uint32_t m_sendRequest = 0; // SEND_REQUEST
     bool m_request = true;      // REQUEST: true read, false write
