@@ -1,9 +1,12 @@
 #include "app/MainWindow.h"
 
 #include "app/DeferredMessages.h"
+#include "app/FindPopup.h"
 #include "app/FormatEditor.h"
 #include "app/FormatFileList.h"
+#include "app/ItemHighlight.h"
 #include "app/VersionInfo.h"
+#include "app/WirePanel.h"
 #include "base/ConversionError.h"
 #include "device/DeviceSelection.h"
 #include "device/TcpEndpoint.h"
@@ -20,11 +23,13 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QFileDialog>
 #include <QFontMetrics>
 #include <QFrame>
+#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QKeySequence>
 #include <QLabel>
@@ -113,6 +118,10 @@ TForm1::TForm1(UserDialogs& dialogs, StartupEnvironment startup, QWidget* parent
         m_tracker->endTyping();
         updateTakeBackActions();
     });
+    m_cycle->setTrafficObserver([this](const BlockTrafficEvent& event) {
+        m_traffic.record(event);
+        m_wire->scheduleRefresh();
+    });
     // A "USB Error" box of a failed write comes from the tick that sent it: after the tick.
     m_usb = std::make_unique<UsbBoards>(
         m_startup.hidPlatform ? m_startup.hidPlatform() : makeHidPlatform(), m_tickMessages);
@@ -121,6 +130,15 @@ TForm1::TForm1(UserDialogs& dialogs, StartupEnvironment startup, QWidget* parent
     connect(&m_connections, &ConnectionManager::linkLost, this, &TForm1::OnDiscon);
     connect(qGuiApp, &QGuiApplication::focusWindowChanged, this, &TForm1::focusWindowChanged);
     F_Form_Edit = new TF_Form_Edit(m_dialogs, this);
+    m_find = new FindPopup(*m_state, this);
+    connect(m_find, &FindPopup::goToItem, this, &TForm1::goToItem);
+    m_wire = new WirePanel(*m_state, m_traffic, centralWidget());
+    m_wire->hide();
+    centralWidget()->layout()->addWidget(m_wire);
+    connect(m_view.get(), &FormView::valueShown, m_wire, &WirePanel::scheduleRefresh);
+    connect(m_view.get(), &FormView::layoutApplied, m_wire, &WirePanel::scheduleRefresh);
+    connect(qApp, &QApplication::focusChanged, this,
+            [this](QWidget*, QWidget* now) { focusChanged(now); });
     try {
         // A simulated boards' file the user named is worth a box; a machine without a udev
         // monitor still lists its boards on activation.
@@ -162,7 +180,14 @@ void TForm1::createControls() {
     m_client->setObjectName(QStringLiteral("ClientArea"));
     m_client->resize(kClientWidth, kClientHeight);
     m_scroll->setWidget(m_client);
-    setCentralWidget(m_scroll);
+    // The wire panel, when shown, goes to the right of the form.
+    auto* central = new QWidget(this);
+    central->setObjectName(QStringLiteral("CentralArea"));
+    auto* row = new QHBoxLayout(central);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+    row->addWidget(m_scroll, 1);
+    setCentralWidget(central);
 
     ComboBox1 = place(new QComboBox(m_client), "ComboBox1", {24, 8, 240, 23});
     ComboBox1->setEditable(true);
@@ -272,6 +297,16 @@ void TForm1::createMenu() {
     QMenu* edit = menuBar()->addMenu(QStringLiteral("Edit"));
     edit->setObjectName(QStringLiteral("EditMenu"));
     createTakeBackActions(edit);
+    edit->addSeparator();
+    m_findAction = edit->addAction(QStringLiteral("Find\u2026"), this, &TForm1::FindClick);
+    m_findAction->setObjectName(QStringLiteral("FindAction"));
+    m_findAction->setShortcut(QKeySequence::Find);
+    QMenu* view = menuBar()->addMenu(QStringLiteral("View"));
+    view->setObjectName(QStringLiteral("ViewMenu"));
+    m_wireViewAction = view->addAction(QStringLiteral("Wire view"));
+    m_wireViewAction->setObjectName(QStringLiteral("WireViewAction"));
+    m_wireViewAction->setCheckable(true);
+    connect(m_wireViewAction, &QAction::toggled, this, &TForm1::WireViewClick);
     resize(kClientWidth, kClientHeight + menuBarHeight(kClientWidth));
 }
 
@@ -404,6 +439,8 @@ std::vector<ParseIssue> TForm1::fill_form(const std::string& FILENAME) {
     for (int i = 0; i < static_cast<int>(m_state->items().size()); ++i)
         if (QLineEdit* field = m_view->edit(i))
             field->installEventFilter(this);
+    m_traffic.clear(); // block numbers of another file mean other things
+    m_wire->showItem(std::nullopt);
     applyTimer1Interval(m_settings.timerInterval);
     return issues;
 }
@@ -731,6 +768,49 @@ void TForm1::B_EditClick() {
     fill_formlist(name);
 }
 
+void TForm1::FindClick() {
+    m_find->open(m_scroll->mapToGlobal(QPoint(8, 8)));
+}
+
+void TForm1::goToItem(int item) {
+    QWidget* control = m_view->edit(item);
+    QWidget* holder = control;
+    if (!control && m_view->check(item)) {
+        control = m_view->check(item);
+        holder = m_view->panel(item);
+    }
+    if (!control) {
+        control = m_view->list(item);
+        holder = control;
+    }
+    QLabel* label = m_view->label(item);
+    if (!control || !label || !control->isVisibleTo(m_client))
+        return;
+    m_scroll->ensureWidgetVisible(holder);
+    control->setFocus(Qt::OtherFocusReason);
+    new ItemHighlight(label->parentWidget(), label->geometry().united(holder->geometry()));
+}
+
+void TForm1::WireViewClick(bool checked) {
+    m_wire->setVisible(checked);
+    // The window's minimum size still counts the panel until its layouts have run again.
+    centralWidget()->layout()->activate();
+    layout()->activate();
+    applyLayout(m_state->windowWidth(), m_state->clientHeight());
+}
+
+void TForm1::focusChanged(QWidget* now) {
+    if (!now)
+        return;
+    for (std::size_t i = 0; i < m_state->items().size(); ++i) {
+        const int item = static_cast<int>(i);
+        if (now == m_view->edit(item) || now == m_view->check(item) || now == m_view->list(item)) {
+            m_wire->showItem(i);
+            return;
+        }
+    }
+}
+
 // The window counts as activated when it is first shown and when the focus comes back from
 // another window of the tool (the format editor) or from another program. Coming back from one
 // of its own message boxes or file dialogs does not count: a layout that shows a box would
@@ -823,7 +903,8 @@ FixedGeometry TForm1::fixedGeometry() const {
 void TForm1::applyLayout(int windowWidth, int clientHeight) {
     windowWidth = std::max(windowWidth, legendRight());
     m_client->resize(windowWidth, clientHeight);
-    resize(fittedWindowSize(QSize(windowWidth, clientHeight + menuBarHeight(windowWidth))));
+    const int outerWidth = windowWidth + (m_wire && !m_wire->isHidden() ? m_wire->width() : 0);
+    resize(fittedWindowSize(QSize(outerWidth, clientHeight + menuBarHeight(outerWidth))));
     VersionResize();
     L_Msg->raise();
     Progress->raise();

@@ -44,7 +44,9 @@ namespace vk {
 
 class ChangeTracker;
 class DeferredMessages;
+class FindPopup;
 class FormView;
+class WirePanel;
 class TF_Form_Edit;
 
 // What start-up reads from outside the window.
@@ -96,6 +98,8 @@ public:
     QWidget* clientArea() const { return m_client; }
     // The format editor window, created with the main window and reused for every edit.
     TF_Form_Edit& formEditor() const { return *F_Form_Edit; }
+    FindPopup& findPopup() const { return *m_find; }
+    WirePanel& wirePanel() const { return *m_wire; }
 
     // Empties the form list and fills it with the format files of the documents folder;
     // SELECTED (a file name without folder) becomes the chosen entry when present.
@@ -154,6 +158,13 @@ public slots:
     void RevertAllClick();
     // Edit > Undo: takes back the last change of a value in the form.
     void UndoClick();
+    // Edit > Find…: the find popup over the form.
+    void FindClick();
+    // Scrolls to a shown item, focuses its control and highlights it briefly.
+    void goToItem(int item);
+    // View > Wire view: shows or hides the wire panel beside the form; the window widens or
+    // narrows by the panel, the form keeps its place and size.
+    void WireViewClick(bool checked);
 
 protected:
     void changeEvent(QEvent* event) override;
@@ -199,6 +210,8 @@ private:
     // "Not connected", Read and Write disabled; the marks and values go with `clearForm`.
     void resetToNotConnected(bool clearForm);
     bool HidDevice1Connected() const { return m_connections.usbDeviceConnected(); }
+    // The wire panel follows the item whose control has the focus.
+    void focusChanged(QWidget* now);
 
     UserDialogs& m_dialogs;
     // The boxes of the form and the cycle: those raised inside a timer tick come after it.
@@ -244,6 +257,11 @@ private:
     bool m_readRunning = false;  // the last status showed a running read
     bool m_writeRunning = false; // the last status showed a running write
     QMetaObject::Connection m_focusConnection;
+    QAction* m_findAction = nullptr;     // Edit > Find…
+    QAction* m_wireViewAction = nullptr; // View > Wire view
+    FindPopup* m_find = nullptr;
+    WirePanel* m_wire = nullptr; // beside the scroll area of the form
+    BlockTraffic m_traffic;      // what went over the wire per block, for the wire panel
 
     std::unique_ptr<FormState> m_state;
     std::unique_ptr<FormView> m_view; // destroyed before the state it observes

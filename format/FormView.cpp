@@ -269,6 +269,7 @@ void FormView::itemChanged(int index) {
         return;
     showValue(index, m_state.items()[static_cast<size_t>(index)],
               m_state.value(static_cast<size_t>(index)));
+    emit valueShown(index);
 }
 
 void FormView::showValue(int index, const TItem& item, const ItemValue& value) {

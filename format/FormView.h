@@ -61,6 +61,8 @@ public:
 signals:
     // The window sizes itself (outer width, client height) and places its status line.
     void layoutApplied(int windowWidth, int clientHeight, int versionTop);
+    // An item's value, mark or enabled flag changed in the state and is shown.
+    void valueShown(int item);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

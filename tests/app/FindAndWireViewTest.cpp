@@ -1,0 +1,257 @@
+// Finding a setting and the wire view of the main window, on real widgets on the offscreen
+// platform, with the board simulator over loopback TCP.
+#include "AppTestEnvironment.h"
+#include "app/FindPopup.h"
+#include "app/ItemHighlight.h"
+#include "app/MainWindow.h"
+#include "app/RecordingUserDialogs.h"
+#include "app/WirePanel.h"
+#include "format/FormView.h"
+#include "sim/BoardServer.h"
+#include "tests/support/QtTestSupport.h"
+#include "tests/support/TestFiles.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace vk {
+namespace {
+
+using vk::test::writeFile;
+namespace fs = std::filesystem;
+
+// "Boost" (block 3) shows while "Mode" is "Fast"; "Brake" (block 4) while "Enabled" is checked.
+constexpr const char* kFormat = "@Find board\n"
+                                "!T10\n"
+                                "[Drive]\n"
+                                ">1\n"
+                                "Speed$:val2:1:0:1000:$0064\n"
+                                "Enabled:check:3:2:0\n"
+                                "Mode:select:4:Off;Slow;Fast:Slow\n"
+                                ">2\n"
+                                "Limit:val1:1:0:100:10\n"
+                                "{1:SEL:4:FAST\n"
+                                "[Boost]\n"
+                                ">3\n"
+                                "Boost speed:val1:1:0:50:5\n"
+                                "}\n"
+                                "{1:CHECK:3:2\n"
+                                "[Brake]\n"
+                                ">4\n"
+                                "Brake speed:val1:1:0:50:5\n"
+                                "}\n";
+enum Item { Speed, Enabled, Mode, Limit, BoostSpeed, BrakeSpeed };
+
+class FindAndWireViewTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(m_dir.isValid());
+        m_root = m_dir.path().toStdString() + "/";
+        fs::create_directory(doc());
+        fs::create_directory(m_root + "conf");
+        writeFile(doc() + "format.vkf", kFormat);
+        ASSERT_TRUE(m_server.listen(QStringLiteral("127.0.0.1"), 0));
+        m_server.model().setBlock(1, {0x01, 0x2C, 0x04, 0x02, 0, 0}); // $012C, on, "Fast"
+        test::testApplication().setDialogs(&m_dialogs);
+    }
+    void TearDown() override { test::testApplication().setDialogs(nullptr); }
+
+    std::string doc() const { return m_root + "doc/"; }
+
+    void start() {
+        StartupEnvironment startup{{"velmarkoset", "-d" + doc(), "-i" + m_root + "conf/"},
+                                   [](const std::string&) { return std::string(); },
+                                   m_root + "no-master-copy.vkf"};
+        m_window = std::make_unique<TForm1>(m_dialogs, startup);
+        m_window->show();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(m_window.get()));
+    }
+
+    FindPopup& find() const { return m_window->findPopup(); }
+    QAction* action(const char* name) const {
+        auto* a = m_window->findChild<QAction*>(QLatin1String(name));
+        EXPECT_NE(a, nullptr) << name;
+        return a;
+    }
+    std::vector<QRect> boxGeometries() const {
+        std::vector<QRect> boxes;
+        for (int g = 0; g < 3; ++g)
+            boxes.push_back(m_window->formView().box(g)->geometry());
+        return boxes;
+    }
+    std::vector<std::string> hitTexts() const {
+        std::vector<std::string> texts;
+        for (int row = 0; row < find().hitList()->count(); ++row)
+            texts.push_back(find().hitList()->item(row)->text().toStdString());
+        return texts;
+    }
+    ItemHighlight* highlight() const { return m_window->findChild<ItemHighlight*>(); }
+    std::string wireText() const { return m_window->wirePanel().plainText().toStdString(); }
+    bool waitFor(const std::function<bool()>& done) const { return test::waitFor(done, 10000); }
+    void readBoard() {
+        auto* devices = m_window->findChild<QComboBox*>(QStringLiteral("ComboBox1"));
+        devices->setCurrentIndex(devices->count() - 1);
+        emit devices->activated(devices->count() - 1);
+        m_window->findChild<QLineEdit*>(QStringLiteral("Edit1"))
+            ->setText(QStringLiteral("127.0.0.1:%1").arg(m_server.serverPort()));
+        m_window->findChild<QPushButton*>(QStringLiteral("B_connect"))->click();
+        ASSERT_TRUE(waitFor([&] { return m_server.connectionCount() == 1; }));
+        m_window->findChild<QPushButton*>(QStringLiteral("B_read"))->click();
+        ASSERT_TRUE(waitFor([&] { return !m_window->exchangeCycle().running(); }));
+    }
+
+    QTemporaryDir m_dir;
+    std::string m_root;
+    RecordingUserDialogs m_dialogs;
+    BoardServer m_server;
+    std::unique_ptr<TForm1> m_window;
+};
+
+TEST_F(FindAndWireViewTest, FindListsEveryMatchAndGoesToAShownItem) {
+    start();
+    const std::vector<QRect> boxes = boxGeometries();
+    const QSize windowSize = m_window->size();
+    EXPECT_FALSE(find().isVisible());
+
+    QStringList menus;
+    for (const QAction* menu : m_window->menuBar()->actions())
+        menus << menu->text();
+    EXPECT_EQ(menus.mid(0, 3), (QStringList{"File", "Edit", "View"}));
+    QTest::keyClick(m_window.get(), Qt::Key_F, Qt::ControlModifier);
+    ASSERT_TRUE(find().isVisible());
+    EXPECT_EQ(QApplication::focusWidget(), find().textField());
+    EXPECT_EQ(find().hitList()->count(), 0); // nothing for the empty text
+    QTest::keyClicks(find().textField(), QStringLiteral("SPEED"));
+    EXPECT_EQ(hitTexts(),
+              (std::vector<std::string>{
+                  "Speed \u2014 Drive", "Boost speed \u2014 Boost \u2014 shown when Mode is Fast",
+                  "Brake speed \u2014 Brake \u2014 shown when Enabled is checked"}));
+    // The form has not moved.
+    EXPECT_EQ(boxGeometries(), boxes);
+    EXPECT_EQ(m_window->size(), windowSize);
+
+    QTest::keyClick(find().textField(), Qt::Key_Return); // the first hit
+    EXPECT_FALSE(find().isVisible());
+    QLineEdit* speed = m_window->formView().edit(Speed);
+    EXPECT_EQ(QApplication::focusWidget(), speed);
+    ASSERT_NE(highlight(), nullptr);
+    EXPECT_EQ(highlight()->parentWidget(), speed->parentWidget());
+    EXPECT_TRUE(highlight()->geometry().contains(speed->geometry()));
+    EXPECT_TRUE(highlight()->geometry().contains(m_window->formView().label(Speed)->geometry()));
+    EXPECT_EQ(boxGeometries(), boxes);
+}
+
+// A hidden item's group is shown through the selector's own change rules: a list entry in a
+// SEL scope, a check box in a CHECK scope.
+TEST_F(FindAndWireViewTest, FindOffersTheSelectorChangeThatShowsAHiddenItem) {
+    struct Case {
+        const char* text;
+        Item item;
+        const char* explanation;
+        const char* button;
+    };
+    const Case cases[] = {
+        {"boost", BoostSpeed, "\"Boost speed\" is in the group \"Boost\", shown when Mode is Fast.",
+         "Set \"Mode\" to \"Fast\""},
+        {"brake", BrakeSpeed,
+         "\"Brake speed\" is in the group \"Brake\", shown when Enabled is checked.",
+         "Check \"Enabled\""},
+    };
+    for (const Case& c : cases) {
+        start();
+        m_window->findChild<QAction*>(QStringLiteral("FindAction"))->trigger();
+        QTest::keyClicks(find().textField(), QLatin1String(c.text));
+        ASSERT_EQ(find().hitList()->count(), 1);
+        QTest::keyClick(find().textField(), Qt::Key_Return);
+        EXPECT_TRUE(find().isVisible());
+        EXPECT_EQ(find().explanation()->text().toStdString(), c.explanation);
+        EXPECT_EQ(find().changeButton()->text().toStdString(), c.button);
+        EXPECT_FALSE(m_window->formState().inVisibleGroup(c.item));
+
+        QTest::mouseClick(find().changeButton(), Qt::LeftButton);
+        EXPECT_FALSE(find().isVisible());
+        EXPECT_TRUE(m_window->formState().inVisibleGroup(c.item));
+        QLineEdit* field = m_window->formView().edit(c.item);
+        EXPECT_TRUE(field->isVisibleTo(m_window.get()));
+        EXPECT_EQ(QApplication::focusWidget(), field);
+        // The view shows the selector as the form state has it.
+        EXPECT_EQ(m_window->formView().list(Mode)->currentIndex(), c.item == BoostSpeed ? 2 : 1);
+        EXPECT_EQ(m_window->formView().check(Enabled)->isChecked(), c.item == BrakeSpeed);
+        EXPECT_TRUE(m_dialogs.messages().empty());
+        m_window.reset();
+    }
+}
+
+// The panel comes beside the form: the window widens by it, the form stays where it was.
+TEST_F(FindAndWireViewTest, WireViewWidensTheWindowAndFollowsTheFocusedItem) {
+    start();
+    const std::vector<QRect> boxes = boxGeometries();
+    const QSize client = m_window->clientArea()->size();
+    const int width = m_window->width();
+    WirePanel& panel = m_window->wirePanel();
+    EXPECT_TRUE(panel.isHidden());
+
+    m_window->findChild<QAction*>(QStringLiteral("WireViewAction"))->trigger();
+    ASSERT_TRUE(panel.isVisible());
+    EXPECT_EQ(m_window->width(), width + panel.width());
+    EXPECT_EQ(m_window->clientArea()->size(), client);
+    EXPECT_EQ(m_window->clientArea()->mapTo(m_window.get(), QPoint(0, 0)).x(), 0);
+    EXPECT_EQ(boxGeometries(), boxes);
+    EXPECT_GE(panel.x(), client.width());
+
+    QLineEdit* speed = m_window->formView().edit(Speed);
+    speed->setFocus();
+    ASSERT_TRUE(waitFor([&] { return panel.item() == std::optional<std::size_t>(Speed); }));
+    EXPECT_EQ(wireText(), "Speed\n"
+                          "block $01 (1), first byte 1, 2 bytes, $ hexadecimal, range 0 to 1000\n"
+                          "form     F0 [00 64] 00 01 00 00 01\n"
+                          "read     not read yet\n"
+                          "written  not written yet\n");
+    // Typing shows at once; a value out of range has no bytes in the form row.
+    speed->selectAll();
+    QTest::keyClicks(speed, QStringLiteral("2000"));
+    ASSERT_TRUE(waitFor([&] { return wireText().find("out of range") != std::string::npos; }));
+    EXPECT_NE(wireText().find("form     out of range: 2000 lies outside its range 0 to 1000\n"),
+              std::string::npos)
+        << wireText();
+
+    // The check box: its bit is picked out, and the block as read from the board follows.
+    readBoard();
+    m_window->formView().check(Enabled)->setFocus();
+    ASSERT_TRUE(waitFor([&] { return panel.item() == std::optional<std::size_t>(Enabled); }));
+    ASSERT_TRUE(waitFor([&] { return wireText().find("read     F0") != std::string::npos; }));
+    EXPECT_EQ(wireText(), "Enabled\n"
+                          "block $01 (1), first byte 3, bit 2 of byte 3\n"
+                          "form     F0 01 2C [04] 02 00 00 01  bit 2 = 1\n"
+                          "read     F0 01 2C [04] 02 00 00 81  bit 2 = 1\n"
+                          "written  not written yet\n"
+                          "> F0 00 00 00 00 00 00 81 1\n"
+                          "received: F0,01,2C,04,02,00,00,81\n");
+
+    // Hiding the panel gives the window its width back (the read has shown more groups).
+    const std::vector<QRect> shownBoxes = boxGeometries();
+    m_window->findChild<QAction*>(QStringLiteral("WireViewAction"))->trigger();
+    EXPECT_TRUE(panel.isHidden());
+    EXPECT_EQ(m_window->width(), m_window->clientArea()->width());
+    EXPECT_EQ(boxGeometries(), shownBoxes);
+}
+
+} // namespace
+} // namespace vk
