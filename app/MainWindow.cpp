@@ -468,14 +468,16 @@ void TForm1::HidDevices1DeviceChange() {
     INDEX.clear();
     m_entryPaths.clear();
     int keep = -1;
-    for (UsbDeviceEntry& entry : m_usb->scan(m_settings.VELMARKODEV, m_settings.VELMARKOPROD)) {
+    // The entries as "velmarko devices" lists them; INDEX and the paths for the USB ones.
+    const DeviceList list = m_usb->scan(m_settings.VELMARKODEV, m_settings.VELMARKOPROD);
+    for (const UsbDeviceEntry& entry : list.usbEntries()) {
         if (!keepPath.empty() && entry.path == keepPath)
-            keep = ComboBox1->count();
-        ComboBox1->addItem(qt(entry.text));
+            keep = static_cast<int>(INDEX.size());
         INDEX.push_back(entry.number);
-        m_entryPaths.push_back(std::move(entry.path));
+        m_entryPaths.push_back(entry.path);
     }
-    ComboBox1->addItem(QLatin1String(kTcpEntry));
+    for (const std::string& text : list.texts())
+        ComboBox1->addItem(qt(text));
     if (keepTcp && !m_usb->deviceConnected())
         ComboBox1->setCurrentIndex(ComboBox1->count() - 1);
     else if (keep >= 0)

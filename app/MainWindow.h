@@ -67,7 +67,7 @@ public:
     static constexpr int kClientWidth = 406;
     static constexpr int kClientHeight = 245;
     // Text of the device list's last entry, the TCP connection (recognised by its position).
-    static constexpr const char* kTcpEntry = "Tcp connection";
+    static constexpr const char* kTcpEntry = DeviceList::kTcpEntryText;
     static constexpr const char* kDefaultEndpoint = "127.0.0.1:10001";
     // Title of the box that reports a TCP connection that failed or was lost.
     static constexpr const char* kTcpErrorTitle = "TCP Error";

@@ -2,7 +2,16 @@
 
 #include "cli/ArgumentReader.h"
 
+#include <limits>
+
 namespace vk {
+namespace {
+
+// A position beyond the device list is a number all the same: "no such board" when connecting,
+// not a usage error.
+constexpr int64_t kMaxUsbPosition = std::numeric_limits<int32_t>::max();
+
+} // namespace
 
 std::optional<ExchangeOptions> parseExchangeOptions(bool reading,
                                                     const std::vector<std::string>& args) {
@@ -35,6 +44,8 @@ std::optional<ExchangeOptions> parseExchangeOptions(ExchangeCommand command,
             options.host = endpoint.host;
             options.port = endpoint.port;
             haveTcp = true;
+        } else if (option == "--usb") {
+            options.usb = numberArgument("--usb", reader.value(), 0, kMaxUsbPosition);
         } else if (option == snapshotOption)
             options.snapshot = reader.value();
         else if (option == "--fast") {
@@ -59,8 +70,10 @@ std::optional<ExchangeOptions> parseExchangeOptions(ExchangeCommand command,
         throw UsageError("-d needs a value");
     if (options.formatFile.empty())
         throw UsageError("--format FILE is missing");
-    if (!haveTcp)
-        throw UsageError("--tcp HOST:PORT is missing");
+    if (haveTcp && options.usb)
+        throw UsageError("--tcp and --usb name two boards: give one of them");
+    if (!haveTcp && !options.usb)
+        throw UsageError("--tcp HOST:PORT or --usb N is missing");
     if (!reading && options.snapshot.empty())
         throw UsageError("--in SNAPSHOT is missing");
     if (options.json && writing && !options.verify)

@@ -1,5 +1,6 @@
 #pragma once
 // The options of "velmarko read", "velmarko write" and "velmarko verify".
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -12,6 +13,9 @@ struct ExchangeOptions {
     std::string host;                     // --tcp, without brackets
     uint16_t port = 0;
     std::string endpoint; // --tcp as given, for messages
+    // --usb N: the board at position N of the device list (1 for the first entry), instead of
+    // --tcp. A position with no board behind it is found out when connecting.
+    std::optional<int64_t> usb;
     std::string snapshot; // --out (read, may be empty) or --in (write)
     bool partial = false; // write --partial: the board's values for what the file leaves out
     bool force = false;   // write --force: send values outside their range or bytes

@@ -2,6 +2,7 @@
 
 #include "cli/ArgumentReader.h"
 #include "cli/CommandApplication.h"
+#include "cli/DevicesCommand.h"
 #include "cli/DiffCommand.h"
 #include "cli/DifferenceReport.h"
 #include "cli/ExchangeOptions.h"
@@ -10,11 +11,15 @@
 #include "base/IoError.h"
 #include "base/TextFile.h"
 #include "device/ConnectionManager.h"
+#include "device/DeviceList.h"
+#include "device/UsbBoards.h"
 #include "exchange/Cycle.h"
 #include "exchange/LogLines.h"
 #include "files/Snapshot.h"
 #include "files/SnapshotCompare.h"
 #include "format/FormatParser.h"
+#include "hid/HidPlatform.h"
+#include "hid/THidDevice.h"
 #include "net/TcpTransport.h"
 #include "params/ConfigPathResolver.h"
 #include "params/LogFile.h"
@@ -41,19 +46,19 @@ constexpr int kConnectTimeoutMs = 10000;
 enum class Direction { Read, Write, Verify };
 
 const char* const kReadUsage =
-    "usage: velmarko read [-d DIR] --format FILE --tcp HOST:PORT [--out SNAPSHOT]\n"
+    "usage: velmarko read [-d DIR] --format FILE (--tcp HOST:PORT | --usb N) [--out SNAPSHOT]\n"
     "\n"
-    "Reads every block of the form that FILE describes from the board at HOST:PORT, as the\n"
+    "Reads every block of the form that FILE describes from the board, as the\n"
     "window's Read does, and writes the values of the shown items as a snapshot to SNAPSHOT\n"
     "or to stdout. The snapshot is written only when every block answered with values;\n"
     "SNAPSHOT is replaced only by a complete file (the old one stays on every failure).\n";
 
 const char* const kWriteUsage =
-    "usage: velmarko write [-d DIR] --format FILE --tcp HOST:PORT --in SNAPSHOT\n"
+    "usage: velmarko write [-d DIR] --format FILE (--tcp HOST:PORT | --usb N) --in SNAPSHOT\n"
     "                      [--partial] [--force] [--verify [--json]]\n"
     "\n"
     "Loads SNAPSHOT into the form that FILE describes, as the window's File > Load does, and\n"
-    "writes every block of the shown form to the board at HOST:PORT, as the window's Write\n"
+    "writes every block of the shown form to the board, as the window's Write\n"
     "does. Every value sent comes from a line of SNAPSHOT: a shown item that no line names,\n"
     "or a line that names no shown item, is a usage error, and nothing is sent.\n"
     "\n"
@@ -69,9 +74,10 @@ const char* const kWriteUsage =
     "                    it, with the keys \"written\" and \"board\"\n";
 
 const char* const kVerifyUsage =
-    "usage: velmarko verify [-d DIR] --format FILE --tcp HOST:PORT --in SNAPSHOT [--json]\n"
+    "usage: velmarko verify [-d DIR] --format FILE (--tcp HOST:PORT | --usb N) --in SNAPSHOT\n"
+    "                       [--json]\n"
     "\n"
-    "Reads every block of the form that FILE describes from the board at HOST:PORT, as the\n"
+    "Reads every block of the form that FILE describes from the board, as the\n"
     "window's Read does, and compares the board's values with SNAPSHOT field by field through\n"
     "the form: SNAPSHOT is loaded as the window's File > Load does, and the selectors decide\n"
     "which groups, and so which fields, count. Each field that differs is printed to stdout\n"
@@ -96,6 +102,9 @@ const char* const kCommonUsage =
     "  --format FILE     format description file\n"
     "  --tcp HOST:PORT   the board or its network bridge, e.g. 127.0.0.1:10001 or\n"
     "                    [::1]:10001; the port is a number from 1 to 65535\n"
+    "  --usb N           the USB board at line N of \"velmarko devices --format FILE\" (1 for\n"
+    "                    the first); VELMARKO_HID_SIM=FILE offers the virtual boards of FILE.\n"
+    "                    A bootloader or another vendor's device is refused (exit 3)\n"
     "  --fast            the answer-driven cycle: the next request goes out as soon as the\n"
     "                    answer is in, not on the next tick; retries, give-ups, marks and\n"
     "                    log lines as without it\n"
@@ -110,8 +119,9 @@ const char* const kCommonUsage =
     "     that no line of SNAPSHOT gives, or a line that names no shown item: nothing sent\n"
     "  3  a block was given up (each is named on stderr) or answered without values (read),\n"
     "     or the connection could not be made within 10 s or was lost (the cycle stops\n"
-    "     there); a write that stopped lists the blocks the board confirmed, those sent\n"
-    "     without confirmation and those never sent\n"
+    "     there), or --usb N names no board, a bootloader or a foreign device; a write\n"
+    "     that stopped lists the blocks the board confirmed, those sent without\n"
+    "     confirmation and those never sent\n"
     "  4  (write) \"Not all fields are filled\", or a value outside its range or its bytes:\n"
     "     nothing sent\n"
     "The exit status describes the board, not the log: when a line cannot be written to the\n"
@@ -248,6 +258,8 @@ int runExchange(Direction direction, const std::vector<std::string>& args,
             linkError = reason;
         loop.quit();
     };
+    // The USB side outlives the connection, whose link uses its device component.
+    std::unique_ptr<UsbBoards> usb;
     ConnectionManager connection;
     bool linkUp = false;
     std::optional<std::string> linkLost; // why an open link went
@@ -343,10 +355,12 @@ int runExchange(Direction direction, const std::vector<std::string>& args,
             loop.quit();
     });
     QObject::connect(&connection, &ConnectionManager::linkLost, &loop,
-                     [&](ConnectionState::Link, const QString& reason, bool) {
-                         const std::string text = reason.isEmpty()
-                                                      ? "the connection was closed by the board"
-                                                      : reason.toStdString();
+                     [&](ConnectionState::Link kind, const QString& reason, bool) {
+                         std::string text = reason.toStdString();
+                         if (text.empty())
+                             text = kind == ConnectionState::Link::Usb
+                                        ? "the board is gone (unplugged, or its device failed)"
+                                        : "the connection was closed by the board";
                          if (!linkUp)
                              stopWith(text); // no connection: no cycle to finish
                          else if (!linkLost)
@@ -355,10 +369,49 @@ int runExchange(Direction direction, const std::vector<std::string>& args,
     QObject::connect(&connectTimeout, &QTimer::timeout, &loop,
                      [&] { stopWith("no connection within 10 s"); });
     connectTimeout.start(kConnectTimeoutMs);
-    // A link that fails at once reports it from the loop, which then ends.
-    const bool connecting = connection.connectLink(
-        std::make_unique<TTCP_Client>(QString::fromStdString(options->host), options->port),
-        ConnectionState::Link::Tcp);
+    // How a failed link is named: "TCP error with HOST:PORT", "USB error with ENTRY".
+    std::string linkName = "TCP error with " + options->endpoint;
+    bool connecting = false;
+    if (options->usb) {
+        // The board at that position of the device list, as the window lists it with FILE.
+        usb = std::make_unique<UsbBoards>(makeHidPlatform(env(kHidSimulationVariable)), &messages);
+        if (!usb->platformError().empty()) {
+            err << prefix << usb->platformError() << "\n";
+            if (usb->simulated())
+                return done(kExitUsage); // the user's file of virtual boards cannot be used
+        }
+        const DeviceList list =
+            usb->scan(form.model().settings.VELMARKODEV, form.model().settings.VELMARKOPROD);
+        const UsbDeviceEntry* entry = list.usbEntryAt(*options->usb);
+        if (!entry) {
+            err << prefix << "--usb " << *options->usb << ": the device list holds "
+                << list.usbEntries().size() << " USB board"
+                << (list.usbEntries().size() == 1 ? "" : "s")
+                << " (1 for the first; \"velmarko devices --format FILE\" lists them)\n";
+            if (list.usbEntries().empty())
+                err << prefix << noUsbBoardHint(usb->simulated()) << "\n";
+            return done(kExitNotAnswered);
+        }
+        linkName = "USB error with \"" + entry->text + "\"";
+        // A device that cannot be opened is reported from the loop, which then ends.
+        if (connection.openLink(usb->link(entry->number), ConnectionState::Link::Usb)) {
+            const int32_t vendor = usb->device().GETVENDORID();
+            const int32_t device = usb->device().GETPRODUCTID();
+            if (!isBoardApplication(vendor, device)) {
+                connection.disconnectLink();
+                err << prefix << kNotTheBoardText << "\n"
+                    << prefix << "--usb " << *options->usb << " is \"" << entry->text << "\"\n";
+                return done(kExitNotAnswered);
+            }
+            connection.acceptLink(vendor, device);
+            connecting = true;
+        }
+    } else {
+        // A link that fails at once reports it from the loop, which then ends.
+        connecting = connection.connectLink(
+            std::make_unique<TTCP_Client>(QString::fromStdString(options->host), options->port),
+            ConnectionState::Link::Tcp);
+    }
     loop.exec();
 
     const auto endProgress = [&] {
@@ -372,7 +425,7 @@ int runExchange(Direction direction, const std::vector<std::string>& args,
         for (const int32_t block : cycle.givenUpBlocks())
             err << prefix << notRespondingLogLine(block) << "\n";
         if (linkError) {
-            err << prefix << "TCP error with " << options->endpoint << ": " << *linkError << "\n";
+            err << prefix << linkName << ": " << *linkError << "\n";
             return kExitNotAnswered;
         }
         if (!cycle.givenUpBlocks().empty())
@@ -454,7 +507,7 @@ int runExchange(Direction direction, const std::vector<std::string>& args,
         for (const int32_t block : cycle.givenUpBlocks())
             err << prefix << notRespondingLogLine(block) << "\n";
         if (linkError)
-            err << prefix << "TCP error with " << options->endpoint << ": " << *linkError << "\n";
+            err << prefix << linkName << ": " << *linkError << "\n";
         if (!linkError && cycle.givenUpBlocks().empty())
             return done(kExitDone);
         std::vector<int32_t> sent = cycle.sentBlocks();

@@ -6,6 +6,7 @@
 #include "cli/StandardOutput.h"
 #ifdef VK_WITH_QT
 #include "cli/BoardCommand.h"
+#include "cli/DevicesCommand.h"
 #include "cli/ReadWriteCommand.h"
 #endif
 
@@ -27,11 +28,13 @@ int usage(std::ostream& out, int status) {
 #ifdef VK_WITH_QT
            "  board [--listen HOST:PORT] [--format FILE] [--verbose] [failure modes]\n"
            "                             run a simulated board on TCP (see board --help)\n"
-           "  read [-d DIR] --format FILE --tcp HOST:PORT [--out SNAPSHOT]\n"
+           "  devices [--format FILE] [--json]\n"
+           "                             list the USB boards and the TCP entry, as the window\n"
+           "  read [-d DIR] --format FILE (--tcp HOST:PORT | --usb N) [--out SNAPSHOT]\n"
            "                             read a board into a snapshot file\n"
-           "  write [-d DIR] --format FILE --tcp HOST:PORT --in SNAPSHOT\n"
+           "  write [-d DIR] --format FILE (--tcp HOST:PORT | --usb N) --in SNAPSHOT\n"
            "                             write a snapshot file to a board\n"
-           "  verify [-d DIR] --format FILE --tcp HOST:PORT --in SNAPSHOT [--json]\n"
+           "  verify [-d DIR] --format FILE (--tcp HOST:PORT | --usb N) --in SNAPSHOT [--json]\n"
            "                             compare a board with a snapshot file\n"
 #endif
         ;
@@ -50,6 +53,8 @@ int runCommand(const std::string& command, const std::vector<std::string>& args)
 #ifdef VK_WITH_QT
     if (command == "board")
         return vk::runBoardCommand(args, std::cout, std::cerr);
+    if (command == "devices")
+        return vk::runDevicesCommand(args, std::cout, std::cerr);
     if (command == "read")
         return vk::runReadCommand(args, std::cout, std::cerr);
     if (command == "write")

@@ -23,7 +23,7 @@ UsbBoards::~UsbBoards() {
     m_device.reset();
 }
 
-std::vector<UsbDeviceEntry> UsbBoards::scan(int32_t VELMARKODEV, int32_t VELMARKOPROD) {
+DeviceList UsbBoards::scan(int32_t VELMARKODEV, int32_t VELMARKOPROD) {
     m_devices->CHECKHIDDEVICES();
     std::vector<UsbDeviceEntry> entries;
     const uint16_t count = m_devices->GETNUMBEROFHIDDEVICES();
@@ -44,7 +44,7 @@ std::vector<UsbDeviceEntry> UsbBoards::scan(int32_t VELMARKODEV, int32_t VELMARK
             // A device that cannot be asked is left out; the others are listed.
         }
     }
-    return entries;
+    return DeviceList(std::move(entries));
 }
 
 std::unique_ptr<Transport> UsbBoards::link(uint16_t number) {

@@ -2,7 +2,7 @@
 // The USB side of the connection: the HID platform (hidapi with the udev monitor, or the virtual
 // boards of VELMARKO_HID_SIM), the list component with its change notification, the one device
 // component, the device list's USB entries and the link to one of them.
-#include "device/UsbDeviceEntry.h"
+#include "device/DeviceList.h"
 #include "hid/HidPlatform.h"
 
 #include <QObject>
@@ -32,10 +32,11 @@ public:
     const std::string& platformError() const { return m_platform.error; }
     bool simulated() const { return m_platform.simulated; }
 
-    // A fresh scan, then the USB entries in scan order: the devices whose ids the filter lets
-    // in (0: any), each with its text and device number. A device whose ids or strings cannot be
-    // read is left out; a device without a serial number is listed with an empty one.
-    std::vector<UsbDeviceEntry> scan(int32_t VELMARKODEV, int32_t VELMARKOPROD);
+    // A fresh scan, then the device list: the USB entries in scan order, the devices whose ids
+    // the filter lets in (0: any), each with its text and device number, and the TCP entry
+    // last. A device whose ids or strings cannot be read is left out; a device without a
+    // serial number is listed with an empty one.
+    DeviceList scan(int32_t VELMARKODEV, int32_t VELMARKOPROD);
 
     // The link to device number `number` (opened by its owner).
     std::unique_ptr<Transport> link(uint16_t number);

@@ -23,12 +23,18 @@ HidPlatform::~HidPlatform() {
 }
 
 HidPlatform makeHidPlatform() {
-    HidPlatform platform;
     const char* simulation = std::getenv(kHidSimulationVariable);
-    if (simulation && *simulation) {
+    return makeHidPlatform(simulation ? std::string(simulation) : std::string());
+}
+
+HidPlatform makeHidPlatform(const std::string& simulationFile) {
+    HidPlatform platform;
+    if (!simulationFile.empty()) {
         auto backend = std::make_unique<SimulatedHidBackend>();
-        auto file =
-            std::make_unique<SimulatedBoardFile>(QString::fromLocal8Bit(simulation), *backend);
+        auto file = std::make_unique<SimulatedBoardFile>(
+            QString::fromLocal8Bit(simulationFile.data(),
+                                   static_cast<qsizetype>(simulationFile.size())),
+            *backend);
         const std::string error = file->load();
         if (!error.empty())
             platform.error = std::string(kHidSimulationVariable) + ": " + error;

@@ -29,5 +29,8 @@ struct HidPlatform {
 
 // Call on the GUI thread, with a Qt application object in place.
 HidPlatform makeHidPlatform();
+// The same with the value of VELMARKO_HID_SIM given: the simulated boards of that file, or
+// hidapi with the udev monitor when it is empty.
+HidPlatform makeHidPlatform(const std::string& simulationFile);
 
 } // namespace vk

@@ -406,7 +406,9 @@ TEST_F(ReadWriteCommandTest, UsageAndFileErrorsExitWithTwo) {
     };
     const std::vector<Case> cases = {
         {true, {"--tcp", tcp}, "--format FILE is missing"},
-        {true, {"--format", m_format}, "--tcp HOST:PORT is missing"},
+        {true, {"--format", m_format}, "--tcp HOST:PORT or --usb N is missing"},
+        {true, {"--format", m_format, "--usb", "first"}, "--usb needs a number"},
+        {true, {"--format", m_format, "--usb", "1", "--tcp", tcp}, "give one of them"},
         {true, {"--format", m_format, "--tcp", "127.0.0.1:x"}, "--tcp needs HOST:PORT"},
         {true, {"--format", m_format, "--tcp", tcp, "--in", "x"}, "unknown argument \"--in\""},
         {false, {"--format", m_format, "--tcp", tcp}, "--in SNAPSHOT is missing"},

@@ -1,0 +1,20 @@
+#include "device/DeviceList.h"
+
+namespace vk {
+
+std::vector<std::string> DeviceList::texts() const {
+    std::vector<std::string> result;
+    result.reserve(size());
+    for (const UsbDeviceEntry& entry : m_usb)
+        result.push_back(entry.text);
+    result.emplace_back(kTcpEntryText);
+    return result;
+}
+
+const UsbDeviceEntry* DeviceList::usbEntryAt(int64_t position) const {
+    if (position < 1 || static_cast<uint64_t>(position) > m_usb.size())
+        return nullptr;
+    return &m_usb[static_cast<std::size_t>(position - 1)];
+}
+
+} // namespace vk
