@@ -635,8 +635,11 @@ void TForm1::OnDiscon(ConnectionState::Link kind, const QString& reason, bool wa
             m_dialogs.showError(reason.toStdString());
         return;
     }
+    // A TCP link the peer closed or that failed: "not connected" at once, with Read and Write
+    // disabled as a rebuild of the device list leaves them, so that no read runs against a
+    // closed link. The values stay, as such a rebuild leaves them.
     if (wasShownConnected)
-        showConnectionState();
+        resetToNotConnected(false);
     if (kind == ConnectionState::Link::Tcp)
         m_dialogs.showMessage(
             reason.isEmpty() ? std::string(kPeerClosedText) : reason.toStdString(), kTcpErrorTitle);

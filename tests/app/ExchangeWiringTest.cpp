@@ -436,6 +436,30 @@ TEST_F(ExchangeWiringTest, PeerClosingTheConnectionIsReportedAndTheCycleRunsInto
     EXPECT_TRUE(button("B_write")->isEnabled());
 }
 
+// With no activation to rebuild the device list, the lost link itself must leave the window not
+// connected: an enabled Read would empty the values and mark every field "Not received".
+TEST_F(ExchangeWiringTest, PeerClosingAnIdleConnectionLeavesTheWindowNotConnectedAtOnce) {
+    start();
+    connectToBoard();
+    runCycle("B_read");
+    ASSERT_EQ(edit(Speed)->text(), "300");
+    ASSERT_TRUE(button("B_read")->isEnabled());
+    QSignalSpy layouts(&m_window->formView(), &FormView::layoutApplied); // an activation lays out
+
+    m_server.close(); // the board hangs up while the window waits
+    ASSERT_TRUE(waitFor([&] { return !m_dialogs.messages().empty(); }));
+    EXPECT_EQ(m_dialogs.messages(),
+              (std::vector<Message>{{"The remote host closed the connection", "TCP Error"}}));
+    EXPECT_EQ(layouts.count(), 0) << "no activation since the connect";
+    EXPECT_EQ(caption(), "Connect");
+    EXPECT_FALSE(button("B_read")->isEnabled());
+    EXPECT_FALSE(button("B_write")->isEnabled());
+    button("B_read")->click();
+    EXPECT_FALSE(m_window->exchangeCycle().running());
+    EXPECT_EQ(edit(Speed)->text(), "300");
+    EXPECT_EQ(mark(Speed), Mark::None);
+}
+
 TEST_F(ExchangeWiringTest, ActivationKeepsATcpConnectionItsEntryAndTheValues) {
     start();
     connectToBoard();
