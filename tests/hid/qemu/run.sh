@@ -1,13 +1,14 @@
 #!/usr/bin/env bash
 # End-to-end test of the hidapi backend on a real kernel HID stack: boots Debian's kernel (its
 # package downloaded and unpacked, not installed) in qemu with a busybox initramfs, creates a board
-# through /dev/uhid with uhid_board and runs hid_probe against it through /dev/hidraw. The board
-# leaves after a few requests (an unplug during the reads). Exits 77 (skipped) with the reason
-# where qemu, busybox or the kernel package cannot be had.
+# through /dev/uhid with uhid_board and runs hid_probe, then "velmarko devices" and "velmarko read
+# --usb 1" against it through /dev/hidraw. The board leaves after a few requests in the probe's
+# run and in a second read (an unplug during the reads). Exits 77 (skipped) with the reason where
+# qemu, busybox or the kernel package cannot be had.
 #
-#   run.sh UHID_BOARD HID_PROBE WORK_FOLDER
+#   run.sh UHID_BOARD HID_PROBE VELMARKO WORK_FOLDER
 set -euo pipefail
-board=$(realpath "$1") probe=$(realpath "$2") work=$3
+board=$(realpath "$1") probe=$(realpath "$2") velmarko=$(realpath "$3") work=$4
 skip() { echo "SKIPPED: $*"; exit 77; }
 
 command -v qemu-system-x86_64 >/dev/null || skip "qemu-system-x86_64 is not installed (package qemu-system-x86)"
@@ -23,15 +24,22 @@ if ! ls linux-image-*.deb >/dev/null 2>&1; then
     [ -n "$package" ] || skip "no linux-image-*-amd64-unsigned package is known to apt"
     apt-get download "$package" >/dev/null 2>&1 || skip "cannot download $package"
 fi
-rm -rf kernel root && mkdir -p kernel root
-dpkg-deb -x linux-image-*.deb kernel
+# Only the kernel and the three modules, unpacked once per package (decompressing it takes a
+# while).
+if [ ! -e kernel/.unpacked ]; then
+    rm -rf kernel && mkdir -p kernel
+    dpkg-deb --fsys-tarfile linux-image-*.deb \
+        | tar -x -C kernel --wildcards './boot/vmlinuz-*' '*/hid.ko*' '*/hid-generic.ko*' '*/uhid.ko*'
+    touch kernel/.unpacked
+fi
+rm -rf root && mkdir -p root
 vmlinuz=$(ls kernel/boot/vmlinuz-* | head -1)
 modules=$(ls -d kernel/lib/modules/* | head -1)
 
 # The root file system: busybox, the two programs with their libraries, the HID modules.
 mkdir -p root/bin root/dev root/proc root/sys root/tmp root/modules
 cp "$busybox" root/bin/busybox
-for program in "$board" "$probe"; do
+for program in "$board" "$probe" "$velmarko"; do
     cp "$program" root/bin/
     for library in $(ldd "$program" | awk '/=> \//{print $3} /^[ \t]*\//{print $1}'); do
         mkdir -p "root$(dirname "$library")"
@@ -47,25 +55,83 @@ for module in hid hid-generic uhid; do
         *) cp "$file" "root/modules/$module.ko" ;;
     esac
 done
+# Blocks 3 to 5; the board answers block B with the bytes B 1 2 3 4 5, so First reads $0301,
+# Second $0203 and Third 5.
+cat > root/board.vkf <<'FORMAT'
+@Qemu board
+!V$04D8
+!D$0043
+!T20
+!C2
+[Board]
+>3
+First:val2:1:0:65535:0
+>4
+Second:val2:3:0:65535:0
+>5
+Third:val1:6:0:255:0
+FORMAT
 cat > root/init <<'INIT'
 #!/bin/busybox sh
 /bin/busybox --install -s /bin
-export PATH=/bin
+export PATH=/bin HOME=/tmp
 mount -t proc proc /proc
 mount -t sysfs sysfs /sys
 mount -t devtmpfs devtmpfs /dev
+mkdir -p /tmp/docs
 for module in hid hid-generic uhid; do insmod /modules/$module.ko; done
+plugged() { for i in $(seq 1 50); do ls /dev/hidraw* >/dev/null 2>&1 && return; sleep 0.1; done; }
+unplugged() { for i in $(seq 1 50); do ls /dev/hidraw* >/dev/null 2>&1 || return; sleep 0.1; done; }
+
 uhid_board 04D8 0043 Controller 1.2.0 3 &
-for i in 1 2 3 4 5 6 7 8 9 10; do ls /dev/hidraw* >/dev/null 2>&1 && break; sleep 0.2; done
+plugged
 QT_QPA_PLATFORM=minimal hid_probe
 echo "PROBE-STATUS $?"
+wait
+unplugged
+
+uhid_board 04D8 0043 Controller 1.2.0 &
+board=$!
+plugged
+velmarko devices --format /board.vkf | sed 's/^/DEVICES: /'
+velmarko read -d /tmp/docs --usb 1 --format /board.vkf --out /tmp/board.fmc
+echo "READ-STATUS $?"
+sed 's/^/SNAPSHOT: /' /tmp/board.fmc
+kill $board
+wait
+unplugged
+
+# The board leaves after two requests: the read of three blocks loses it on the way.
+uhid_board 04D8 0043 Controller 1.2.0 2 &
+plugged
+velmarko read -d /tmp/docs --usb 1 --format /board.vkf --out /tmp/lost.fmc
+echo "UNPLUG-STATUS $?"
+[ -e /tmp/lost.fmc ] && echo "UNPLUG-FILE: written" || echo "UNPLUG-FILE: none"
 poweroff -f
 INIT
 chmod +x root/init
-(cd root && find . | "$busybox" cpio -o -H newc 2>/dev/null | gzip -1) > initrd.gz
+# Not compressed: unpacking is quicker for the emulated machine than inflating.
+(cd root && find . | "$busybox" cpio -o -H newc 2>/dev/null) > initrd.cpio
 
 # Product id 0043: the kernel's HID core would ignore 04D8:0042 without the usbhid quirk.
-timeout 300 qemu-system-x86_64 -m 512 -nographic -no-reboot -kernel "$vmlinuz" \
-    -initrd initrd.gz -append "console=ttyS0 panic=-1 quiet" > console.log 2>&1 || true
-grep -E "^(device |probe:|uhid_board:|PROBE-STATUS)" console.log | tr -d '\r' || true
-grep -q "PROBE-STATUS 0" console.log
+# KVM where the machine offers it, else software emulation.
+timeout 300 qemu-system-x86_64 -accel kvm -accel tcg -m 768 -nographic -no-reboot \
+    -kernel "$vmlinuz" -initrd initrd.cpio -append "console=ttyS0 panic=-1 quiet" > console.log 2>&1 || true
+tr -d '\r' < console.log > guest.log
+grep -E "^(device |probe:|uhid_board:|PROBE-STATUS|DEVICES:|velmarko|READ-STATUS|SNAPSHOT:|UNPLUG)" \
+    guest.log || true
+
+failed=0
+expect() {
+    grep -qxF -- "$1" guest.log || { echo "FAILED: no line \"$1\""; failed=1; }
+}
+expect "PROBE-STATUS 0"
+expect "DEVICES: Controller 1.2.0 VID 04D8 PID 0043"
+expect "DEVICES: Tcp connection"
+expect "READ-STATUS 0"
+expect 'SNAPSHOT: $03, 1, 0,"First",769'
+expect 'SNAPSHOT: $04, 3, 0,"Second",515'
+expect 'SNAPSHOT: $05, 6, 0,"Third",5'
+expect "UNPLUG-STATUS 3"
+expect "UNPLUG-FILE: none"
+exit $failed

@@ -55,8 +55,12 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "uhid_board: /dev/uhid: %s\n", std::strerror(errno));
         return 1;
     }
-    std::signal(SIGTERM, onStop);
-    std::signal(SIGINT, onStop);
+    // Without SA_RESTART: the signal must end the blocking read of /dev/uhid, not restart it.
+    struct sigaction stop {};
+    stop.sa_handler = onStop;
+    sigemptyset(&stop.sa_mask);
+    ::sigaction(SIGTERM, &stop, nullptr);
+    ::sigaction(SIGINT, &stop, nullptr);
 
     uhid_event create{};
     create.type = UHID_CREATE2;
