@@ -8,9 +8,11 @@
 #include "app/VersionInfo.h"
 #include "app/WirePanel.h"
 #include "base/ConversionError.h"
+#include "base/TextFile.h"
 #include "device/DeviceSelection.h"
 #include "device/TcpEndpoint.h"
 #include "device/UsbDeviceEntry.h"
+#include "files/FormComparison.h"
 #include "files/FormatFileEdit.h"
 #include "files/Snapshot.h"
 #include "format/ChangeTracker.h"
@@ -43,6 +45,7 @@
 #include <QScrollArea>
 #include <QShortcut>
 #include <QShowEvent>
+#include <QSignalBlocker>
 #include <QStyle>
 #include <QTimer>
 #include <QWindow>
@@ -68,6 +71,9 @@ constexpr int kLegendCaptionOffset = 32;
 constexpr int kProgressHeight = 5; // a slim bar in the gap between L_Msg and the group boxes
 // The snapshot files' dialogs: "Firmware Config" files first, then all files.
 constexpr const char* kSnapshotFilter = "Firmware Config (*.fmc);;All (*)";
+// The ini parameter of the answer-driven exchange: "1" on, anything else off.
+constexpr const char* kFastExchangeParam = "FastExchange";
+constexpr const char* kExchangeSection = "Exchange";
 
 QString qt(const std::string& text) {
     return QString::fromStdString(text);
@@ -80,8 +86,7 @@ Widget* place(Widget* widget, const char* name, const QRect& geometry) {
     return widget;
 }
 
-QFrame* legendShape(QWidget* parent, const char* name, const QRect& geometry,
-                    Qt::GlobalColor fill) {
+QFrame* legendShape(QWidget* parent, const char* name, const QRect& geometry, const QColor& fill) {
     auto* shape = place(new QFrame(parent), name, geometry);
     shape->setFrameStyle(QFrame::Box | QFrame::Plain);
     shape->setLineWidth(1);
@@ -236,6 +241,12 @@ void TForm1::createControls() {
     Shape2 = legendShape(m_client, "Shape2", {288, 221, 31, 17}, Qt::red);
     Label2 =
         place(new QLabel(QStringLiteral("Out of range"), m_client), "Label2", {320, 224, 67, 15});
+    Shape3 =
+        legendShape(m_client, "Shape3", {400, 221, 31, 17}, FormView::markColor(Mark::Differs));
+    Label3 = place(new QLabel(QStringLiteral("Differs from file"), m_client), "Label3",
+                   {432, 224, 67, 15});
+    Shape3->hide();
+    Label3->hide();
 
     sizeLegend();
 
@@ -292,6 +303,8 @@ void TForm1::createMenu() {
     MenuItem2->setObjectName(QStringLiteral("MenuItem2"));
     MenuItem3 = file->addAction(QStringLiteral("Load"), this, &TForm1::MenuItem3Click);
     MenuItem3->setObjectName(QStringLiteral("MenuItem3"));
+    CompareItem = file->addAction(QStringLiteral("Compare…"), this, &TForm1::CompareClick);
+    CompareItem->setObjectName(QStringLiteral("CompareItem"));
     MenuItem4 = file->addAction(QStringLiteral("Exit"), this, &QWidget::close);
     MenuItem4->setObjectName(QStringLiteral("MenuItem4"));
     QMenu* edit = menuBar()->addMenu(QStringLiteral("Edit"));
@@ -307,6 +320,12 @@ void TForm1::createMenu() {
     m_wireViewAction->setObjectName(QStringLiteral("WireViewAction"));
     m_wireViewAction->setCheckable(true);
     connect(m_wireViewAction, &QAction::toggled, this, &TForm1::WireViewClick);
+    QMenu* options = menuBar()->addMenu(QStringLiteral("Options"));
+    options->setObjectName(QStringLiteral("OptionsMenu"));
+    FastExchangeItem = options->addAction(QStringLiteral("Fast exchange"));
+    FastExchangeItem->setObjectName(QStringLiteral("FastExchangeItem"));
+    FastExchangeItem->setCheckable(true);
+    connect(FastExchangeItem, &QAction::toggled, this, &TForm1::FastExchangeToggled);
     resize(kClientWidth, kClientHeight + menuBarHeight(kClientWidth));
 }
 
@@ -329,8 +348,15 @@ void TForm1::FormCreate() {
 
     m_paths = GET_CONF(m_startup.args, m_startup.env);
     m_log = LogFile(m_paths.DOCPATH);
-    m_params.emplace(m_paths);
+    m_params.emplace(
+        m_paths, param_list_t{{kFastExchangeParam, "0", "", kExchangeSection, INT_T, false, ""}});
     m_params->LOAD_PARAM();
+    {
+        // The entry shows the value read; toggling it is what saves the ini file.
+        const QSignalBlocker quiet(FastExchangeItem);
+        FastExchangeItem->setChecked(m_params->value(kFastExchangeParam) == "1");
+    }
+    m_cycle->setFast(FastExchangeItem->isChecked());
 
     const StartupFormat start =
         prepareStartupFormat(m_paths.DOCPATH, m_startup.args, m_startup.masterCopy);
@@ -384,10 +410,15 @@ void TForm1::sizeLegend() {
     const int shape2Left = std::max(kShape2Left, Label1->x() + Label1->width() + 4);
     Shape2->move(shape2Left, Shape2->y());
     Label2->move(shape2Left + kLegendCaptionOffset, Label2->y());
+    Label3->resize(Label3->sizeHint().width(), Label3->height());
+    const int shape3Left = Label2->x() + Label2->width() + 12;
+    Shape3->move(shape3Left, Shape3->y());
+    Label3->move(shape3Left + kLegendCaptionOffset, Label3->y());
 }
 
 int TForm1::legendRight() const {
-    return Label2->x() + Label2->width() + 2;
+    const QLabel* last = Label3->isHidden() ? Label2 : Label3;
+    return last->x() + last->width() + 2;
 }
 
 void TForm1::VersionResize() {
@@ -395,8 +426,10 @@ void TForm1::VersionResize() {
     Version->move(Version->x(), clientHeight - Version->height() - 2);
     Label1->move(Label1->x(), Version->y());
     Label2->move(Label2->x(), Version->y());
+    Label3->move(Label3->x(), Version->y());
     Shape1->move(Shape1->x(), clientHeight - Shape1->height() - 2);
     Shape2->move(Shape2->x(), Shape1->y());
+    Shape3->move(Shape3->x(), Shape1->y());
 }
 
 void TForm1::fill_formlist(const std::string& SELECTED) {
@@ -617,6 +650,9 @@ void TForm1::Timer2Timer() {
 
 void TForm1::send_data(const THidData& DATA) {
     m_connections.send(DATA);
+    // A request of the answer-driven cycle has one whole interval of Timer1 for its answer.
+    if (m_cycle->fast() && Timer1->isActive())
+        Timer1->start();
 }
 
 void TForm1::OnData(const THidData& DATA) {
@@ -707,7 +743,9 @@ void TForm1::MenuItem3Click() {
     // The load is one undo step; one that went through sets the values to revert to.
     m_tracker->beginLoad();
     try {
-        const SnapshotLoadResult result = loadSnapshotFile(*m_state, path);
+        const std::string text = readTextFile(path);
+        m_state->clearComparison();
+        const SnapshotLoadResult result = loadSnapshot(*m_state, text);
         m_tracker->endLoad(result.ok());
         if (!result.ok())
             m_dialogs.showError(path + ": " + result.error);
@@ -747,6 +785,40 @@ void TForm1::updateTakeBackActions() {
                                 m_tracker->canRevert(static_cast<std::size_t>(item)));
     MenuRevertAll->setEnabled(idle && m_tracker->canRevertAll());
     MenuUndo->setEnabled(idle && m_tracker->canUndo());
+}
+
+void TForm1::CompareClick() {
+    const std::string path = m_dialogs.getOpenFileName("Compare", m_paths.DOCPATH, kSnapshotFilter);
+    if (path.empty())
+        return;
+    try {
+        const FormComparison comparison(*m_state, readTextFile(path));
+        if (!comparison.ok()) {
+            m_dialogs.showError(path + ": " + comparison.error() + "; nothing was compared");
+            return;
+        }
+        comparison.mark(*m_state);
+        if (Label3->isHidden()) {
+            Shape3->show();
+            Label3->show();
+            // The window widens to the new legend entry.
+            applyLayout(m_state->windowWidth(), m_state->clientHeight());
+        }
+    } catch (const std::exception& error) {
+        m_dialogs.showError(error.what());
+    }
+}
+
+void TForm1::FastExchangeToggled(bool on) {
+    m_cycle->setFast(on);
+    if (!m_params)
+        return;
+    m_params->setValue(kFastExchangeParam, on ? "1" : "0");
+    try {
+        m_params->SAVE_PARAM();
+    } catch (const std::exception& error) {
+        m_dialogs.showError(error.what()); // the choice holds until the program ends
+    }
 }
 
 void TForm1::B_EditClick() {

@@ -147,8 +147,14 @@ public slots:
     // File > Save: the shown values to a snapshot file chosen in a save dialog.
     void MenuItem2Click();
     // File > Load: a snapshot file's values into the form by block and position, then the
-    // layout; nothing is sent to the board.
+    // layout; nothing is sent to the board. The marks of a comparison go.
     void MenuItem3Click();
+    // File > Compare: marks each shown field whose value differs from a snapshot file chosen in
+    // an open dialog, with the file's value in its tooltip; no value changes, nothing is sent.
+    // A file that cannot be read or compared is reported and changes nothing.
+    void CompareClick();
+    // Options > Fast exchange: the answer-driven cycle on or off, kept in the ini file.
+    void FastExchangeToggled(bool on);
     // Opens the chosen or typed format file of the documents folder in the editor; after a
     // save, rebuilds the form from it. The form list is refilled in every case.
     void B_EditClick();
@@ -244,13 +250,17 @@ private:
     QLabel* Label1 = nullptr;
     QFrame* Shape2 = nullptr;
     QLabel* Label2 = nullptr;
+    QFrame* Shape3 = nullptr; // legend of "Differs from file", shown from the first comparison
+    QLabel* Label3 = nullptr;
     QLabel* L_Msg = nullptr;
     QProgressBar* Progress = nullptr; // block position of a running cycle, under L_Msg
     QTimer* Timer1 = nullptr;
     QTimer* Timer2 = nullptr;
-    QAction* MenuItem2 = nullptr; // File > Save
-    QAction* MenuItem3 = nullptr; // File > Load
-    QAction* MenuItem4 = nullptr; // File > Exit
+    QAction* MenuItem2 = nullptr;        // File > Save
+    QAction* MenuItem3 = nullptr;        // File > Load
+    QAction* MenuItem4 = nullptr;        // File > Exit
+    QAction* CompareItem = nullptr;      // File > Compare…
+    QAction* FastExchangeItem = nullptr; // Options > Fast exchange
     QAction* MenuRevertField = nullptr;
     QAction* MenuRevertAll = nullptr;
     QAction* MenuUndo = nullptr;

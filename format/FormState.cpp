@@ -66,6 +66,7 @@ void FormState::setText(size_t item, const std::string& text) {
         return;
     const ItemValue before = m_values[item];
     m_values[item].text = text;
+    dropComparison(item);
     EditOnChange(item);
     notifyItem(item);
     valueChanged(item, before);
@@ -76,6 +77,7 @@ void FormState::setChecked(size_t item, bool checked) {
         return;
     const ItemValue before = m_values[item];
     m_values[item].checked = checked;
+    dropComparison(item);
     notifyItem(item);
     DefaultForm();
     valueChanged(item, before);
@@ -89,6 +91,7 @@ void FormState::setSelected(size_t item, int index) {
         return;
     const ItemValue before = m_values[item];
     m_values[item].selected = index;
+    dropComparison(item);
     notifyItem(item);
     DefaultForm();
     valueChanged(item, before);
@@ -106,6 +109,30 @@ void FormState::setChanged(size_t item, bool changed) {
         return;
     m_values[item].changed = changed;
     notifyItem(item);
+}
+
+void FormState::markDiffers(size_t item, FileValue fileValue) {
+    ItemValue& v = m_values[item];
+    v.fileValue = std::move(fileValue);
+    if (v.mark == Mark::None)
+        v.mark = Mark::Differs;
+    notifyItem(item);
+}
+
+// The comparison no longer describes the item once its value changed.
+void FormState::dropComparison(size_t item) {
+    ItemValue& v = m_values[item];
+    if (!v.fileValue && v.mark != Mark::Differs)
+        return;
+    v.fileValue.reset();
+    if (v.mark == Mark::Differs)
+        v.mark = Mark::None;
+    notifyItem(item);
+}
+
+void FormState::clearComparison() {
+    for (size_t i = 0; i < m_values.size(); ++i)
+        dropComparison(i);
 }
 
 std::string FormState::selectorKey(size_t s, std::vector<std::string>* problems) {
@@ -193,8 +220,10 @@ void FormState::EditOnChange(size_t item) {
 }
 
 void FormState::Clear_Errors() {
-    for (size_t i = 0; i < m_values.size(); ++i)
+    for (size_t i = 0; i < m_values.size(); ++i) {
+        dropComparison(i);
         setMark(i, Mark::None);
+    }
 }
 
 void FormState::Clear_Fields() {

@@ -6,12 +6,21 @@
 #include "format/MessageSink.h"
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <vector>
 
 namespace vk {
 
-enum class Mark { None, Red, Yellow, SkyBlue };
+// Differs: the value differs from a snapshot file the form was compared with.
+enum class Mark { None, Red, Yellow, SkyBlue, Differs };
+
+// What a compared snapshot file gives an item whose value differs from it.
+struct FileValue {
+    bool given = false; // false: the file does not show the item
+    std::string text;   // as the file's line writes the value
+    bool operator==(const FileValue&) const = default;
+};
 
 struct ItemValue {
     std::string text; // edit field
@@ -20,6 +29,8 @@ struct ItemValue {
     Mark mark = Mark::None;
     bool enabled = true;
     bool changed = false; // differs from the value last read or loaded (the changed mark)
+    // Set while a comparison with a snapshot file found the item different.
+    std::optional<FileValue> fileValue;
 };
 
 struct BoxPlacement {
@@ -72,6 +83,12 @@ public:
                      int index); // runs DefaultForm; an index beyond the entries is refused
     void setMark(size_t item, Mark mark);
     void setChanged(size_t item, bool changed);
+    // The item differs from a compared snapshot file that gives it `fileValue`. It is marked
+    // Differs unless it carries another mark, which reports a fault and stays. A change of the
+    // item's value, Clear_Errors and clearComparison take this back.
+    void markDiffers(size_t item, FileValue fileValue);
+    // Takes back every item's comparison with a snapshot file; other marks stay.
+    void clearComparison();
 
     // The current key of selector `s`: "*" when no item gives one. A selector that names an
     // item of the wrong kind adds its message ("list select error line N" / "check select
@@ -86,6 +103,7 @@ public:
     void disp_enable(bool state);
 
 private:
+    void dropComparison(size_t item);
     void notifyItem(size_t item) {
         if (m_observer)
             m_observer->itemChanged(static_cast<int>(item));

@@ -76,6 +76,8 @@ QColor FormView::markColor(Mark mark) {
         return QColor(255, 255, 0);
     case Mark::SkyBlue:
         return QColor(166, 202, 240);
+    case Mark::Differs:
+        return QColor(190, 240, 190); // light green
     case Mark::None:
         break;
     }
@@ -204,6 +206,7 @@ void FormView::createItem(int index, const TItem& item) {
         control->setVisible(false);
     w.markable = control && !item.HIDDEN;
     showMark(w, value.mark);
+    showFileValue(w, value);
     showEnabled(w, value.enabled);
     showChanged(w, value.changed);
 }
@@ -301,6 +304,7 @@ void FormView::showValue(int index, const TItem& item, const ItemValue& value) {
         break;
     }
     showMark(w, value.mark);
+    showFileValue(w, value);
     showEnabled(w, value.enabled);
     showChanged(w, value.changed);
 }
@@ -319,6 +323,24 @@ void FormView::showChanged(ItemWidgets& w, bool changed) {
     w.changedMarker->setVisible(changed);
     if (changed)
         w.changedMarker->raise();
+}
+
+QString FormView::fileValueToolTip(const ItemValue& value) {
+    if (!value.fileValue)
+        return QString();
+    if (!value.fileValue->given)
+        return QStringLiteral("In the file: (not shown)");
+    if (value.fileValue->text.empty())
+        return QStringLiteral("In the file: (empty)");
+    return QStringLiteral("In the file: ") + fromUtf8(value.fileValue->text);
+}
+
+void FormView::showFileValue(ItemWidgets& w, const ItemValue& value) {
+    const QString tip = fileValueToolTip(value);
+    for (QWidget* control : {static_cast<QWidget*>(w.edit), w.panel, static_cast<QWidget*>(w.check),
+                             static_cast<QWidget*>(w.list)})
+        if (control && control->toolTip() != tip)
+            control->setToolTip(tip);
 }
 
 void FormView::showMark(ItemWidgets& w, Mark mark) {

@@ -9,6 +9,7 @@
 #include <QColor>
 #include <QObject>
 #include <QPointer>
+#include <QString>
 #include <vector>
 
 class QCheckBox;
@@ -54,6 +55,9 @@ public:
 
     // The background colour of a mark; invalid for Mark::None (the control's own background).
     static QColor markColor(Mark mark);
+    // The tooltip of an item compared with a snapshot file: the file's value; empty when no
+    // comparison marks the item.
+    static QString fileValueToolTip(const ItemValue& value);
 
     void itemChanged(int index) override;
     void layoutChanged() override;
@@ -91,6 +95,7 @@ private:
     void createItem(int index, const TItem& item);
     void showValue(int index, const TItem& item, const ItemValue& value);
     void showMark(ItemWidgets& w, Mark mark);
+    void showFileValue(ItemWidgets& w, const ItemValue& value);
     void showEnabled(ItemWidgets& w, bool enabled);
     static void showChanged(ItemWidgets& w, bool changed);
 

@@ -63,6 +63,22 @@ void ParamStore::applyLine(std::string_view line) {
     }
 }
 
+std::string ParamStore::value(std::string_view NAME) const {
+    for (const param_t& param : m_params)
+        if (param.NAME == NAME)
+            return param.VALUE;
+    return std::string();
+}
+
+void ParamStore::setValue(std::string_view NAME, std::string VALUE) {
+    for (param_t& param : m_params) {
+        if (param.NAME == NAME && param.VALUE != VALUE) {
+            param.VALUE = VALUE;
+            m_modified = true;
+        }
+    }
+}
+
 std::string ParamStore::iniText() {
     GET_SECTIONS(m_sections);
     std::string text;

@@ -62,6 +62,12 @@ public:
     std::string iniPath() const { return m_configPath + m_configFile; }
     std::string backupPath() const;
 
+    // The value of the declared parameter NAME; empty when none is declared under that name.
+    std::string value(std::string_view NAME) const;
+    // Sets the value of the declared parameter NAME (nothing when none is declared); the file
+    // changes with the next SAVE_PARAM.
+    void setValue(std::string_view NAME, std::string VALUE);
+
     const param_list_t& PARAM_LIST() const { return m_params; }
     std::int32_t PARAM_LEN() const { return static_cast<std::int32_t>(m_params.size()); }
     const section_list_t& SECTION_LIST() const { return m_sections; }

@@ -546,5 +546,38 @@ TEST_F(ExchangeWiringTest, LoadingASnapshotWhileConnectedSendsNothingUntilWrite)
     EXPECT_TRUE(m_dialogs.messages().empty());
 }
 
+// Options > Fast exchange is kept in the ini file; with it a read sends each request as soon as
+// the answer before it came, not on the next tick of Timer1.
+TEST_F(ExchangeWiringTest, FastExchangeIsRememberedAndReadsAnswerDriven) {
+    // Ticks of a second: the tick-driven read of the three blocks takes seven of them.
+    std::string format = kFormat;
+    format.replace(format.find("!T10\n"), 5, "!T1000\n");
+    writeFile(doc() + "format.vkf", format);
+    start();
+    auto* fast = m_window->findChild<QAction*>(QStringLiteral("FastExchangeItem"));
+    ASSERT_NE(fast, nullptr);
+    ASSERT_FALSE(fast->isChecked());
+    EXPECT_FALSE(m_window->exchangeCycle().fast());
+    fast->trigger();
+    EXPECT_TRUE(m_window->exchangeCycle().fast());
+    EXPECT_NE(readFile(m_root + "conf/velmarko.ini").find("FastExchange = 1"), std::string::npos);
+
+    m_window.reset();
+    start();
+    fast = m_window->findChild<QAction*>(QStringLiteral("FastExchangeItem"));
+    EXPECT_TRUE(fast->isChecked());
+    EXPECT_TRUE(m_window->exchangeCycle().fast());
+    connectToBoard();
+    int ticks = 0;
+    QObject::connect(control<QTimer>("Timer1"), &QTimer::timeout, [&ticks] { ++ticks; });
+    runCycle("B_read");
+    EXPECT_LE(ticks, 2); // the first request goes on a tick, the answers send the others
+    EXPECT_EQ(edit(Speed)->text(), "300");
+    EXPECT_EQ(edit(Limit)->text(), "42");
+    EXPECT_EQ(edit(Boost)->text(), "7");
+    EXPECT_TRUE(m_window->exchangeCycle().givenUpBlocks().empty());
+    EXPECT_TRUE(m_dialogs.messages().empty());
+}
+
 } // namespace
 } // namespace vk

@@ -203,7 +203,18 @@ TEST_F(MainWindowTest, FixedControlsHaveTheirDesignGeometryAndTexts) {
     QStringList entries;
     for (const QAction* entry : menus[0]->menu()->actions())
         entries << entry->text();
-    EXPECT_EQ(entries, (QStringList{"Save", "Load", "Exit"}));
+    EXPECT_EQ(entries, (QStringList{"Save", "Load", QStringLiteral("Compare…"), "Exit"}));
+    const QMenu* options = window->findChild<QMenu*>(QStringLiteral("OptionsMenu"));
+    ASSERT_NE(options, nullptr);
+    EXPECT_EQ(options->title(), "Options");
+    ASSERT_EQ(options->actions().size(), 1);
+    const QAction* fast = options->actions()[0];
+    EXPECT_EQ(fast->text(), "Fast exchange");
+    EXPECT_TRUE(fast->isCheckable());
+    EXPECT_FALSE(fast->isChecked()); // off until a user asks
+    // The legend of a comparison comes with the first one.
+    EXPECT_TRUE(control(*window, "Shape3")->isHidden());
+    EXPECT_TRUE(control(*window, "Label3")->isHidden());
 }
 
 TEST_F(MainWindowTest, StartUpBuildsTheFormFromTheWorkingCopy) {

@@ -94,6 +94,54 @@ TEST(FormState, ClearErrorsTakesEveryMarkOff) {
         EXPECT_EQ(state.value(i).mark, Mark::None) << state.items()[i].label;
 }
 
+// A comparison with a snapshot file marks an item until its value changes or the marks are
+// cleared; a fault mark (out of range, not received) stays in sight and keeps its colour.
+TEST(FormState, ComparisonMarkLastsUntilTheValueChangesOrTheMarksAreCleared) {
+    const std::string form = "[G]\n>1\nA:val1:1:0:100:9\nB:val1:2:0:100:1\nC:check:3:0:1\n"
+                             "D:select:4:x;y:y\n";
+    const vk::FileValue file{true, "50"};
+    struct Case {
+        const char* name;
+        void (*after)(FormState&);
+        size_t item; // the item looked at
+        bool marked; // the comparison still marks it
+    };
+    const Case cases[] = {
+        {"nothing", [](FormState&) {}, 0, true},
+        {"another item changes", [](FormState& s) { s.setText(1, "2"); }, 0, true},
+        {"the same text again", [](FormState& s) { s.setText(0, "9"); }, 0, true},
+        {"edit", [](FormState& s) { s.setText(0, "10"); }, 0, false},
+        {"check", [](FormState& s) { s.setChecked(2, false); }, 2, false},
+        {"list", [](FormState& s) { s.setSelected(3, 0); }, 3, false},
+        {"Clear_Errors", [](FormState& s) { s.Clear_Errors(); }, 0, false},
+        {"clearComparison", [](FormState& s) { s.clearComparison(); }, 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FormState state = loaded(form);
+        for (const size_t item : {0u, 2u, 3u})
+            state.markDiffers(item, file);
+        c.after(state);
+        EXPECT_EQ(state.value(c.item).mark, c.marked ? Mark::Differs : Mark::None);
+        EXPECT_EQ(state.value(c.item).fileValue.has_value(), c.marked);
+    }
+
+    FormState state = loaded(form);
+    state.setText(0, "150");
+    state.setMark(1, Mark::Yellow);
+    state.markDiffers(0, file);
+    state.markDiffers(1, vk::FileValue{false, ""});
+    EXPECT_EQ(state.value(0).mark, Mark::Red);
+    EXPECT_EQ(state.value(1).mark, Mark::Yellow);
+    EXPECT_EQ(state.value(0).fileValue, file);
+    state.setText(0, "60"); // back in range, and no longer the value compared
+    EXPECT_EQ(state.value(0).mark, Mark::None);
+    EXPECT_FALSE(state.value(0).fileValue);
+    state.clearComparison();
+    EXPECT_EQ(state.value(1).mark, Mark::Yellow);
+    EXPECT_FALSE(state.value(1).fileValue);
+}
+
 TEST(FormState, ExamplesParseCleanly) {
     for (const char* name : {"motor.vkf", "minimal.vkf"}) {
         SCOPED_TRACE(name);
