@@ -4,21 +4,58 @@
 
 #include <cerrno>
 #include <cstring>
-#include <fstream>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace vk {
 
-LogFile::LogFile(const std::string& DOCPATH) : m_path(DOCPATH + kLogFileName) {}
+struct LogFile::OpenFile {
+    int fd = -1;
+
+    ~OpenFile() { close(); }
+    void close() {
+        if (fd >= 0)
+            ::close(fd);
+        fd = -1;
+    }
+    // True while the path names the file that is open.
+    bool stillAt(const std::string& path) const {
+        struct stat named {};
+        struct stat open {};
+        return fd >= 0 && ::stat(path.c_str(), &named) == 0 && ::fstat(fd, &open) == 0 &&
+               named.st_dev == open.st_dev && named.st_ino == open.st_ino;
+    }
+};
+
+LogFile::LogFile(const std::string& DOCPATH)
+    : m_path(DOCPATH + kLogFileName), m_file(std::make_shared<OpenFile>()) {}
 
 void LogFile::LOG(const std::string& STR) const {
-    errno = 0;
-    std::ofstream file(m_path, std::ios::binary | std::ios::app);
-    if (!file)
-        throw IoError("Cannot open log file \"" + m_path + "\": " + std::strerror(errno));
-    file << STR << "\r\n";
-    file.close();
-    if (!file)
-        throw IoError("Cannot write log file \"" + m_path + "\": " + std::strerror(errno));
+    OpenFile& file = *m_file;
+    if (!file.stillAt(m_path)) {
+        file.close();
+        errno = 0;
+        file.fd = ::open(m_path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
+        if (file.fd < 0)
+            throw IoError("Cannot open log file \"" + m_path + "\": " + std::strerror(errno));
+    }
+    const std::string line = STR + "\r\n";
+    const char* data = line.data();
+    std::size_t left = line.size();
+    while (left > 0) {
+        const ssize_t written = ::write(file.fd, data, left);
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0) {
+            const int error = written < 0 ? errno : ENOSPC;
+            file.close();
+            throw IoError("Cannot write log file \"" + m_path + "\": " + std::strerror(error));
+        }
+        data += written;
+        left -= static_cast<std::size_t>(written);
+    }
 }
 
 } // namespace vk

@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+
 namespace {
 
 using namespace vk::test;
@@ -25,6 +28,53 @@ TEST(LogFile, CreatesMissingFile) {
     TempFolder tmp;
     vk::LogFile(tmp.dir()).LOG("first");
     EXPECT_EQ(readFile(tmp.dir() + "velmarkoset.log"), "first\r\n");
+}
+
+// The file stays open between lines; a log that another program deletes, moves away or
+// replaces between two lines gets the next line under its name, as a file opened anew would.
+TEST(LogFile, LineAfterTheFileWasDeletedMovedOrReplacedGoesToTheFileOfThatName) {
+    struct Case {
+        const char* name;
+        void (*change)(const std::string& path);
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"deleted", [](const std::string& path) { std::filesystem::remove(path); }, "second\r\n"},
+        {"moved away", [](const std::string& path) { std::filesystem::rename(path, path + ".1"); },
+         "second\r\n"},
+        {"replaced",
+         [](const std::string& path) {
+             writeFile(path + ".new", "new file\r\n");
+             std::filesystem::rename(path + ".new", path);
+         },
+         "new file\r\nsecond\r\n"},
+        {"written to by another program",
+         [](const std::string& path) {
+             std::ofstream(path, std::ios::binary | std::ios::app) << "other\r\n";
+         },
+         "first\r\nother\r\nsecond\r\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempFolder tmp;
+        const vk::LogFile log(tmp.dir());
+        log.LOG("first");
+        c.change(log.path());
+        log.LOG("second");
+        EXPECT_EQ(readFile(log.path()), c.expected);
+    }
+}
+
+TEST(LogFile, FailedLineIsReportedAndTheNextOneOpensTheFileAgain) {
+    TempFolder tmp;
+    const vk::LogFile log(tmp.dir());
+    log.LOG("first");
+    std::filesystem::remove(log.path());
+    std::filesystem::create_directory(log.path()); // the name now leads to a folder
+    EXPECT_THROW(log.LOG("lost"), vk::IoError);
+    std::filesystem::remove(log.path());
+    log.LOG("third");
+    EXPECT_EQ(readFile(log.path()), "third\r\n");
 }
 
 TEST(LogFile, FailureRaisesIoErrorNamingTheFile) {
