@@ -696,8 +696,11 @@ void TForm1::showCycleStatus(const CycleStatus& status) {
     m_readRunning = reading;
     m_writeRunning = writing;
     updateTakeBackActions();
-    B_read->setEnabled(status.readEnabled);
-    B_write->setEnabled(status.writeEnabled);
+    // A cycle that runs into its time-outs after its link went away ends with Read and Write
+    // as the lost link left them: a Read without a link would only empty the form.
+    const bool linkUp = m_connections.connected();
+    B_read->setEnabled(status.readEnabled && linkUp);
+    B_write->setEnabled(status.writeEnabled && linkUp);
     L_Msg->setText(qt(status.message));
     L_Msg->setVisible(status.messageVisible);
     QPalette legend = Shape1->palette();

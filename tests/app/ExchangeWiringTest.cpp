@@ -432,8 +432,11 @@ TEST_F(ExchangeWiringTest, PeerClosingTheConnectionIsReportedAndTheCycleRunsInto
     EXPECT_EQ(edit(Speed)->text(), "300");
     EXPECT_EQ(edit(Limit)->text(), "42");
     EXPECT_EQ(mark(Boost), Mark::Yellow);
-    EXPECT_TRUE(button("B_read")->isEnabled());
-    EXPECT_TRUE(button("B_write")->isEnabled());
+    // The cycle's end leaves Read and Write as the lost link left them: a Read now would only
+    // empty the form and mark every field "Not received".
+    EXPECT_FALSE(m_window->exchangeCycle().running());
+    EXPECT_FALSE(button("B_read")->isEnabled());
+    EXPECT_FALSE(button("B_write")->isEnabled());
 }
 
 // With no activation to rebuild the device list, the lost link itself must leave the window not
