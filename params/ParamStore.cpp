@@ -98,11 +98,17 @@ void ParamStore::SAVE_PARAM() {
     const std::string path = iniPath();
     const std::string backup = backupPath();
     // The previous file becomes the backup and the new one is saved atomically under the ini
-    // name: whatever fails, the previous content is still there, as the ini file or as the
-    // backup. The ini file may not exist yet; neither failure of the moves matters.
+    // name. The ini file may not exist yet; neither failure of the moves matters. A save that
+    // fails (a full disk) puts the previous file back under the ini name, so that the next
+    // start reads it rather than making a new one over its backup.
     std::remove(backup.c_str());
     std::rename(path.c_str(), backup.c_str());
-    saveFileAtomically(path, iniText());
+    try {
+        saveFileAtomically(path, iniText());
+    } catch (...) {
+        std::rename(backup.c_str(), path.c_str());
+        throw;
+    }
     m_modified = false;
 }
 

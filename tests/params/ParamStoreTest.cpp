@@ -131,7 +131,7 @@ TEST_F(ParamStoreTest, ByteOrderMarkDoesNotHideTheFirstLine) {
     EXPECT_EQ(store.PARAM_LIST()[0].VALUE, "5");
 }
 
-TEST_F(ParamStoreTest, FailedSaveLeavesThePreviousFileWholeAsTheBackup) {
+TEST_F(ParamStoreTest, FailedSaveLeavesThePreviousFileWholeUnderTheIniName) {
     writeFile(m_tmp.dir() + "velmarko.ini", "previous\n");
     vk::ParamStore store(paths(),
                          {{"Big", std::string(20000, 'v'), "", "S", vk::STR_T, false, ""}});
@@ -139,9 +139,9 @@ TEST_F(ParamStoreTest, FailedSaveLeavesThePreviousFileWholeAsTheBackup) {
         vk::test::FileSizeLimit limit(4096);
         EXPECT_THROW(store.SAVE_PARAM(), vk::IoError);
     }
-    EXPECT_EQ(readFile(m_tmp.dir() + "velmarko.old"), "previous\n");
-    // No ini file cut short in its place.
-    EXPECT_FALSE(exists(m_tmp.dir() + "velmarko.ini"));
+    // Neither an ini file cut short nor none at all: the next start reads the previous file.
+    EXPECT_EQ(readFile(m_tmp.dir() + "velmarko.ini"), "previous\n");
+    EXPECT_FALSE(exists(m_tmp.dir() + "velmarko.old"));
 }
 
 } // namespace
