@@ -1,22 +1,38 @@
-// Timing of the answer-driven cycle ("velmarko read --fast") against "velmarko board" running
-// in a process of its own on loopback TCP, side by side with the round-trip time of a plain
-// request/answer loop measured in the same run. Run by hand:
+// Timing of the answer-driven cycle against "velmarko board" running in a process of its own on
+// loopback TCP, side by side with the round-trip time of a plain request/answer loop measured in
+// the same run. Run by hand:
 //
 //   fast_read_bench
+//
+// The read is timed the way the window and "velmarko read --fast" run it, over a connection that
+// is already open: the connection manager with its TCP link, the cycle with the form and its log
+// file, the cycle's timer restarted by each request. The clock runs from the first request handed
+// to the link to the last answer handled by the cycle, so it holds the 100 exchanges and nothing
+// that a read does once (connection, format parse, snapshot output). The whole command, start to
+// exit, is timed as well, on a line of its own.
 //
 // Aim: a fast read of 100 blocks takes at most 1.5 x 100 round trips, and under 50 ms; a board
 // that drops answers (--drop 0.1) is still read completely, only slower.
 #include "cli/ReadWriteCommand.h"
+#include "device/ConnectionManager.h"
+#include "exchange/Cycle.h"
+#include "format/FormState.h"
+#include "format/FormatParser.h"
 #include "net/TcpFrame.h"
+#include "net/TcpTransport.h"
+#include "params/LogFile.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QTcpSocket>
+#include <QTimer>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <unistd.h>
@@ -25,6 +41,22 @@ namespace {
 
 constexpr int kBlocks = 100;
 constexpr int kRuns = 5;
+
+std::string formatText() {
+    std::ostringstream text;
+    text << "[Blocks]\n";
+    for (int block = 0; block < kBlocks; ++block)
+        text << ">" << block << "\nValue " << block << ":val2:1:0:30000:0\n";
+    return text.str();
+}
+
+vk::THidData readRequest(int block) {
+    return vk::THidData{0xF0, 0, 0, 0, 0, 0, 0, static_cast<uint8_t>(0x80 + block), 0};
+}
+
+double elapsedMs(const QElapsedTimer& clock) {
+    return static_cast<double>(clock.nsecsElapsed()) / 1e6;
+}
 
 // "velmarko board" in its own process, listening on a free loopback port.
 class BoardProcess {
@@ -49,7 +81,7 @@ private:
     quint16 m_port = 0;
 };
 
-// Mean time of one read request and its answer over a plain socket, in milliseconds.
+// Mean time of one read request and its answer over a plain blocking socket, in milliseconds.
 double roundTripMs(quint16 port) {
     QTcpSocket socket;
     socket.connectToHost(QStringLiteral("127.0.0.1"), port);
@@ -61,25 +93,117 @@ double roundTripMs(quint16 port) {
     for (int i = 0; i < count; ++i) {
         if (i == kBlocks) // the first hundred warm the path up
             clock.start();
-        vk::THidData request{0xF0, 0, 0, 0, 0, 0, 0, static_cast<uint8_t>(0x80 + i % kBlocks), 0};
-        const vk::TRequestFrame frame = vk::buildRequestFrame(request);
+        const vk::TRequestFrame frame = vk::buildRequestFrame(readRequest(i % kBlocks));
         socket.write(reinterpret_cast<const char*>(frame.data()), frame.size());
         while (socket.bytesAvailable() < static_cast<qint64>(vk::kAnswerFrameLength))
             if (!socket.waitForReadyRead(5000))
                 return -1;
         socket.read(vk::kAnswerFrameLength);
     }
-    return static_cast<double>(clock.nsecsElapsed()) / 1e6 / (count - kBlocks);
+    return elapsedMs(clock) / (count - kBlocks);
 }
 
-// One read of the 100 blocks; its time in milliseconds and its exit status.
-std::pair<double, int> timeRead(const std::filesystem::path& dir, quint16 port, bool fast) {
+// The connection manager's TCP link to the board, open; false when it did not come up.
+bool openLink(QCoreApplication& application, vk::ConnectionManager& connection, quint16 port) {
+    bool up = false;
+    const QMetaObject::Connection upped =
+        QObject::connect(&connection, &vk::ConnectionManager::linkUp, [&] {
+            up = true;
+            application.quit();
+        });
+    const QMetaObject::Connection lost = QObject::connect(
+        &connection, &vk::ConnectionManager::linkLost, [&] { application.quit(); });
+    QTimer timeout;
+    timeout.setSingleShot(true);
+    QObject::connect(&timeout, &QTimer::timeout, [&] { application.quit(); });
+    timeout.start(10000);
+    if (connection.connectLink(std::make_unique<vk::TTCP_Client>(QStringLiteral("127.0.0.1"), port),
+                               vk::ConnectionState::Link::Tcp))
+        application.exec();
+    QObject::disconnect(upped);
+    QObject::disconnect(lost);
+    return up;
+}
+
+// 100 requests and their answers through the connection manager and the event loop, each
+// request sent from the handler of the previous answer, in milliseconds: the path the cycle
+// takes, without the cycle.
+double eventLoopPingMs(QCoreApplication& application, vk::ConnectionManager& connection) {
+    int answers = 0;
+    QElapsedTimer clock;
+    const QMetaObject::Connection answered =
+        QObject::connect(&connection, &vk::ConnectionManager::received, [&] {
+            if (++answers < kBlocks)
+                connection.send(readRequest(answers));
+            else
+                application.quit();
+        });
+    clock.start();
+    connection.send(readRequest(0));
+    application.exec();
+    QObject::disconnect(answered);
+    return elapsedMs(clock);
+}
+
+struct CycleRead {
+    double ms = -1;        // first request handed to the link to the last answer handled
+    int requests = 0;      // requests sent; kBlocks when none was repeated
+    bool complete = false; // every block read, none given up
+};
+
+// One fast read of the 100 blocks by the cycle over the open link; its lines go to `log`, or
+// nowhere when it is null.
+CycleRead cycleRead(QCoreApplication& application, vk::ConnectionManager& connection,
+                    const vk::FormModel& model, const vk::LogFile* log) {
+    vk::FormState form;
+    form.load(model);
+    form.ShowForm();
+    QTimer ticks;
+    ticks.setTimerType(Qt::PreciseTimer);
+    ticks.setInterval(std::max(1, model.settings.timerInterval));
+    CycleRead result;
+    QElapsedTimer clock;
+    vk::CycleHooks hooks;
+    hooks.send_data = [&](const vk::THidData& data) {
+        if (!clock.isValid())
+            clock.start();
+        ++result.requests;
+        connection.send(data);
+        ticks.start(); // the request has one whole interval for its answer
+    };
+    if (log)
+        hooks.LOG = [&](const std::string& line) { log->LOG(line); };
+    vk::ExchangeCycle cycle(form, hooks);
+    cycle.setFast(true);
+    const auto stopWhenDone = [&] {
+        if (cycle.running())
+            return;
+        result.ms = elapsedMs(clock);
+        application.quit();
+    };
+    const QMetaObject::Connection answered = QObject::connect(
+        &connection, &vk::ConnectionManager::received, [&](const vk::THidData& data) {
+            cycle.HandleData(data);
+            stopWhenDone();
+        });
+    QObject::connect(&ticks, &QTimer::timeout, [&] {
+        cycle.tick();
+        stopWhenDone();
+    });
+    cycle.B_readClick();
+    ticks.start();
+    cycle.tick(); // the first request goes out at once
+    application.exec();
+    QObject::disconnect(answered);
+    result.complete = cycle.givenUpBlocks().empty();
+    return result;
+}
+
+// One "velmarko read" of the 100 blocks, start to exit: its time in milliseconds and its exit
+// status.
+std::pair<double, int> timeReadCommand(const std::filesystem::path& dir, quint16 port, bool fast) {
     const std::string format = (dir / "bench.vkf").string();
-    std::ostringstream text;
-    text << "[Blocks]\n";
-    for (int block = 0; block < kBlocks; ++block)
-        text << ">" << block << "\nValue " << block << ":val2:1:0:30000:0\n";
-    std::ofstream(format) << text.str();
+    std::ofstream(format) << formatText();
     std::vector<std::string> args{"-d",   dir.string(), "--format",
                                   format, "--tcp",      "127.0.0.1:" + std::to_string(port)};
     if (fast)
@@ -88,7 +212,7 @@ std::pair<double, int> timeRead(const std::filesystem::path& dir, quint16 port, 
     QElapsedTimer clock;
     clock.start();
     const int code = vk::runReadCommand(args, out, err);
-    return {static_cast<double>(clock.nsecsElapsed()) / 1e6, code};
+    return {elapsedMs(clock), code};
 }
 
 } // namespace
@@ -98,22 +222,41 @@ int main(int argc, char** argv) {
     const std::filesystem::path dir =
         std::filesystem::temp_directory_path() / ("vk-fast-bench-" + std::to_string(getpid()));
     std::filesystem::create_directories(dir);
+    const vk::LogFile log(dir.string() + "/");
+    const vk::FormModel model = vk::parseFormat(formatText(), {});
     {
         const BoardProcess board({});
+        vk::ConnectionManager connection;
+        if (!openLink(application, connection, board.port())) {
+            std::printf("no connection to the board on port %u\n", board.port());
+            return 1;
+        }
+        cycleRead(application, connection, model, &log); // warms the path up
         for (int run = 0; run < kRuns; ++run) {
             const double rtt = roundTripMs(board.port());
-            const auto [ms, code] = timeRead(dir, board.port(), true);
-            std::printf("round trip %.3f ms; fast read of %d blocks %.1f ms = %.2f x %d round "
-                        "trips (aim <= 1.5, < 50 ms), exit %d\n",
-                        rtt, kBlocks, ms, ms / (kBlocks * rtt), kBlocks, code);
+            const double ping = eventLoopPingMs(application, connection);
+            const CycleRead read = cycleRead(application, connection, model, &log);
+            const CycleRead unlogged = cycleRead(application, connection, model, nullptr);
+            std::printf("round trip %.3f ms; fast read of %d blocks %.2f ms = %.2f x %d round "
+                        "trips (aim <= 1.5, < 50 ms), %d requests, %s; event-loop ping loop "
+                        "%.2f ms = %.2f x; the read without its log file %.2f ms = %.2f x\n",
+                        rtt, kBlocks, read.ms, read.ms / (kBlocks * rtt), kBlocks, read.requests,
+                        read.complete ? "complete" : "blocks given up", ping,
+                        ping / (kBlocks * rtt), unlogged.ms, unlogged.ms / (kBlocks * rtt));
         }
-        const auto [ticked, code] = timeRead(dir, board.port(), false);
+        connection.disconnectLink();
+        for (int run = 0; run < 3; ++run) {
+            const auto [ms, code] = timeReadCommand(dir, board.port(), true);
+            std::printf("the whole \"read --fast\" command, start to exit: %.1f ms, exit %d\n", ms,
+                        code);
+        }
+        const auto [ticked, code] = timeReadCommand(dir, board.port(), false);
         std::printf("the same read tick-driven at 100 ms: %.0f ms, exit %d\n", ticked, code);
     }
     {
         const BoardProcess board({"--drop", "0.1", "--seed", "3"});
         for (int run = 0; run < 3; ++run) {
-            const auto [ms, code] = timeRead(dir, board.port(), true);
+            const auto [ms, code] = timeReadCommand(dir, board.port(), true);
             std::printf("fast read, board dropping 10%% of its answers: %.0f ms, exit %d\n", ms,
                         code);
         }
