@@ -1,18 +1,12 @@
 #include "cli/WriteChecks.h"
 
 #include "exchange/WriteValueCheck.h"
+#include "format/ItemModel.h"
 
 #include <algorithm>
-#include <cstdio>
 
 namespace vk {
 namespace {
-
-std::string blockName(int32_t block) {
-    char text[16];
-    std::snprintf(text, sizeof text, "$%.2X", static_cast<unsigned>(block));
-    return text;
-}
 
 bool contains(const std::vector<int32_t>& blocks, int32_t block) {
     return std::find(blocks.begin(), blocks.end(), block) != blocks.end();
@@ -21,7 +15,7 @@ bool contains(const std::vector<int32_t>& blocks, int32_t block) {
 std::string blockList(const std::vector<int32_t>& blocks) {
     std::string text;
     for (const int32_t block : blocks)
-        text += (text.empty() ? "" : " ") + blockName(block);
+        text += (text.empty() ? "" : " ") + blockNumberText(block);
     return text;
 }
 
@@ -33,8 +27,8 @@ bool isWrittenItem(const FormState& form, std::size_t item) {
 }
 
 std::string describeItem(const TItem& item) {
-    std::string text = "\"" + item.label + "\" (block " + blockName(item.BLOCKNUM) + ", byte " +
-                       std::to_string(item.BLOCKPOS);
+    std::string text = "\"" + item.label + "\" (block " + blockNumberText(item.BLOCKNUM) +
+                       ", byte " + std::to_string(item.BLOCKPOS);
     if (item.control == ValueControl::Check)
         text += ", bit " + std::to_string(item.BYTEPOS);
     return text + ")";

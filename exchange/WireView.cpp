@@ -10,12 +10,6 @@ namespace vk {
 
 namespace {
 
-std::string hexBlock(int32_t block) {
-    char buf[16];
-    std::snprintf(buf, sizeof buf, "$%02X", static_cast<unsigned>(block));
-    return buf;
-}
-
 // Why the item's own value would not be written as it stands; empty when it would.
 std::string ownValueProblem(const TItem& item, const ItemValue& value) {
     if (item.control == ValueControl::Edit) {
@@ -113,7 +107,8 @@ WireView describeWire(FormState& form, std::size_t index, const BlockTraffic* tr
 }
 
 std::string wireFacts(const WireView& view) {
-    std::string out = "block " + hexBlock(view.block) + " (" + std::to_string(view.block) + ")";
+    std::string out =
+        "block " + blockNumberText(view.block) + " (" + std::to_string(view.block) + ")";
     if (!view.place.empty())
         out += ", first byte " + std::to_string(view.place.firstByte);
     if (!view.size.empty())

@@ -1,7 +1,6 @@
 #include "format/BlockLayout.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <sstream>
 
 namespace vk {
@@ -28,12 +27,6 @@ bool shownTogether(const FormModel& model, const TItem& a, const TItem& b) {
     const std::string& keyA = model.groups[static_cast<std::size_t>(a.group)].GROUPID;
     const std::string& keyB = model.groups[static_cast<std::size_t>(b.group)].GROUPID;
     return keyA == keyB || keyA.empty() || keyB.empty();
-}
-
-std::string hexBlock(int32_t block) {
-    char buf[16];
-    std::snprintf(buf, sizeof buf, "$%02X", static_cast<unsigned>(block));
-    return buf;
 }
 
 // Width of UTF-8 text in characters (continuation bytes do not count), for aligned columns.
@@ -192,7 +185,7 @@ std::string blockLayoutTable(const FormModel& model, const BlockLayout& layout) 
         if (!firstBlock)
             out << "\n";
         firstBlock = false;
-        out << "block " << hexBlock(map.block) << " (" << map.block << ")\n";
+        out << "block " << blockNumberText(map.block) << " (" << map.block << ")\n";
         auto write = [&](const Row& r) {
             std::string line = "  " + padded(r.byte, width[0]) + "  " + padded(r.bit, width[1]) +
                                "  " + padded(r.item, width[2]) + "  " + padded(r.kind, width[3]) +

@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -142,12 +141,10 @@ private:
             low(static_cast<int64_t>(block) + m_model.settings.READOFFSET) == kUnreachableBlockByte;
         if (!noWrite && !noRead)
             return;
-        char number[16];
-        std::snprintf(number, sizeof number, "$%.2X", static_cast<unsigned>(block));
         const std::string what = noWrite && noRead ? "read or written"
                                  : noWrite         ? "written"
                                                    : "read";
-        warn("block " + std::string(number) + " can never be " + what +
+        warn("block " + blockNumberText(block) + " can never be " + what +
              ": its answers carry $55 in byte 7, which the exchange drops");
     }
 

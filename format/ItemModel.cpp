@@ -11,6 +11,12 @@ std::string checkKey(int32_t block, int32_t byte, int32_t bit, bool checked) {
     return buf;
 }
 
+std::string blockNumberText(int32_t block) {
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "$%02X", static_cast<unsigned>(block));
+    return buf;
+}
+
 std::string upperCaseAscii(std::string_view text) {
     std::string out(text);
     for (char& c : out)

@@ -117,6 +117,10 @@ struct FormModel {
 // upper-case hexadecimal padded with blanks to two characters, "-1" checked, "0" unchecked.
 std::string checkKey(int32_t block, int32_t byte, int32_t bit, bool checked);
 
+// A block number as the tool writes it in messages and listings: "$" and upper-case hexadecimal,
+// at least two digits ("$05", "$1A", "$100").
+std::string blockNumberText(int32_t block);
+
 // Selector kinds and keys compare in upper case, letters a to z only.
 std::string upperCaseAscii(std::string_view text);
 

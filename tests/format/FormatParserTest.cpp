@@ -207,6 +207,14 @@ TEST(FormatParser, SelectorLinesAndScopes) {
     EXPECT_EQ(vk::checkKey(0x1A, 3, 0, false), "1A300");
 }
 
+TEST(FormatParser, BlockNumberTextIsDollarAndAtLeastTwoUpperCaseHexDigits) {
+    EXPECT_EQ(vk::blockNumberText(0), "$00");
+    EXPECT_EQ(vk::blockNumberText(5), "$05");
+    EXPECT_EQ(vk::blockNumberText(0x1a), "$1A");
+    EXPECT_EQ(vk::blockNumberText(0x100), "$100");
+    EXPECT_EQ(vk::blockNumberText(-1), "$FFFFFFFF");
+}
+
 TEST(FormatParser, LineEndsAndLineCount) {
     const FormModel m = parse("[G]\r\n>1\r\rA:text:1\nB:text:1");
     ASSERT_EQ(m.issues.size(), 2u);
