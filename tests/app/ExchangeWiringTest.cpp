@@ -1,6 +1,6 @@
 // The main window's device list, connection and read/write cycle against the simulated board
 // over loopback TCP, with real widgets on the offscreen platform.
-#include "AppTestEnvironment.h"
+#include "WindowOnTcpBoard.h"
 #include "app/MainWindow.h"
 #include "app/RecordingUserDialogs.h"
 #include "format/FormView.h"
@@ -20,7 +20,6 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTcpServer>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QWindow>
@@ -43,8 +42,6 @@ using vk::test::writeFile;
 namespace fs = std::filesystem;
 using Message = RecordingUserDialogs::Message;
 
-constexpr int kWaitMs = 10000; // upper bound for what should come within a few ticks
-
 // Blocks 1 to 3; the "Boost" group (block 3) is shown while "Mode" is "Fast".
 constexpr const char* kFormat = "@Wiring board\n"
                                 "!T10\n"
@@ -64,65 +61,17 @@ constexpr const char* kFormat = "@Wiring board\n"
 enum Item { Speed, Enabled, Mode, Limit, Boost };
 enum Group { Drive, BoostGroup };
 
-template <typename Condition>
-bool waitFor(Condition done) {
-    return test::waitFor(done, kWaitMs);
-}
-
-class ExchangeWiringTest : public ::testing::Test {
+class ExchangeWiringTest : public test::WindowOnTcpBoard {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(m_dir.isValid());
-        m_root = m_dir.path().toStdString() + "/";
-        fs::create_directory(doc());
-        fs::create_directory(m_root + "conf");
-        writeFile(doc() + "format.vkf", kFormat);
-        ASSERT_TRUE(m_server.listen(QStringLiteral("127.0.0.1"), 0));
-        m_server.model().setBlock(1, {0x01, 0x2C, 0x01, 0x02, 0, 0}); // 300, on, "Fast"
-        m_server.model().setBlock(2, {42, 0, 0, 0, 0, 0});
-        m_server.model().setBlock(3, {7, 0, 0, 0, 0, 0});
-        test::testApplication().setDialogs(&m_dialogs);
-    }
-    void TearDown() override { test::testApplication().setDialogs(nullptr); }
-
-    std::string doc() const { return m_root + "doc/"; }
-    std::string endpoint() const { return "127.0.0.1:" + std::to_string(m_server.serverPort()); }
-
-    // The window, shown and activated once, with the folders of the temporary folder.
-    void start() {
-        StartupEnvironment startup{{"velmarkoset", "-d" + doc(), "-i" + m_root + "conf/"},
-                                   [](const std::string&) { return std::string(); },
-                                   m_root + "no-master-copy.vkf"};
-        m_window = std::make_unique<TForm1>(m_dialogs, startup);
-        m_window->show();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(m_window.get()));
+        prepare(kFormat, {{1, {0x01, 0x2C, 0x01, 0x02, 0, 0}}, // 300, on, "Fast"
+                          {2, {42, 0, 0, 0, 0, 0}},
+                          {3, {7, 0, 0, 0, 0, 0}}});
     }
 
-    template <typename Widget = QWidget>
-    Widget* control(const char* name) const {
-        auto* widget = m_window->findChild<Widget*>(QLatin1String(name));
-        EXPECT_NE(widget, nullptr) << name;
-        return widget;
-    }
-    QPushButton* button(const char* name) const { return control<QPushButton>(name); }
-    QString caption() const { return button("B_connect")->text(); }
     QLineEdit* edit(Item item) const { return m_window->formView().edit(item); }
     Mark mark(Item item) const { return m_window->formState().value(item).mark; }
 
-    void chooseTcp(const std::string& text) {
-        auto* devices = control<QComboBox>("ComboBox1");
-        const int last = devices->count() - 1;
-        devices->setCurrentIndex(last);
-        emit devices->activated(last);
-        control<QLineEdit>("Edit1")->setText(QString::fromStdString(text));
-    }
-    // Connects over TCP to the board and waits until the board has the connection.
-    void connectToBoard() {
-        chooseTcp(endpoint());
-        button("B_connect")->click();
-        ASSERT_EQ(caption(), "DisConnect");
-        ASSERT_TRUE(waitFor([&] { return m_server.connectionCount() == 1; }));
-    }
     void runCycle(const char* buttonName) {
         button(buttonName)->click();
         ASSERT_TRUE(m_window->exchangeCycle().running());
@@ -143,12 +92,6 @@ protected:
         m_window->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(m_window.get()));
     }
-
-    QTemporaryDir m_dir;
-    std::string m_root;
-    RecordingUserDialogs m_dialogs;
-    BoardServer m_server;
-    std::unique_ptr<TForm1> m_window;
 };
 
 TEST_F(ExchangeWiringTest, DeviceListOffersTheTcpConnectionWithItsDefaultEndpoint) {

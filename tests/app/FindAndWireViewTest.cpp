@@ -1,6 +1,6 @@
 // Finding a setting and the wire view of the main window, on real widgets on the offscreen
 // platform, with the board simulator over loopback TCP.
-#include "AppTestEnvironment.h"
+#include "WindowOnTcpBoard.h"
 #include "app/FindPopup.h"
 #include "app/ItemHighlight.h"
 #include "app/MainWindow.h"
@@ -13,29 +13,21 @@
 
 #include <QAction>
 #include <QCheckBox>
-#include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenuBar>
 #include <QPushButton>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <functional>
-#include <memory>
 #include <string>
 #include <vector>
 
 namespace vk {
 namespace {
-
-using vk::test::writeFile;
-namespace fs = std::filesystem;
 
 // "Boost" (block 3) shows while "Mode" is "Fast"; "Brake" (block 4) while "Enabled" is checked.
 constexpr const char* kFormat = "@Find board\n"
@@ -59,29 +51,10 @@ constexpr const char* kFormat = "@Find board\n"
                                 "}\n";
 enum Item { Speed, Enabled, Mode, Limit, BoostSpeed, BrakeSpeed };
 
-class FindAndWireViewTest : public ::testing::Test {
+class FindAndWireViewTest : public test::WindowOnTcpBoard {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(m_dir.isValid());
-        m_root = m_dir.path().toStdString() + "/";
-        fs::create_directory(doc());
-        fs::create_directory(m_root + "conf");
-        writeFile(doc() + "format.vkf", kFormat);
-        ASSERT_TRUE(m_server.listen(QStringLiteral("127.0.0.1"), 0));
-        m_server.model().setBlock(1, {0x01, 0x2C, 0x04, 0x02, 0, 0}); // $012C, on, "Fast"
-        test::testApplication().setDialogs(&m_dialogs);
-    }
-    void TearDown() override { test::testApplication().setDialogs(nullptr); }
-
-    std::string doc() const { return m_root + "doc/"; }
-
-    void start() {
-        StartupEnvironment startup{{"velmarkoset", "-d" + doc(), "-i" + m_root + "conf/"},
-                                   [](const std::string&) { return std::string(); },
-                                   m_root + "no-master-copy.vkf"};
-        m_window = std::make_unique<TForm1>(m_dialogs, startup);
-        m_window->show();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(m_window.get()));
+        prepare(kFormat, {{1, {0x01, 0x2C, 0x04, 0x02, 0, 0}}}); // $012C, on, "Fast"
     }
 
     FindPopup& find() const { return m_window->findPopup(); }
@@ -104,24 +77,11 @@ protected:
     }
     ItemHighlight* highlight() const { return m_window->findChild<ItemHighlight*>(); }
     std::string wireText() const { return m_window->wirePanel().plainText().toStdString(); }
-    bool waitFor(const std::function<bool()>& done) const { return test::waitFor(done, 10000); }
     void readBoard() {
-        auto* devices = m_window->findChild<QComboBox*>(QStringLiteral("ComboBox1"));
-        devices->setCurrentIndex(devices->count() - 1);
-        emit devices->activated(devices->count() - 1);
-        m_window->findChild<QLineEdit*>(QStringLiteral("Edit1"))
-            ->setText(QStringLiteral("127.0.0.1:%1").arg(m_server.serverPort()));
-        m_window->findChild<QPushButton*>(QStringLiteral("B_connect"))->click();
-        ASSERT_TRUE(waitFor([&] { return m_server.connectionCount() == 1; }));
-        m_window->findChild<QPushButton*>(QStringLiteral("B_read"))->click();
+        ASSERT_NO_FATAL_FAILURE(connectToBoard());
+        button("B_read")->click();
         ASSERT_TRUE(waitFor([&] { return !m_window->exchangeCycle().running(); }));
     }
-
-    QTemporaryDir m_dir;
-    std::string m_root;
-    RecordingUserDialogs m_dialogs;
-    BoardServer m_server;
-    std::unique_ptr<TForm1> m_window;
 };
 
 TEST_F(FindAndWireViewTest, FindListsEveryMatchAndGoesToAShownItem) {

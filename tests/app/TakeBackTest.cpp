@@ -1,6 +1,6 @@
 // Revert, the changed marks and Undo in the main window, with values read from the simulated
 // board over loopback TCP and snapshot files in a temporary folder.
-#include "AppTestEnvironment.h"
+#include "WindowOnTcpBoard.h"
 #include "app/MainWindow.h"
 #include "app/RecordingUserDialogs.h"
 #include "format/ChangedMarker.h"
@@ -10,23 +10,17 @@
 #include "tests/support/TestFiles.h"
 
 #include <QAction>
-#include <QComboBox>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <memory>
 #include <string>
 
 namespace vk {
 namespace {
-
-namespace fs = std::filesystem;
 
 // Blocks 1 to 3; the "Boost" group (block 3) is shown while "Mode" is "Fast".
 constexpr const char* kFormat = "!T10\n"
@@ -45,41 +39,18 @@ constexpr const char* kFormat = "!T10\n"
 enum Item { Speed, Enabled, Mode, Limit, Boost };
 enum Group { Drive, BoostGroup };
 
-class TakeBackTest : public ::testing::Test {
+class TakeBackTest : public test::WindowOnTcpBoard {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(m_dir.isValid());
-        m_root = m_dir.path().toStdString() + "/";
-        fs::create_directory(doc());
-        fs::create_directory(m_root + "conf");
-        test::writeFile(doc() + "format.vkf", kFormat);
-        ASSERT_TRUE(m_server.listen(QStringLiteral("127.0.0.1"), 0));
-        m_server.model().setBlock(1, {0x01, 0x2C, 0x01, 0x02, 0, 0}); // 300, on, "Fast"
-        m_server.model().setBlock(2, {42, 0, 0, 0, 0, 0});
-        m_server.model().setBlock(3, {7, 0, 0, 0, 0, 0});
-        test::testApplication().setDialogs(&m_dialogs);
-
-        StartupEnvironment startup{{"velmarkoset", "-d" + doc(), "-i" + m_root + "conf/"},
-                                   [](const std::string&) { return std::string(); },
-                                   m_root + "no-master-copy.vkf"};
-        m_window = std::make_unique<TForm1>(m_dialogs, startup);
-        m_window->show();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(m_window.get()));
-        auto* devices = m_window->findChild<QComboBox*>(QStringLiteral("ComboBox1"));
-        devices->setCurrentIndex(devices->count() - 1); // "Tcp connection"
-        emit devices->activated(devices->count() - 1);
-        m_window->findChild<QLineEdit*>(QStringLiteral("Edit1"))
-            ->setText(QStringLiteral("127.0.0.1:%1").arg(m_server.serverPort()));
-        button("B_connect")->click();
-        ASSERT_TRUE(waitFor([&] { return m_server.connectionCount() == 1; }));
+        ASSERT_NO_FATAL_FAILURE(
+            prepare(kFormat, {{1, {0x01, 0x2C, 0x01, 0x02, 0, 0}}, // 300, on, "Fast"
+                              {2, {42, 0, 0, 0, 0, 0}},
+                              {3, {7, 0, 0, 0, 0, 0}}}));
+        ASSERT_NO_FATAL_FAILURE(start());
+        ASSERT_NO_FATAL_FAILURE(connectToBoard());
         read();
     }
-    void TearDown() override { test::testApplication().setDialogs(nullptr); }
 
-    std::string doc() const { return m_root + "doc/"; }
-    QPushButton* button(const char* name) const {
-        return m_window->findChild<QPushButton*>(QLatin1String(name));
-    }
     QAction* action(const char* name) const {
         return m_window->findChild<QAction*>(QLatin1String(name));
     }
@@ -89,10 +60,6 @@ protected:
         return marker && marker->isVisible();
     }
     bool boostShown() const { return m_window->formView().box(BoostGroup)->isVisible(); }
-    template <typename Condition>
-    static bool waitFor(Condition done) {
-        return test::waitFor(done, 10000);
-    }
     void read() {
         button("B_read")->click();
         ASSERT_TRUE(waitFor([&] { return !m_window->exchangeCycle().running(); }));
@@ -107,12 +74,6 @@ protected:
         edit(item)->setFocus();
         QTest::keyClick(edit(item), Qt::Key_Z, Qt::ControlModifier);
     }
-
-    QTemporaryDir m_dir;
-    std::string m_root;
-    RecordingUserDialogs m_dialogs;
-    BoardServer m_server;
-    std::unique_ptr<TForm1> m_window;
 };
 
 TEST_F(TakeBackTest, TypingMarksTheFieldAndRevertFieldPutsBackWhatWasRead) {

@@ -1,6 +1,6 @@
 // The main window's device list and connection over USB, on the simulated HID backend, with
 // real widgets on the offscreen platform.
-#include "AppTestEnvironment.h"
+#include "WindowInTempFolder.h"
 #include "app/MainWindow.h"
 #include "app/RecordingUserDialogs.h"
 #include "format/FormView.h"
@@ -13,13 +13,11 @@
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -29,9 +27,6 @@ namespace {
 
 using vk::test::writeFile;
 using Message = RecordingUserDialogs::Message;
-namespace fs = std::filesystem;
-
-constexpr int kWaitMs = 10000; // upper bound for what should come within a few ticks
 
 // Blocks 1 and 2; "!C4" gives a block up after six requests.
 constexpr const char* kFormat = "@Usb board\n"
@@ -62,28 +57,17 @@ const VirtualBoard kSecondBoard = board("sim/b", 0x04D8, 0x0042, "Controller", "
 const VirtualBoard kBootloader = board("sim/boot", 0x04D8, 0x003C, "Loader", "0.9");
 const VirtualBoard kForeign = board("sim/foreign", 0x1234, 0x0042, "Mouse", "7");
 
-class UsbConnectionTest : public ::testing::Test {
+class UsbConnectionTest : public test::WindowInTempFolder {
 protected:
-    void SetUp() override {
-        ASSERT_TRUE(m_dir.isValid());
-        m_root = m_dir.path().toStdString() + "/";
-        fs::create_directory(doc());
-        fs::create_directory(m_root + "conf");
-        writeFile(doc() + "format.vkf", kFormat);
-        test::testApplication().setDialogs(&m_dialogs);
-    }
+    void SetUp() override { prepareFolder(kFormat); }
     void TearDown() override {
         m_window.reset();
-        test::testApplication().setDialogs(nullptr);
+        WindowInTempFolder::TearDown();
     }
-
-    std::string doc() const { return m_root + "doc/"; }
 
     // The window on simulated boards, shown and activated once.
     void start(std::vector<VirtualBoard> boards) {
-        StartupEnvironment startup{{"velmarkoset", "-d" + doc(), "-i" + m_root + "conf/"},
-                                   [](const std::string&) { return std::string(); },
-                                   m_root + "no-master-copy.vkf"};
+        StartupEnvironment startup = startupEnvironment();
         startup.hidPlatform = [this, boards] {
             HidPlatform platform;
             auto backend = std::make_unique<SimulatedHidBackend>();
@@ -102,9 +86,7 @@ protected:
             platform.simulated = true;
             return platform;
         };
-        m_window = std::make_unique<TForm1>(m_dialogs, startup);
-        m_window->show();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(m_window.get()));
+        WindowInTempFolder::start(std::move(startup));
     }
     // Plugs exactly these boards and lets the device-change notification run.
     void plug(std::vector<VirtualBoard> boards) {
@@ -112,15 +94,7 @@ protected:
         emit m_notifier->deviceNodesChanged();
     }
 
-    template <typename Widget = QWidget>
-    Widget* control(const char* name) const {
-        auto* widget = m_window->findChild<Widget*>(QLatin1String(name));
-        EXPECT_NE(widget, nullptr) << name;
-        return widget;
-    }
     QComboBox* devices() const { return control<QComboBox>("ComboBox1"); }
-    QPushButton* button(const char* name) const { return control<QPushButton>(name); }
-    QString caption() const { return button("B_connect")->text(); }
     QLineEdit* edit(Item item) const { return m_window->formView().edit(item); }
     Mark mark(Item item) const { return m_window->formState().value(item).mark; }
     std::vector<std::string> entries() const {
@@ -140,12 +114,8 @@ protected:
         ASSERT_TRUE(test::waitFor([&] { return !m_window->exchangeCycle().running(); }, kWaitMs));
     }
 
-    QTemporaryDir m_dir;
-    std::string m_root;
-    RecordingUserDialogs m_dialogs;
     SimulatedHidBackend* m_backend = nullptr;   // owned by the window's platform
     DeviceChangeNotifier* m_notifier = nullptr; // owned by the window's platform
-    std::unique_ptr<TForm1> m_window;
 };
 
 TEST_F(UsbConnectionTest, ListShowsTheBoardsTheFormatFileLetsIn) {
