@@ -142,8 +142,8 @@ TForm1::TForm1(UserDialogs& dialogs, StartupEnvironment startup, QWidget* parent
     centralWidget()->layout()->addWidget(m_wire);
     connect(m_view.get(), &FormView::valueShown, m_wire, &WirePanel::scheduleRefresh);
     connect(m_view.get(), &FormView::layoutApplied, m_wire, &WirePanel::scheduleRefresh);
-    connect(qApp, &QApplication::focusChanged, this,
-            [this](QWidget*, QWidget* now) { focusChanged(now); });
+    m_wireFocusConnection = connect(qApp, &QApplication::focusChanged, this,
+                                    [this](QWidget*, QWidget* now) { focusChanged(now); });
     try {
         // A simulated boards' file the user named is worth a box; a machine without a udev
         // monitor still lists its boards on activation.
@@ -160,8 +160,10 @@ TForm1::TForm1(UserDialogs& dialogs, StartupEnvironment startup, QWidget* parent
 }
 
 TForm1::~TForm1() {
-    // The focus moves as the widgets go; the tracker goes before them.
+    // The focus moves as the widgets go, when this is no longer a TForm1: the tracker and the
+    // wire view hear nothing of it.
     disconnect(m_focusConnection);
+    disconnect(m_wireFocusConnection);
 }
 
 void TForm1::createControls() {

@@ -267,6 +267,7 @@ private:
     bool m_readRunning = false;  // the last status showed a running read
     bool m_writeRunning = false; // the last status showed a running write
     QMetaObject::Connection m_focusConnection;
+    QMetaObject::Connection m_wireFocusConnection;
     QAction* m_findAction = nullptr;     // Edit > Find…
     QAction* m_wireViewAction = nullptr; // View > Wire view
     FindPopup* m_find = nullptr;
