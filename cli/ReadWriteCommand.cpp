@@ -17,6 +17,7 @@
 #include "exchange/LogLines.h"
 #include "files/Snapshot.h"
 #include "files/SnapshotCompare.h"
+#include "format/BlockRequestCheck.h"
 #include "format/FormatParser.h"
 #include "hid/HidPlatform.h"
 #include "hid/THidDevice.h"
@@ -192,6 +193,11 @@ int runExchange(Direction direction, const std::vector<std::string>& args,
     }
     for (const std::string& line : formatErrorLines(form.model(), options->formatFile))
         err << prefix << line << "\n";
+    if (const auto refusal = exchangeRefusal(form.model())) { // the errors above say why
+        err << prefix << options->formatFile << ": " << refusal->substr(0, refusal->find('\n'))
+            << "\n";
+        return kExitUsage;
+    }
     // The window shows the form right after loading the file: this decides which group boxes,
     // and so which items and blocks, take part.
     form.ShowForm();

@@ -2,6 +2,7 @@
 
 #include "base/IoError.h"
 #include "exchange/LogLines.h"
+#include "format/BlockRequestCheck.h"
 #include "format/IntegerConversion.h"
 
 #include <algorithm>
@@ -43,13 +44,24 @@ void ExchangeCycle::start(bool read) {
     publish(true);
 }
 
+bool ExchangeCycle::refused() {
+    const std::optional<std::string> refusal = exchangeRefusal(m_form.model());
+    if (refusal && m_sink)
+        m_sink->showMessage(*refusal, "Error");
+    return refusal.has_value();
+}
+
 void ExchangeCycle::B_readClick() {
+    if (refused())
+        return;
     m_form.Clear_Errors();
     m_form.Clear_Fields();
     start(true);
 }
 
 bool ExchangeCycle::B_writeClick() {
+    if (refused())
+        return false;
     const auto& items = m_form.items();
     for (size_t i = 0; i < items.size(); ++i) {
         if (!m_form.inVisibleGroup(i))
@@ -165,6 +177,12 @@ void ExchangeCycle::sendStep() {
         return;
     }
     const int32_t block = blocks[m_sendRequest - 1];
+    if (blockRequestFault(block, m_form.model().settings.READOFFSET)) {
+        // Never sent, also when a format file came in during the cycle: the board would take
+        // the request for another one (a read without its flag writes zeros).
+        giveUp(block, m_request ? Mark::Yellow : Mark::SkyBlue);
+        return;
+    }
     const BlockRequest request = m_messages.buildRequest(block, m_request);
     m_messages.discardAnswer();
     if (request.send && request.unconvertible) {
@@ -189,7 +207,8 @@ void ExchangeCycle::sendStep() {
 
 void ExchangeCycle::Timer2Timer(bool usbConnected) {
     const int32_t repeatTime = m_form.model().settings.REPEAT_TIME;
-    if (!usbConnected || repeatTime <= 0)
+    // A format file whose requests would not do as asked gets no automatic read; Read says why.
+    if (!usbConnected || repeatTime <= 0 || exchangeRefusal(m_form.model()))
         return;
     if (m_count >= repeatTime) {
         if (running())

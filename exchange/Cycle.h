@@ -34,6 +34,9 @@ public:
     // `form` and `messages` must outlive the cycle; `messages` may be null (boxes are dropped).
     ExchangeCycle(FormState& form, CycleHooks hooks, MessageSink* messages = nullptr);
 
+    // Both commands first refuse a format file whose requests the board would take for
+    // something else (exchangeRefusal): they show why in a box titled "Error", send nothing
+    // and leave the form and a running cycle as they are.
     // Read command: clears marks and shown values, starts (or restarts) a read at block 1.
     void B_readClick();
     // Write command: when every shown edit field holds a number and every shown list a
@@ -84,6 +87,7 @@ public:
 
 private:
     void start(bool read);
+    bool refused();  // the format file's refusal, shown; true when there is one
     bool evaluate(); // the tick that an answer is due on; true when the cycle moved on
     void sendStep(); // the tick that no answer is due on
     void finishSteps();

@@ -1,6 +1,7 @@
 #include "format/FormatParser.h"
 
 #include "base/IoError.h"
+#include "format/BlockRequestCheck.h"
 #include "format/IntegerConversion.h"
 
 #include <algorithm>
@@ -10,6 +11,7 @@
 #include <fstream>
 #include <optional>
 #include <sstream>
+#include <unordered_map>
 
 namespace vk {
 
@@ -104,13 +106,16 @@ private:
             s.HEADERSTR = std::string(line.substr(1));
             return;
         case '<':
-            if (auto v = toInt32(chars(line, 2, 10)))
+            if (auto v = toInt32(chars(line, 2, 10))) {
                 s.READOFFSET = *v;
+                m_model.readOffsetLine = m_lineCount;
+            }
             return;
         case '>':
             if (auto v = toInt32(chars(line, 2, 10))) {
                 m_blockNum = *v;
                 m_model.blocks.push_back(*v);
+                m_model.blockLines.push_back(m_lineCount);
                 warnUnreachableBlock(*v);
             }
             return;
@@ -351,8 +356,39 @@ private:
                  "it is never read or written");
         if (isSel && !isSelect && !isSelgroup)
             report("unknown item type \"" + item.type + "\"");
+        warnIndistinctEntries(item);
         place(item);
         m_model.items.push_back(std::move(item));
+    }
+
+    // A snapshot stores a list's value as the chosen entry's text and finds it again without
+    // regard to case, so entries that differ only in case, or repeat, come back as the first.
+    void warnIndistinctEntries(const TItem& item) {
+        std::unordered_map<std::string, std::vector<std::size_t>> byText;
+        std::vector<std::string> order; // each case-blind text once, by its first entry
+        for (std::size_t e = 0; e < item.entries.size(); ++e) {
+            std::string key = upperCaseAscii(item.entries[e]);
+            std::vector<std::size_t>& same = byText[key];
+            if (same.empty())
+                order.push_back(std::move(key));
+            same.push_back(e);
+        }
+        std::string sets;
+        for (const std::string& key : order) {
+            const std::vector<std::size_t>& same = byText[key];
+            if (same.size() < 2)
+                continue;
+            std::string set;
+            for (std::size_t k = 0; k < same.size(); ++k)
+                set += (k == 0                 ? ""
+                        : k + 1 == same.size() ? " and "
+                                               : ", ") +
+                       ("\"" + item.entries[same[k]] + "\"");
+            sets += (sets.empty() ? "" : "; ") + set;
+        }
+        if (!sets.empty())
+            warn("list \"" + item.label + "\": a snapshot cannot tell apart the entries " + sets +
+                 " (it names an entry by its text, without regard to case)");
     }
 
     static std::vector<std::string> splitEntries(std::string_view list) {
@@ -409,6 +445,15 @@ private:
             m_vertMax = m_fixed.readTop + m_fixed.readHeight + 10 + m_fixed.versionHeight + 5;
         m_model.clientWidth = m_horMax;
         m_model.clientHeight = m_vertMax;
+        // Requests are judged by the read offset in force at the end, which every block's
+        // request carries, whatever line set it.
+        const std::vector<ParseIssue> faults = blockRequestFaults(m_model);
+        if (!faults.empty()) {
+            m_model.issues.insert(m_model.issues.end(), faults.begin(), faults.end());
+            std::stable_sort(
+                m_model.issues.begin(), m_model.issues.end(),
+                [](const ParseIssue& a, const ParseIssue& b) { return a.line < b.line; });
+        }
     }
 
     FormModel m_model;

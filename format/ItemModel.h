@@ -107,6 +107,8 @@ struct FormModel {
     std::vector<TGroup> groups;    // GROUPBOXLIST
     std::vector<TSelID> selectors; // SELLIST
     std::vector<int32_t> blocks;   // BLOCKIDS
+    std::vector<int> blockLines;   // the line of each entry of blocks
+    int readOffsetLine = 0;        // the "<" line that set the read offset; 0: set before the parse
     FormatSettings settings;
     std::vector<ParseIssue> issues; // errors are shown to the user, warnings only by `check`
     int clientWidth = 0;            // window client size at the end of the parse

@@ -223,6 +223,70 @@ TEST_F(ExchangeWiringTest, WriteSendsTheFormBackAndRefusesAnIncompleteForm) {
     EXPECT_EQ(m_server.model().requestCount(), requests);
 }
 
+// A format file whose read requests the board would take as writes of zeros (a block line of
+// 128 or more, a read offset other than 128) is refused by Read and Write with a box that names
+// the line; nothing reaches the board and the form keeps its values. The read offset in force
+// is the one the window holds: a "<" line of an earlier file counts for the next one.
+TEST_F(ExchangeWiringTest, ReadAndWriteRefuseAFormatWhoseRequestsTheBoardWouldMistake) {
+    struct Case {
+        const char* first;  // format.vkf, loaded at start-up
+        const char* second; // chosen from the list afterwards, or null
+        std::string line;   // the line the refusal names
+        const char* says;
+    };
+    const std::string typo = std::string(kFormat) + ">$92\nTypo:val1:1:0:100:1\n";
+    const Case cases[] = {
+        {typo.c_str(), nullptr, "Line 16: ", "block $92 lies outside 0 to 127"},
+        {"<1\n[Drive]\n>1\nSpeed:val2:1:0:1000:100\n", nullptr,
+         "Line 1: ", "read offset 1: block $01"},
+        {"<1\n[Drive]\n>1\nSpeed:val2:1:0:1000:100\n", kFormat,
+         "Line 5: ", "read offset 1 (set by an earlier format file): block $01"},
+    };
+    const BoardModel::TBlock held{9, 8, 7, 6, 5, 4};
+    m_server.model().setBlock(0x12, held); // where a read of $92 would write its zeros
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.says);
+        writeFile(doc() + "format.vkf", c.first);
+        if (c.second)
+            writeFile(doc() + "other.vkf", c.second);
+        StartupEnvironment startup = startupEnvironment();
+        startup.args.push_back("-e");
+        start(startup);
+        if (c.second) {
+            auto* list = control<QComboBox>("ComboBox2");
+            const int entry = list->findText("other.vkf");
+            ASSERT_GE(entry, 0);
+            list->setCurrentIndex(entry);
+            emit list->activated(entry);
+            ASSERT_EQ(m_window->formState().model().settings.READOFFSET, 1);
+        }
+        connectToBoard();
+        m_dialogs.clear();
+        edit(Speed)->setText("321");
+        const int64_t requests = m_server.model().requestCount();
+        for (const char* name : {"B_read", "B_write"}) {
+            SCOPED_TRACE(name);
+            button(name)->click();
+            EXPECT_FALSE(m_window->exchangeCycle().running());
+            ASSERT_EQ(m_dialogs.messages().size(), 1u);
+            const Message box = m_dialogs.messages()[0];
+            EXPECT_EQ(box.title, "Error");
+            EXPECT_EQ(box.text.rfind("Nothing was sent", 0), 0u) << box.text;
+            EXPECT_NE(box.text.find(c.line + c.says), std::string::npos) << box.text;
+            m_dialogs.clear();
+        }
+        QTest::qWait(50);
+        EXPECT_EQ(m_server.model().requestCount(), requests);
+        EXPECT_EQ(m_server.model().block(1), (BoardModel::TBlock{0x01, 0x2C, 0x01, 0x02, 0, 0}));
+        EXPECT_EQ(m_server.model().block(2), (BoardModel::TBlock{42, 0, 0, 0, 0, 0}));
+        EXPECT_EQ(m_server.model().block(0x12), held);
+        EXPECT_EQ(edit(Speed)->text(), "321");
+        EXPECT_TRUE(button("B_read")->isEnabled());
+        EXPECT_TRUE(button("B_write")->isEnabled());
+        m_window.reset();
+    }
+}
+
 // Connecting and disconnecting take the marks off and empty the shown values.
 TEST_F(ExchangeWiringTest, ConnectAndDisconnectClearMarksAndValues) {
     // A format of another board: the connection does not parse it again.

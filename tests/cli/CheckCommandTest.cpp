@@ -99,13 +99,18 @@ TEST(CheckCommand, WarnsAboutBlocksWhoseAnswersAreDropped) {
     vk::test::TempFolder tmp;
     vk::test::writeFile(tmp.file("b.vkf"), "[G]\n>$55\nA:val1:1\n>$D5\nB:val1:1\n>$54\n");
     const CheckRun r = check({tmp.file("b.vkf")});
-    EXPECT_EQ(r.status, 0);
+    // $D5 lies outside 0 to 127 as well: its read request would write block $55.
+    EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.out, tmp.file("b.vkf") +
                          ":2: warning: block $55 can never be written: its answers carry $55 in "
                          "byte 7, which the exchange drops\n" +
                          tmp.file("b.vkf") +
                          ":4: warning: block $D5 can never be read: its answers carry "
-                         "$55 in byte 7, which the exchange drops\n");
+                         "$55 in byte 7, which the exchange drops\n" +
+                         tmp.file("b.vkf") +
+                         ":4: block $D5 lies outside 0 to 127: its read request carries $55 in "
+                         "byte 7, without the read flag, and would write zeros to block $55; its "
+                         "write request would read block $55\n");
 }
 
 } // namespace

@@ -795,4 +795,46 @@ TEST_F(ReadWriteCommandTest, FastCycleReadsWritesAndVerifiesAsTheTickDrivenOne) 
     EXPECT_FALSE(std::filesystem::exists(path("got.fmc")));
 }
 
+// A block line of 128 or more, or a read offset other than 128, gives read requests that the
+// board takes as writes of zeros (or as reads of another block), and write requests for
+// another block. read, write and verify refuse such a file before they connect: exit 2, the
+// line named, no request taken by the board and its blocks as they were.
+TEST_F(ReadWriteCommandTest, FormatWhoseRequestsTheBoardWouldMistakeSendsNothing) {
+    struct Case {
+        const char* format;
+        int line;
+    };
+    const Case cases[] = {
+        {"!T5\n!C1\n[Main]\n>$12\nA:val1:1:0:255:7\n>$92\nB:val1:1:0:255:9\n", 6},
+        {"!T5\n!C1\n<1\n[Main]\n>$12\nA:val1:1:0:255:7\n", 3},
+        {"!T5\n!C1\n[Main]\n>$112\nA:val1:1:0:255:7\n", 4},
+    };
+    startBoard();
+    const vk::BoardModel::TBlock held12{0x11, 0x22, 0x33, 0x44, 0x55, 0x66};
+    const vk::BoardModel::TBlock held13{0x77, 0x12, 0x34, 0x56, 0x78, 0x9A};
+    ASSERT_TRUE(m_board->model().setBlock(0x12, held12));
+    ASSERT_TRUE(m_board->model().setBlock(0x13, held13));
+    QSignalSpy requests(m_board.get(), &BoardServer::requestHandled);
+    const std::string snapshot = path("a.fmc");
+    writeFile(snapshot, "$12, 1, 0,\"A\",7\r\n");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.format);
+        writeFile(m_format, c.format);
+        const std::string named = m_format + " line " + std::to_string(c.line) + ": ";
+        const Outcome outcomes[] = {read({"--out", path("got.fmc")}), write(snapshot),
+                                    write(snapshot, {"--partial"}), verify(snapshot)};
+        for (const Outcome& got : outcomes) {
+            EXPECT_EQ(got.code, vk::kExitUsage) << got.err;
+            EXPECT_NE(got.err.find(named), std::string::npos) << got.err;
+            EXPECT_NE(got.err.find("Nothing was sent"), std::string::npos) << got.err;
+        }
+        QCoreApplication::processEvents();
+        EXPECT_EQ(requests.count(), 0);
+        EXPECT_EQ(m_board->connectionCount(), 0);
+        EXPECT_EQ(m_board->model().block(0x12), held12);
+        EXPECT_EQ(m_board->model().block(0x13), held13);
+        EXPECT_FALSE(std::filesystem::exists(path("got.fmc")));
+    }
+}
+
 } // namespace

@@ -349,9 +349,6 @@ TEST(ExchangeCycle, AnswersForAnotherBlockCountAsMissing) {
         {"board answers for the next block", "[Main]\n>1\nA:val1:1:0:100:1\n",
          [](THidData& a) { a[7] = static_cast<uint8_t>(a[7] + 1); },
          "Device not responding to request $01"},
-        // 200 + 128 goes out as 0x48, which the board echoes.
-        {"block above 127", "[Main]\n>200\nA:val1:1:0:100:1\n", nullptr,
-         "Device not responding to request $C8"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -515,34 +512,91 @@ TEST(ExchangeCycle, EveryBlockAfterValuesOrACommandGetsItsFullRequests) {
     }
 }
 
-// Byte 7 of a read request is the block plus the read offset of the "<" line. With an offset
-// of 0 a write's confirmation carries the block as a read answer does, and fills the form too.
-TEST(ExchangeCycle, ReadOffsetLineSetsByte7AndWhichAnswersFillTheForm) {
-    struct Case {
-        const char* line;
-        int offset;
-        const char* afterWrite; // A after a write of 5 whose confirmation carries 42
-    };
-    const Case cases[] = {{"", 128, "5"}, {"<16\n", 16, "5"}, {"<0\n", 0, "42"}};
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.offset);
-        Bench bench(std::string(c.line) + kThreeBlocks);
-        EXPECT_EQ(bench.form.model().settings.READOFFSET, c.offset);
-        bench.board.alter = [](THidData& answer) { answer[1] = 42; };
-        bench.cycle.B_readClick();
-        bench.runToEnd();
-        ASSERT_EQ(bench.board.requests.size(), 3u);
-        for (int b = 0; b < 3; ++b)
-            EXPECT_EQ(bench.board.requests[static_cast<size_t>(b)][7], (b + 1 + c.offset) & 0xFF);
-        EXPECT_EQ(bench.value("A").text, "42");
-        EXPECT_TRUE(bench.cycle.givenUpBlocks().empty());
+// Byte 7 of a read request is the block plus the read offset 128, the read flag; a write
+// request carries the bare block.
+TEST(ExchangeCycle, ReadRequestsCarryTheReadFlagAndWriteRequestsTheBareBlock) {
+    Bench bench(kThreeBlocks);
+    EXPECT_EQ(bench.form.model().settings.READOFFSET, 128);
+    bench.board.alter = [](THidData& answer) { answer[1] = 42; };
+    bench.cycle.B_readClick();
+    bench.runToEnd();
+    ASSERT_EQ(bench.board.requests.size(), 3u);
+    for (int b = 0; b < 3; ++b)
+        EXPECT_EQ(bench.board.requests[static_cast<size_t>(b)][7], 0x80 | (b + 1));
+    EXPECT_EQ(bench.value("A").text, "42");
+    EXPECT_TRUE(bench.cycle.givenUpBlocks().empty());
 
-        bench.form.setText(bench.item("A"), "5");
-        ASSERT_TRUE(bench.cycle.B_writeClick());
+    bench.form.setText(bench.item("A"), "5");
+    ASSERT_TRUE(bench.cycle.B_writeClick());
+    bench.runToEnd();
+    EXPECT_EQ(bench.board.requests[3][7], 1);
+    EXPECT_EQ(bench.value("A").text, "5"); // a confirmation fills nothing in
+}
+
+// The board reads the block in the low 7 bits of byte 7 when the top bit is set and writes
+// the six value bytes there otherwise. A block outside 0 to 127, or a read offset other than
+// 128, would make a read write zeros, read another block or never be answered: neither
+// command starts, nothing is sent, the form keeps its values, and a box names the line.
+TEST(ExchangeCycle, FormatWhoseRequestsTheBoardWouldMistakeIsRefused) {
+    struct Case {
+        const char* format;
+        int line; // the line the box names
+    };
+    const Case cases[] = {
+        {"[Main]\n>$12\nA:val1:1:0:255:7\n>$92\nB:val1:1:0:255:9\n", 4},
+        {"[Main]\n>$112\nA:val1:1:0:255:7\n", 2},
+        {"[Main]\n>128\nA:val1:1:0:255:7\n", 2},
+        {"[Main]\n>-1\nA:val1:1:0:255:7\n", 2},
+        {"<1\n[Main]\n>$12\nA:val1:1:0:255:7\n", 1},
+        {"[Main]\n>5\nA:val1:1:0:255:7\n<0\n", 4},
+        {"[Main]\n>5\nA:val1:1:0:255:7\n<129\n", 4},
+        {"[Main]\n>5\nA:val1:1:0:255:7\n<384\n", 4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.format);
+        Bench bench(std::string("!R2\n") + c.format); // an automatic read every 2 s
+        bench.board.memory[0x12] = {0x55};
+        bench.board.memory[0x13] = {0x66};
+        bench.form.setText(bench.item("A"), "7");
+
+        bench.cycle.B_readClick();
+        EXPECT_FALSE(bench.cycle.running());
+        EXPECT_FALSE(bench.cycle.B_writeClick());
+        EXPECT_FALSE(bench.cycle.running());
         bench.runToEnd();
-        EXPECT_EQ(bench.board.requests[3][7], 1); // a write request carries the bare block
-        EXPECT_EQ(bench.value("A").text, c.afterWrite);
+        for (int second = 0; second < 30; ++second)
+            bench.cycle.Timer2Timer(true); // the automatic read, every second of a USB link
+        bench.step();
+
+        EXPECT_TRUE(bench.board.requests.empty());
+        EXPECT_EQ(bench.board.memory[0x12][0], 0x55);
+        EXPECT_EQ(bench.board.memory[0x13][0], 0x66);
+        EXPECT_EQ(bench.value("A").text, "7");
+        EXPECT_TRUE(bench.value("A").enabled);
+        ASSERT_EQ(bench.sink.boxes.size(), 2u); // Read and Write; the automatic read is silent
+        for (const Box& box : bench.sink.boxes) {
+            EXPECT_EQ(box.title, "Error");
+            EXPECT_NE(box.text.find("Nothing was sent"), std::string::npos) << box.text;
+            EXPECT_NE(box.text.find("Line " + std::to_string(c.line + 1) + ": "), std::string::npos)
+                << box.text;
+        }
     }
+}
+
+// A format file that comes in while a cycle runs is judged block by block as the cycle reaches
+// it: a block whose request the board would mistake is given up without being sent.
+TEST(ExchangeCycle, BlockThatTheBoardWouldMistakeIsNeverSentByARunningCycle) {
+    Bench bench("[Main]\n>1\nA:val1:1:0:255:7\n>2\nB:val1:1:0:255:9\n");
+    bench.cycle.B_readClick();
+    bench.step();
+    bench.step(); // block 1 read
+    ASSERT_EQ(bench.board.requests.size(), 1u);
+    bench.form.load(vk::parseFormat("[Main]\n>1\nA:val1:1:0:255:7\n>$82\nB:val1:1:0:255:9\n", {}));
+    bench.form.ShowForm();
+    bench.runToEnd();
+    EXPECT_EQ(bench.board.requests.size(), 1u);
+    EXPECT_EQ(bench.cycle.givenUpBlocks(), (std::vector<int32_t>{0x82}));
+    EXPECT_EQ(bench.value("B").mark, Mark::Yellow);
 }
 
 // Marks of an earlier cycle go when Read starts, on every kind of control; emptying the
