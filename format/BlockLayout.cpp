@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <sstream>
+#include <unordered_map>
 
 namespace vk {
 
@@ -9,24 +10,6 @@ namespace {
 
 bool isSelgroup(const TItem& item) {
     return item.control == ValueControl::List && item.BLOCKPOS == -1;
-}
-
-// Two claims on one byte collide unless they are different bits of it.
-bool collide(const ByteClaim& a, const ByteClaim& b) {
-    return a.bit < 0 || b.bit < 0 || a.bit == b.bit;
-}
-
-// Items whose groups are on screen together whenever the later of them is: one group, two
-// groups of one selector key, or a group that is always shown (no key) with any other.
-// Groups of two different keys are usually alternatives of one selector and are not compared.
-bool shownTogether(const FormModel& model, const TItem& a, const TItem& b) {
-    if (a.group == b.group)
-        return true;
-    if (a.group < 0 || b.group < 0)
-        return false;
-    const std::string& keyA = model.groups[static_cast<std::size_t>(a.group)].GROUPID;
-    const std::string& keyB = model.groups[static_cast<std::size_t>(b.group)].GROUPID;
-    return keyA == keyB || keyA.empty() || keyB.empty();
 }
 
 // Width of UTF-8 text in characters (continuation bytes do not count), for aligned columns.
@@ -90,56 +73,109 @@ ItemPlace itemPlace(const TItem& item) {
 
 BlockLayout buildBlockLayout(const FormModel& model) {
     BlockLayout layout;
+    std::unordered_map<int32_t, std::size_t> blockIndex;
     for (const int32_t block : model.blocks)
-        if (std::none_of(layout.blocks.begin(), layout.blocks.end(),
-                         [block](const BlockMap& m) { return m.block == block; }))
+        if (blockIndex.emplace(block, layout.blocks.size()).second)
             layout.blocks.push_back(BlockMap{block, {}, {}});
 
+    // The claims of one byte, by what they collide with: two claims collide unless they are
+    // different bits of the byte.
+    struct Claims {
+        std::vector<ByteClaim> whole;
+        std::array<std::vector<ByteClaim>, 8> bits;
+        void add(const ByteClaim& claim) {
+            (claim.bit < 0 ? whole : bits[static_cast<std::size_t>(claim.bit)]).push_back(claim);
+        }
+        // The claims that collide with `claim`, appended.
+        void colliding(const ByteClaim& claim, std::vector<ByteClaim>& out) const {
+            out.insert(out.end(), whole.begin(), whole.end());
+            if (claim.bit >= 0) {
+                const auto& same = bits[static_cast<std::size_t>(claim.bit)];
+                out.insert(out.end(), same.begin(), same.end());
+                return;
+            }
+            for (const auto& bit : bits)
+                out.insert(out.end(), bit.begin(), bit.end());
+        }
+    };
+    // Items whose groups are on screen together whenever the later of them is: one group, two
+    // groups of one selector key, or a group that is always shown (no key) with any other.
+    // Groups of two different keys are usually alternatives of one selector and are not
+    // compared. So one class per selector key, class 0 for the groups shown always, which go
+    // with every class, and one for items without a group, which go only with each other. Every
+    // claim a lookup finds is an overlap, so the work grows with the items and the overlaps found,
+    // not with the claims compared.
+    constexpr int kAlways = 0;
+    constexpr int kNoGroup = -1;
+    std::unordered_map<std::string, int> keyClass{{"", kAlways}};
+    std::vector<int> groupClass(model.groups.size());
+    for (std::size_t g = 0; g < model.groups.size(); ++g)
+        groupClass[g] = keyClass.emplace(model.groups[g].GROUPID, static_cast<int>(keyClass.size()))
+                            .first->second;
+    struct ByteIndex {
+        std::unordered_map<int, Claims> byClass;
+        Claims grouped; // every claim of an item in a group
+    };
+    std::vector<std::array<ByteIndex, 8>> index(layout.blocks.size());
+
+    std::vector<ByteClaim> found;
+    std::unordered_map<std::size_t, std::size_t> overlapOf; // earlier item -> its overlap with i
     for (std::size_t i = 0; i < model.items.size(); ++i) {
         const TItem& item = model.items[i];
-        const auto map = std::find_if(layout.blocks.begin(), layout.blocks.end(),
-                                      [&](const BlockMap& m) { return m.block == item.BLOCKNUM; });
-        if (map == layout.blocks.end() || isSelgroup(item))
+        const auto at = blockIndex.find(item.BLOCKNUM);
+        if (at == blockIndex.end() || isSelgroup(item))
             continue;
+        BlockMap& map = layout.blocks[at->second];
         const ItemPlace place = itemPlace(item);
         if (place.empty()) {
-            map->outside.push_back(i);
+            map.outside.push_back(i);
             continue;
         }
+        const int cls = item.group < 0 ? kNoGroup
+                        : static_cast<std::size_t>(item.group) < groupClass.size()
+                            ? groupClass[static_cast<std::size_t>(item.group)]
+                            : kNoGroup;
+        overlapOf.clear();
         for (int byte = place.firstByte; byte <= place.lastByte; ++byte) {
             const ByteClaim claim{i, place.bit};
-            for (const ByteClaim& earlier : map->bytes[static_cast<std::size_t>(byte)]) {
-                if (!collide(earlier, claim) ||
-                    !shownTogether(model, model.items[earlier.item], item))
-                    continue;
-                auto same = std::find_if(layout.overlaps.begin(), layout.overlaps.end(),
-                                         [&](const LayoutOverlap& o) {
-                                             return o.first == earlier.item && o.second == i;
-                                         });
-                if (same == layout.overlaps.end()) {
+            ByteIndex& bytes = index[at->second][static_cast<std::size_t>(byte)];
+            found.clear();
+            const auto collect = [&](int other) {
+                const auto c = bytes.byClass.find(other);
+                if (c != bytes.byClass.end())
+                    c->second.colliding(claim, found);
+            };
+            if (cls == kAlways) {
+                bytes.grouped.colliding(claim, found);
+            } else {
+                collect(cls);
+                if (cls != kNoGroup)
+                    collect(kAlways);
+            }
+            std::sort(found.begin(), found.end(),
+                      [](const ByteClaim& a, const ByteClaim& b) { return a.item < b.item; });
+            for (const ByteClaim& earlier : found) {
+                auto [entry, added] = overlapOf.emplace(earlier.item, layout.overlaps.size());
+                if (added)
                     layout.overlaps.push_back(
                         LayoutOverlap{item.BLOCKNUM,
                                       earlier.item,
                                       i,
                                       {},
                                       earlier.bit >= 0 && claim.bit >= 0 ? claim.bit : -1});
-                    same = layout.overlaps.end() - 1;
-                }
-                if (same->bytes.empty() || same->bytes.back() != byte)
-                    same->bytes.push_back(byte);
+                LayoutOverlap& same = layout.overlaps[entry->second];
+                if (same.bytes.empty() || same.bytes.back() != byte)
+                    same.bytes.push_back(byte);
             }
-            map->bytes[static_cast<std::size_t>(byte)].push_back(claim);
+            map.bytes[static_cast<std::size_t>(byte)].push_back(claim);
+            bytes.byClass[cls].add(claim);
+            if (cls != kNoGroup)
+                bytes.grouped.add(claim);
         }
     }
     std::stable_sort(layout.overlaps.begin(), layout.overlaps.end(),
                      [&](const LayoutOverlap& a, const LayoutOverlap& b) {
-                         auto index = [&](int32_t block) {
-                             return std::find_if(
-                                        layout.blocks.begin(), layout.blocks.end(),
-                                        [block](const BlockMap& m) { return m.block == block; }) -
-                                    layout.blocks.begin();
-                         };
-                         return index(a.block) < index(b.block);
+                         return blockIndex.at(a.block) < blockIndex.at(b.block);
                      });
     return layout;
 }
@@ -150,6 +186,7 @@ std::string blockLayoutTable(const FormModel& model, const BlockLayout& layout) 
     };
     std::ostringstream out;
     bool firstBlock = true;
+    auto overlap = layout.overlaps.begin();
     for (const BlockMap& map : layout.blocks) {
         std::vector<Row> rows;
         for (int byte = kFirstValueByte; byte <= kLastValueByte; ++byte) {
@@ -206,9 +243,9 @@ std::string blockLayoutTable(const FormModel& model, const BlockLayout& layout) 
                 << kLastValueByte << (item.control == ValueControl::Check ? " or bits 0 to 7" : "")
                 << "\n";
         }
-        for (const LayoutOverlap& o : layout.overlaps) {
-            if (o.block != map.block)
-                continue;
+        // The overlaps come by block, in the order of the blocks.
+        for (; overlap != layout.overlaps.end() && overlap->block == map.block; ++overlap) {
+            const LayoutOverlap& o = *overlap;
             const TItem& a = model.items[o.first];
             const TItem& b = model.items[o.second];
             out << "  OVERLAP: \"" << a.label << "\" (line " << a.line << ") and \"" << b.label
