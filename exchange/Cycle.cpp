@@ -3,6 +3,7 @@
 #include "base/IoError.h"
 #include "exchange/LogLines.h"
 #include "format/IntegerConversion.h"
+#include "format/ItemModel.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -18,6 +19,14 @@ void addOnce(std::vector<int32_t>& blocks, int32_t block) {
 
 } // namespace
 
+double worstCaseCycleMs(const FormState& form) {
+    const FormatSettings& settings = form.model().settings;
+    const double requests = std::max(1.0, static_cast<double>(settings.REC_REPEAT) + 2.0);
+    const double interval = static_cast<double>(std::max(1, settings.timerInterval));
+    const double blocks = static_cast<double>(form.model().blocks.size());
+    return (2.0 * blocks * 2.0 * requests + 1.0) * interval;
+}
+
 ExchangeCycle::ExchangeCycle(FormState& form, CycleHooks hooks, MessageSink* messages)
     : m_form(form), m_hooks(std::move(hooks)), m_sink(messages), m_messages(form) {
     m_published = m_status;
@@ -27,6 +36,8 @@ void ExchangeCycle::start(bool read) {
     m_sendRequest = 1;
     m_timeoutCount = 0;
     m_request = read;
+    m_rereading = false;
+    m_rereadPositions.clear();
     m_givenUp.clear();
     m_valueless.clear();
     m_sent.clear();
@@ -44,6 +55,7 @@ void ExchangeCycle::start(bool read) {
 }
 
 void ExchangeCycle::B_readClick() {
+    m_messages.setPartialWrite(std::nullopt);
     m_form.Clear_Errors();
     m_form.Clear_Fields();
     start(true);
@@ -51,8 +63,11 @@ void ExchangeCycle::B_readClick() {
 
 bool ExchangeCycle::B_writeClick() {
     const auto& items = m_form.items();
+    const PartialWrite* partial = m_messages.partialWrite();
     for (size_t i = 0; i < items.size(); ++i) {
-        if (!m_form.inVisibleGroup(i))
+        // A partial write sends only the named items' values; the rest go back as the board
+        // sent them, whatever the form makes of them.
+        if (!m_form.inVisibleGroup(i) || (partial && !partial->isNamed(i)))
             continue;
         const ItemValue& value = m_form.value(i);
         // A lone sign or prefix passes the number test but is no number: it counts as empty,
@@ -80,10 +95,63 @@ void ExchangeCycle::finishSteps() {
     m_form.disp_enable(true);
 }
 
+void ExchangeCycle::nextPosition() {
+    if (!m_rereading) {
+        ++m_sendRequest;
+        return;
+    }
+    const auto next =
+        std::upper_bound(m_rereadPositions.begin(), m_rereadPositions.end(), m_sendRequest);
+    m_sendRequest =
+        next == m_rereadPositions.end() ? static_cast<uint32_t>(blockCount() + 1) : *next;
+}
+
 void ExchangeCycle::advance() {
-    ++m_sendRequest;
-    if (m_sendRequest > blockCount())
+    nextPosition();
+    if (m_sendRequest > blockCount() && !startReread())
         finishSteps();
+}
+
+std::vector<int32_t> ExchangeCycle::unreadBlocks() const {
+    std::vector<int32_t> blocks;
+    if (!m_request)
+        return blocks;
+    const auto& items = m_form.items();
+    for (size_t i = 0; i < items.size(); ++i) {
+        const TItem& item = items[i];
+        // A list of group choices takes no value from the board.
+        const bool fromBoard =
+            itemFitsMessage(item) && !(item.control == ValueControl::List && item.BLOCKPOS == -1);
+        const bool read = i < m_itemsRead.size() && m_itemsRead[i];
+        if (!fromBoard || read || !m_form.inVisibleGroup(i))
+            continue;
+        const auto has = [&](const std::vector<int32_t>& list) {
+            return std::find(list.begin(), list.end(), item.BLOCKNUM) != list.end();
+        };
+        if (!has(m_givenUp) && !has(m_valueless))
+            addOnce(blocks, item.BLOCKNUM);
+    }
+    return blocks;
+}
+
+bool ExchangeCycle::startReread() {
+    if (!m_request || m_rereading)
+        return false;
+    m_rereading = true;
+    const std::vector<int32_t> unread = unreadBlocks();
+    const auto& blocks = m_form.model().blocks;
+    std::vector<int32_t> taken;
+    for (size_t p = 0; p < blocks.size(); ++p) {
+        const bool wanted = std::find(unread.begin(), unread.end(), blocks[p]) != unread.end();
+        if (wanted && std::find(taken.begin(), taken.end(), blocks[p]) == taken.end()) {
+            taken.push_back(blocks[p]);
+            m_rereadPositions.push_back(static_cast<uint32_t>(p + 1));
+        }
+    }
+    if (m_rereadPositions.empty())
+        return false;
+    m_sendRequest = m_rereadPositions.front();
+    return true;
 }
 
 void ExchangeCycle::giveUp(int32_t block, Mark mark) {
@@ -153,13 +221,15 @@ bool ExchangeCycle::evaluate() {
         return false;
     }
     addOnce(m_answered, block);
-    ++m_sendRequest;
+    nextPosition();
     return true;
 }
 
 void ExchangeCycle::sendStep() {
     const auto& blocks = m_form.model().blocks;
-    if (m_sendRequest > blocks.size()) {
+    // The end of the blocks; a read first goes over the blocks again whose shown items a
+    // selector change during the read left without a value.
+    if (m_sendRequest > blocks.size() && !startReread()) {
         finishSteps();
         m_messages.discardAnswer();
         return;
@@ -167,9 +237,10 @@ void ExchangeCycle::sendStep() {
     const int32_t block = blocks[m_sendRequest - 1];
     const BlockRequest request = m_messages.buildRequest(block, m_request);
     m_messages.discardAnswer();
-    if (request.send && request.unconvertible) {
-        // A value that is no number is never written as some other number: the block is
-        // not written and its items show "Not confirmed".
+    if (request.send && (request.unconvertible || request.boardBytesMissing)) {
+        // A value that is no number is never written as some other number, and a partial
+        // write never guesses the bytes it is to keep: the block is not written and its items
+        // show "Not confirmed".
         m_status.legend = Mark::SkyBlue;
         m_status.legendCaption = "Not confirmed";
         giveUp(block, Mark::SkyBlue);
@@ -204,7 +275,8 @@ void ExchangeCycle::HandleData(const THidData& data) {
     if (!m_messages.HandleData(data))
         return;
     if (m_sendRequest > blockCount()) {
-        finishSteps();
+        if (!startReread())
+            finishSteps();
     } else if (m_fast && m_transmitted && evaluate()) {
         // The steps the following ticks would take, taken now: blocks without a shown item are
         // skipped until a request goes out or the blocks are used up.

@@ -29,16 +29,25 @@ struct CycleHooks {
     std::function<void(const CycleStatus&)> statusChanged;
 };
 
+// The longest a cycle over the blocks of `form` can take, in milliseconds, when no block answers:
+// each block asked REC_REPEAT + 2 times, two ticks a request, and a read going over every block
+// once more; plus the tick that ends it. Never overflows (a large result stays large).
+double worstCaseCycleMs(const FormState& form);
+
 class ExchangeCycle {
 public:
     // `form` and `messages` must outlive the cycle; `messages` may be null (boxes are dropped).
     ExchangeCycle(FormState& form, CycleHooks hooks, MessageSink* messages = nullptr);
 
-    // Read command: clears marks and shown values, starts (or restarts) a read at block 1.
+    // Read command: clears marks and shown values, starts (or restarts) a read at block 1. A
+    // read that a selector change left with shown items without a value (their group came to
+    // show after their block's turn) goes once more over those blocks before it ends. Ends a
+    // partial write set on messages().
     void B_readClick();
     // Write command: when every shown edit field holds a number and every shown list a
     // selection, clears the marks and starts (or restarts) a write at block 1 and returns true;
-    // otherwise shows "Not all fields are filled" / "Warning" and returns false.
+    // otherwise shows "Not all fields are filled" / "Warning" and returns false. While a partial
+    // write is set on messages(), only the named items are checked.
     bool B_writeClick();
     // One tick of Timer1: sends the current block's request, or evaluates its answer.
     void tick();
@@ -79,6 +88,11 @@ public:
     const std::vector<int32_t>& answeredBlocks() const { return m_answered; }
     // The items that took a value from the board in the current or last read.
     const std::vector<bool>& itemsRead() const { return m_itemsRead; }
+    // Blocks of the current or last read with shown items that took no value from the board,
+    // though the block was neither given up nor answered without values: their group came to
+    // show after the block's turn, and again after the read went over such blocks once more.
+    // Empty after a write.
+    std::vector<int32_t> unreadBlocks() const;
     int32_t timeoutCount() const { return m_timeoutCount; }
     ExchangeMessages& messages() { return m_messages; }
 
@@ -90,6 +104,8 @@ private:
     void missingAnswer(int32_t block);
     void giveUp(int32_t block, Mark mark);
     void advance();
+    void nextPosition();
+    bool startReread(); // true when a read goes over some blocks once more
     void log(const std::string& line);
     void trace(BlockTrafficEvent::Kind kind, int32_t block, const THidData& bytes, bool known,
                const std::string& line);
@@ -106,8 +122,10 @@ private:
     bool m_request = true;      // REQUEST: true read, false write
     bool m_transmitted = false; // TRANSMITTED
     bool m_fast = false;
-    int32_t m_timeoutCount = 0; // TIMEOUT_CNT
-    int32_t m_count = 0;        // COUNT of the automatic read
+    bool m_rereading = false;                // a read goes over some blocks once more
+    std::vector<uint32_t> m_rereadPositions; // their positions in BLOCKIDS, ascending
+    int32_t m_timeoutCount = 0;              // TIMEOUT_CNT
+    int32_t m_count = 0;                     // COUNT of the automatic read
     Mark m_warnColor = Mark::Yellow;
 
     CycleStatus m_status;

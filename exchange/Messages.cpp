@@ -4,6 +4,8 @@
 #include "format/FormatParser.h"
 #include "format/IntegerConversion.h"
 
+#include <algorithm>
+
 namespace vk {
 
 static_assert(kDroppedBlockByte == kUnreachableBlockByte,
@@ -53,11 +55,20 @@ BlockRequest ExchangeMessages::buildRequest(int32_t block, bool read) const {
             request.send = items[i].BLOCKNUM == block && exchanged(i);
         return request;
     }
+    if (m_partial) {
+        const auto board = m_partial->boardBytes.find(block);
+        if (board != m_partial->boardBytes.end())
+            std::copy(board->second.begin() + 1, board->second.begin() + 7, msg.begin() + 1);
+        else
+            request.boardBytesMissing = true;
+    }
     for (size_t i = 0; i < items.size(); ++i) {
         const TItem& item = items[i];
         if (item.BLOCKNUM != block || !exchanged(i))
             continue;
         request.send = true;
+        if (m_partial && !m_partial->isNamed(i))
+            continue;
         if (!putItemValue(msg, item, m_form.value(i)))
             request.unconvertible = true;
     }

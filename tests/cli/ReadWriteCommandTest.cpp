@@ -286,7 +286,11 @@ TEST_F(ReadWriteCommandTest, ReadLogsItsMessagesAndWritesTheSnapshotToStdout) {
     startBoard(settings);
     const Outcome got = read();
     ASSERT_EQ(got.code, vk::kExitDone) << got.err;
-    EXPECT_EQ(got.err, "");
+    // Zeros lie outside some items' ranges: each is named, and nothing else is said.
+    for (const std::string_view line : vk::splitLines(got.err)) {
+        EXPECT_EQ(line.rfind("velmarko read: \"", 0), 0u) << line;
+        EXPECT_NE(line.find("0 lies outside its range "), std::string_view::npos) << line;
+    }
     // The first block of the file is $10, read with the offset 128.
     const std::string text = log();
     EXPECT_NE(text.find("> F0 00 00 00 00 00 00 90 1\r\n"), std::string::npos) << text;
@@ -597,6 +601,9 @@ TEST_F(ReadWriteCommandTest, ReadRefusesABlockThatAnsweredWithoutValues) {
 
 TEST_F(ReadWriteCommandTest, LogThatCannotBeWrittenIsSaidOnceAndLeavesTheStatus) {
     startBoard();
+    // The board shows the groups the file does, so that the partial write reads every block
+    // it writes.
+    vk::putFormValues(shownForm(), m_board->model());
     writeFile(path("not-a-folder"), "");
     vk::saveSnapshotFile(shownForm(), path("all.fmc"));
     const std::vector<Outcome> outcomes = {
@@ -793,6 +800,159 @@ TEST_F(ReadWriteCommandTest, FastCycleReadsWritesAndVerifiesAsTheTickDrivenOne) 
         ++requests;
     EXPECT_EQ(requests, 4u) << text;
     EXPECT_FALSE(std::filesystem::exists(path("got.fmc")));
+}
+
+// Block $10 holds a shown list, a shown value and a shown bit, an item of a group that the list
+// hides, and an unused byte.
+const char* const kSharedBlock = R"(!T5
+!C3
+[Main]
+>$10
+Mode:select:1:Plain;Extra:Plain
+Speed:val2:2:0:1000:100
+Flag:check:4:0:0
+{$10:SEL:1:EXTRA
+[Extra]
+Extra value:val1:5:0:100:0
+}
+)";
+
+TEST_F(ReadWriteCommandTest, PartialWriteChangesOnlyTheNamedBytesAndBits) {
+    writeFile(m_format, kSharedBlock);
+    startBoard();
+    // Bits 1-7 of byte 4 are no item's, byte 5 is the hidden item's, byte 6 is unused.
+    const vk::BoardModel::TBlock before{0x00, 0x00, 0x64, 0b1010'0000, 77, 0x5A};
+    ASSERT_TRUE(m_board->model().setBlock(0x10, before));
+    writeFile(path("named.fmc"), "$10, 2, 0,\"Speed\",500\r\n$10, 4, 0,\"Flag\",-1\r\n");
+
+    const Outcome wrote = write(path("named.fmc"), {"--partial", "--verify"});
+    ASSERT_EQ(wrote.code, vk::kExitDone) << wrote.err;
+    const vk::BoardModel::TBlock expected{0x00, 0x01, 0xF4, 0b1010'0001, 77, 0x5A};
+    EXPECT_EQ(m_board->model().block(0x10), expected);
+
+    // A board that confirms without keeping: verify names each byte that differs from the
+    // bytes meant, as well as the fields.
+    BoardSettings settings;
+    settings.failures = {BoardFailure::NoStore};
+    startBoard(settings);
+    ASSERT_TRUE(m_board->model().setBlock(0x10, before));
+    const Outcome lost = write(path("named.fmc"), {"--partial", "--verify"});
+    EXPECT_EQ(lost.code, vk::kExitDiffers) << lost.err;
+    EXPECT_NE(lost.err.find("velmarko write: block $10 byte 3: written $F4, board $64\n"),
+              std::string::npos)
+        << lost.err;
+    EXPECT_NE(lost.err.find("velmarko write: block $10 byte 4: written $A1, board $A0\n"),
+              std::string::npos)
+        << lost.err;
+    EXPECT_EQ(lost.err.find("byte 5:"), std::string::npos) << lost.err;
+
+    // The snapshot shows the hidden group: its block was read, so the write keeps the rest.
+    startBoard();
+    ASSERT_TRUE(m_board->model().setBlock(0x10, before));
+    writeFile(path("extra.fmc"), "$10, 1, 0,\"Mode\",Extra\r\n$10, 5, 0,\"Extra value\",9\r\n");
+    const Outcome extra = write(path("extra.fmc"), {"--partial"});
+    ASSERT_EQ(extra.code, vk::kExitDone) << extra.err;
+    EXPECT_EQ(m_board->model().block(0x10),
+              (vk::BoardModel::TBlock{0x01, 0x00, 0x64, 0b1010'0000, 9, 0x5A}));
+}
+
+// Block $01's group is shown by the list of block $02 and block $00's by the list of block
+// $01: the read passes both before it learns that they are shown.
+const char* const kShownLater = R"(!T5
+!C3
+{$01:SEL:1:YES
+[G0]
+>$00
+Z:val1:1:0:100:9
+}
+{$02:SEL:1:ON
+[G1]
+>$01
+Sel1:select:1:No;Yes:No
+}
+[Main]
+>$02
+Mode:select:1:Off;On:Off
+)";
+
+TEST_F(ReadWriteCommandTest, ReadSaysWhenAShownFieldGotNoValue) {
+    writeFile(m_format, kShownLater);
+    startBoard();
+    ASSERT_TRUE(m_board->model().setBlock(0x02, {1}));
+    ASSERT_TRUE(m_board->model().setBlock(0x00, {42}));
+
+    // The read goes over block $01 once more when block $02 shows its group.
+    const Outcome got = read();
+    ASSERT_EQ(got.code, vk::kExitDone) << got.err;
+    EXPECT_EQ(got.out, "$01, 1, 0,\"Sel1\",No\r\n$02, 1, 0,\"Mode\",On\r\n");
+
+    // Block $01 then shows block $00's group, which nothing reads any more.
+    ASSERT_TRUE(m_board->model().setBlock(0x01, {1}));
+    const Outcome twice = read({"--out", path("got.fmc")});
+    EXPECT_EQ(twice.code, vk::kExitNotAnswered);
+    EXPECT_NE(twice.err.find("velmarko read: block $00 was not read: its group came to show "
+                             "during the read\n"),
+              std::string::npos)
+        << twice.err;
+    EXPECT_FALSE(std::filesystem::exists(path("got.fmc")));
+}
+
+TEST_F(ReadWriteCommandTest, ValuesOutsideTheirItemAreNamedAndFailOnlyAStrictRead) {
+    startBoard();
+    FormState onBoard = shownForm();
+    vk::putFormValues(onBoard, m_board->model());
+    vk::BoardModel::TBlock block10 = m_board->model().block(0x10);
+    block10[1] = 7;   // Motor type: three entries
+    block10[2] = 200; // Pole pairs: 1 to 32, and -56 as one signed byte
+    ASSERT_TRUE(m_board->model().setBlock(0x10, block10));
+    vk::saveSnapshotFile(onBoard, path("file.fmc"));
+
+    const std::string outside =
+        "\"Pole pairs\" (block $10, byte 3) -56 lies outside its range 1 to 32\n";
+    const std::string noEntry =
+        "\"Motor type\" (block $10, byte 2) 7 names no entry of its list (0 to 2)\n";
+    const Outcome got = read({"--out", path("got.fmc")});
+    EXPECT_EQ(got.code, vk::kExitDone) << got.err;
+    EXPECT_NE(got.err.find("velmarko read: " + outside), std::string::npos) << got.err;
+    EXPECT_NE(got.err.find("velmarko read: " + noEntry), std::string::npos) << got.err;
+    EXPECT_TRUE(std::filesystem::exists(path("got.fmc")));
+
+    const Outcome strict = read({"--out", path("strict.fmc"), "--strict"});
+    EXPECT_EQ(strict.code, vk::kExitNotAllFilled) << strict.err;
+    EXPECT_FALSE(std::filesystem::exists(path("strict.fmc")));
+
+    const Outcome verified = verify(path("file.fmc"), {"--strict"});
+    EXPECT_EQ(verified.code, vk::kExitNotAllFilled) << verified.err;
+    EXPECT_NE(verified.err.find("velmarko verify: " + outside), std::string::npos) << verified.err;
+}
+
+TEST_F(ReadWriteCommandTest, TimeoutEndsACycleThatWouldTakeTooLong) {
+    // A tick every 100 s: the first request would go out after 100 s.
+    writeFile(m_format, withTiming(readFile(kMotor), 100000, 20));
+    startBoard();
+    vk::saveSnapshotFile(shownForm(), path("all.fmc"));
+
+    const Outcome got = read({"--timeout", "1"});
+    EXPECT_EQ(got.code, vk::kExitNotAnswered);
+    EXPECT_NE(got.err.find("velmarko read: the command did not end within 1 s (--timeout)\n"),
+              std::string::npos)
+        << got.err;
+    EXPECT_NE(got.err.find("velmarko read: blocks not read: $10 $11 "), std::string::npos)
+        << got.err;
+    EXPECT_EQ(got.out, "");
+
+    const Outcome wrote = write(path("all.fmc"), {"--timeout=1"});
+    EXPECT_EQ(wrote.code, vk::kExitNotAnswered);
+    EXPECT_NE(wrote.err.find("velmarko write: blocks never sent: $10 $11"), std::string::npos)
+        << wrote.err;
+    EXPECT_EQ(m_board->model().requestCount(), 0);
+
+    for (const char* bad : {"0", "-1", "2147484", "99999999999999999999999", "1s"}) {
+        SCOPED_TRACE(bad);
+        const Outcome refused = read({std::string("--timeout=") + bad});
+        EXPECT_EQ(refused.code, vk::kExitUsage);
+        EXPECT_NE(refused.err.find("--timeout"), std::string::npos) << refused.err;
+    }
 }
 
 } // namespace
