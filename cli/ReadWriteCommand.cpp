@@ -77,8 +77,11 @@ const char* const kWriteUsage =
     "\n"
     "  --partial         read the board first, then write what SNAPSHOT names on top of the\n"
     "                    bytes the board holds: every other byte and bit of a block (items\n"
-    "                    of hidden groups, unused bytes) goes back as the board sent it. A\n"
-    "                    shown block that the read did not reach is refused (exit 2)\n"
+    "                    of hidden groups, unused bytes) goes back as the board sent it.\n"
+    "                    Blocks of groups that SNAPSHOT shows and the board did not are read\n"
+    "                    before the write, and their items that SNAPSHOT does not name keep\n"
+    "                    the board's values; when one of them does not answer, nothing is\n"
+    "                    sent (exit 3)\n"
     "  --force           send values outside their item's range or bytes as they are\n"
     "                    (otherwise they are refused and nothing is sent)\n"
     "  --verify          after the write, read the written blocks back and compare them with\n"
@@ -225,18 +228,23 @@ int runExchange(Direction direction, const std::vector<std::string>& args,
     // of its lines (or, with --partial, from the board), and every line must reach the board.
     std::string snapshotText;
     SnapshotLoadResult loaded; // the last load of SNAPSHOT into a form
-    const auto loadSnapshotInto = [&](FormState& target, const std::vector<bool>* fromBoard) {
-        loaded = loadSnapshot(target, snapshotText);
-        if (!loaded.ok()) {
-            err << prefix << options->snapshot << ": " << loaded.error << "\n";
-            return false;
-        }
+    // The values of `target` that no line gives (and, with `fromBoard`, the board did not)
+    // and the lines that reach no shown item, said on stderr; true when there are none.
+    const auto sourcesComplete = [&](const FormState& target, const std::vector<bool>* fromBoard) {
         const std::vector<std::string> problems = snapshotSourceProblems(target, loaded, fromBoard);
         for (const std::string& problem : problems)
             err << prefix << options->snapshot << ": " << problem << "\n";
         if (!problems.empty())
             err << prefix << "nothing was sent\n";
         return problems.empty();
+    };
+    const auto loadSnapshotInto = [&](FormState& target, const std::vector<bool>* fromBoard) {
+        loaded = loadSnapshot(target, snapshotText);
+        if (!loaded.ok()) {
+            err << prefix << options->snapshot << ": " << loaded.error << "\n";
+            return false;
+        }
+        return sourcesComplete(target, fromBoard);
     };
     std::optional<SnapshotForm> fileSide; // verify: the file's values through the form
     if (verifying) {
@@ -409,7 +417,9 @@ int runExchange(Direction direction, const std::vector<std::string>& args,
     if (options->timeoutSeconds) {
         timeoutSeconds = *options->timeoutSeconds;
     } else {
-        const double cycles = 1.0 + (partial ? 1.0 : 0.0) + (options->verify ? 1.0 : 0.0);
+        // A partial write reads first, and may read some blocks' bytes once more (at most
+        // half a read's worst case, which counts every block twice).
+        const double cycles = 1.0 + (partial ? 1.5 : 0.0) + (options->verify ? 1.0 : 0.0);
         const double seconds = cycles * worstCaseCycleMs(form) / 1000.0 +
                                kConnectTimeoutMs / 1000.0 + kTimeoutMarginSeconds;
         timeoutSeconds = static_cast<int64_t>(
@@ -473,6 +483,8 @@ int runExchange(Direction direction, const std::vector<std::string>& args,
             err << "\n";
         progressShown = false;
     };
+    // Blocks a read answered before the read of some blocks' bytes that a partial write adds.
+    std::vector<int32_t> readBefore;
     // Why the command stopped early: the link, or the time limit with what the read did.
     const auto sayStop = [&] {
         if (!timedOut) {
@@ -480,9 +492,13 @@ int runExchange(Direction direction, const std::vector<std::string>& args,
             return;
         }
         err << prefix << *linkError << "\n";
-        if (cycle.status().reading)
-            for (const std::string& line : unfinishedReadLines(form, cycle.answeredBlocks()))
+        if (cycle.status().reading) {
+            std::vector<int32_t> answered = readBefore;
+            answered.insert(answered.end(), cycle.answeredBlocks().begin(),
+                            cycle.answeredBlocks().end());
+            for (const std::string& line : unfinishedReadLines(form, answered))
                 err << prefix << line << "\n";
+        }
     };
     // What went wrong with a read; 0 when every block answered with values.
     const auto readFailure = [&] {
@@ -537,8 +553,25 @@ int runExchange(Direction direction, const std::vector<std::string>& args,
             err << prefix << "nothing was sent\n";
             return done(status);
         }
-        const std::vector<bool> fromBoard = cycle.itemsRead();
-        if (!loadSnapshotInto(form, &fromBoard)) {
+        std::vector<bool> fromBoard = cycle.itemsRead();
+        loaded = loadSnapshot(form, snapshotText); // the same text loaded on a copy before
+        // Groups that the file shows and the board did not were not read: their blocks' bytes
+        // are asked for now, no value of the form changing, so that the write keeps them.
+        const std::vector<int32_t> unread = blocksWithoutBoardBytes(form, traffic.readBytes());
+        readBefore = cycle.answeredBlocks();
+        if (!unread.empty() && cycle.readBlockBytes(unread)) {
+            if (connecting)
+                loop.exec();
+            if (const int status = readFailure(); status != kExitDone) {
+                ticks.stop();
+                connection.disconnectLink();
+                err << prefix << "nothing was sent\n";
+                return done(status);
+            }
+        }
+        // What the file leaves out of those groups, the board gives.
+        fromBoard = takeUnnamedBoardValues(form, loaded, fromBoard, traffic.readBytes());
+        if (!sourcesComplete(form, &fromBoard)) {
             ticks.stop();
             connection.disconnectLink();
             return done(kExitUsage);

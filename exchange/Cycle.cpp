@@ -37,6 +37,7 @@ void ExchangeCycle::start(bool read) {
     m_timeoutCount = 0;
     m_request = read;
     m_rereading = false;
+    m_bytesOnly = false;
     m_rereadPositions.clear();
     m_givenUp.clear();
     m_valueless.clear();
@@ -87,6 +88,34 @@ bool ExchangeCycle::B_writeClick() {
     return true;
 }
 
+bool ExchangeCycle::readBlockBytes(const std::vector<int32_t>& blocks) {
+    std::vector<uint32_t> positions;
+    std::vector<int32_t> taken;
+    const auto& all = m_form.model().blocks;
+    for (size_t p = 0; p < all.size(); ++p) {
+        const auto has = [&](const std::vector<int32_t>& list) {
+            return std::find(list.begin(), list.end(), all[p]) != list.end();
+        };
+        if (has(blocks) && !has(taken)) {
+            taken.push_back(all[p]);
+            positions.push_back(static_cast<uint32_t>(p + 1));
+        }
+    }
+    if (positions.empty())
+        return false;
+    m_messages.setPartialWrite(std::nullopt);
+    m_form.Clear_Errors();
+    start(true);
+    // The walk over chosen positions that a second pass of a read takes, and no second pass
+    // after it.
+    m_bytesOnly = true;
+    m_rereading = true;
+    m_rereadPositions = positions;
+    m_sendRequest = positions.front();
+    publish();
+    return true;
+}
+
 void ExchangeCycle::finishSteps() {
     m_sendRequest = 0;
     m_status.writeEnabled = true;
@@ -114,7 +143,7 @@ void ExchangeCycle::advance() {
 
 std::vector<int32_t> ExchangeCycle::unreadBlocks() const {
     std::vector<int32_t> blocks;
-    if (!m_request)
+    if (!m_request || m_bytesOnly)
         return blocks;
     const auto& items = m_form.items();
     for (size_t i = 0; i < items.size(); ++i) {
@@ -203,7 +232,8 @@ bool ExchangeCycle::evaluate() {
     const THidData answer = m_messages.RECEIVED_DATA();
     const std::string line = receivedLogLine(answer);
     log(line);
-    const DecodeResult result = m_messages.decode(block);
+    const DecodeResult result =
+        m_bytesOnly ? m_messages.decodeBytes(block) : m_messages.decode(block);
     trace(BlockTrafficEvent::Kind::Answer, block, answer, result.known, line);
     if (result.taken)
         m_timeoutCount = 0;
@@ -235,7 +265,9 @@ void ExchangeCycle::sendStep() {
         return;
     }
     const int32_t block = blocks[m_sendRequest - 1];
-    const BlockRequest request = m_messages.buildRequest(block, m_request);
+    BlockRequest request = m_messages.buildRequest(block, m_request);
+    // A read of block bytes asks for its blocks whether or not the form shows them.
+    request.send = request.send || m_bytesOnly;
     m_messages.discardAnswer();
     if (request.send && (request.unconvertible || request.boardBytesMissing)) {
         // A value that is no number is never written as some other number, and a partial

@@ -49,6 +49,12 @@ public:
     // otherwise shows "Not all fields are filled" / "Warning" and returns false. While a partial
     // write is set on messages(), only the named items are checked.
     bool B_writeClick();
+    // A read of the bytes of `blocks` alone, as the board holds them, whether or not the form
+    // shows them: each is asked once in the order of the blocks (retries and give-ups as in a
+    // read), its answer goes to the traffic observer, and no value of the form changes (none
+    // is emptied, none put in). Blocks the form does not hold are left out. Returns false, with
+    // nothing started, when none is left.
+    bool readBlockBytes(const std::vector<int32_t>& blocks);
     // One tick of Timer1: sends the current block's request, or evaluates its answer.
     void tick();
     // The answer-driven cycle (off by default): an answer is evaluated as soon as it comes and,
@@ -91,7 +97,7 @@ public:
     // Blocks of the current or last read with shown items that took no value from the board,
     // though the block was neither given up nor answered without values: their group came to
     // show after the block's turn, and again after the read went over such blocks once more.
-    // Empty after a write.
+    // Empty after a write or a read of block bytes.
     std::vector<int32_t> unreadBlocks() const;
     int32_t timeoutCount() const { return m_timeoutCount; }
     ExchangeMessages& messages() { return m_messages; }
@@ -123,6 +129,7 @@ private:
     bool m_transmitted = false; // TRANSMITTED
     bool m_fast = false;
     bool m_rereading = false;                // a read goes over some blocks once more
+    bool m_bytesOnly = false;                // readBlockBytes: no value goes into the form
     std::vector<uint32_t> m_rereadPositions; // their positions in BLOCKIDS, ascending
     int32_t m_timeoutCount = 0;              // TIMEOUT_CNT
     int32_t m_count = 0;                     // COUNT of the automatic read

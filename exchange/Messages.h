@@ -52,6 +52,12 @@ struct DecodeResult {
 // (itemFitsMessage).
 bool putItemValue(THidData& message, const TItem& item, const ItemValue& value);
 
+// Gives item `item` of `form` the value that `bytes` (a block's answer, bytes 1..6) carry for it,
+// as a read does: an edit field's number as text, a check box's bit, a list's selected index (an
+// index beyond the entries leaves the selection; a selgroup list takes nothing). A value that
+// changes shows or hides group boxes as it would on the form. The item must fit the message.
+void takeItemValue(FormState& form, size_t item, const THidData& bytes);
+
 class ExchangeMessages {
 public:
     // `form` must outlive this object.
@@ -74,6 +80,10 @@ public:
     // Decodes the stored answer for block `block` into the form and clears its bytes 0..7;
     // DATARECEIVED stays as it is. The caller logs the "received:" line before.
     DecodeResult decode(int32_t block);
+    // As decode, but no item takes a value, whether shown or not: `taken` says only that the
+    // answer carries the block's bytes (the read's echo of the block), and `items` stays empty.
+    // For a read of the bytes alone.
+    DecodeResult decodeBytes(int32_t block);
 
     bool DATARECEIVED() const { return m_dataReceived; }
     const THidData& RECEIVED_DATA() const { return m_receivedData; }

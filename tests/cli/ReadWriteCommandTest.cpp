@@ -956,3 +956,89 @@ TEST_F(ReadWriteCommandTest, TimeoutEndsACycleThatWouldTakeTooLong) {
 }
 
 } // namespace
+
+// Block $21's group is shown by the list of block $20, which the board holds, and block $22's by
+// a list of group choices, which it does not; both groups start hidden.
+const char* const kHiddenGroups = R"(!T5
+!C3
+[Main]
+>$20
+Mode:select:1:Plain;Extra:Plain
+View:selgroup:x:Basic;Expert:Basic
+{$20:SEL:1:EXTRA
+[Extra]
+>$21
+Gain:val1:1:0:100:10
+Limit:val2:2:0:1000:500
+Enable:check:4:0:0
+}
+{$20:SEL:-1:EXPERT
+[Expert]
+>$22
+Trim:val1:1:-50:50:0
+Offset:val2:3:0:1000:0
+}
+)";
+
+TEST_F(ReadWriteCommandTest, PartialWriteReadsTheBlocksOfGroupsTheSnapshotShows) {
+    writeFile(m_format, kHiddenGroups);
+    struct Case {
+        const char* name;
+        std::string snapshot;
+        int32_t block;                  // the block of the group the snapshot shows
+        vk::BoardModel::TBlock written; // that block after the write
+        vk::BoardModel::TBlock block20; // block $20 after the write
+    };
+    // $21: Gain 33, Limit 300, Enable with bits 6 and 7 no item's, two unused bytes. $22: Trim
+    // -5, an unused byte, Offset 600, two unused bytes.
+    const vk::BoardModel::TBlock board20{0, 0x31, 0x32, 0x33, 0x34, 0x35};
+    const vk::BoardModel::TBlock board21{33, 0x01, 0x2C, 0b1100'0001, 0x77, 0x88};
+    const vk::BoardModel::TBlock board22{0xFB, 0x11, 0x02, 0x58, 0x99, 0xAA};
+    const Case cases[] = {
+        {"selector on the board",
+         "$20, 1, 0,\"Mode\",Extra\r\n$21, 2, 0,\"Limit\",900\r\n",
+         0x21,
+         {33, 0x03, 0x84, 0b1100'0001, 0x77, 0x88},
+         {1, 0x31, 0x32, 0x33, 0x34, 0x35}},
+        {"list of group choices",
+         "$20,-1, 0,\"View\",Expert\r\n$22, 3, 0,\"Offset\",700\r\n",
+         0x22,
+         {0xFB, 0x11, 0x02, 0xBC, 0x99, 0xAA},
+         board20},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        startBoard();
+        ASSERT_TRUE(m_board->model().setBlock(0x20, board20));
+        ASSERT_TRUE(m_board->model().setBlock(0x21, board21));
+        ASSERT_TRUE(m_board->model().setBlock(0x22, board22));
+        writeFile(path("shows.fmc"), c.snapshot);
+
+        const Outcome wrote = write(path("shows.fmc"), {"--partial", "--verify"});
+        ASSERT_EQ(wrote.code, vk::kExitDone) << wrote.err;
+        EXPECT_EQ(wrote.out, "") << wrote.out;
+        EXPECT_EQ(m_board->model().block(c.block), c.written);
+        EXPECT_EQ(m_board->model().block(0x20), c.block20);
+        // The other hidden group's block was neither read nor written.
+        const int32_t other = c.block == 0x21 ? 0x22 : 0x21;
+        EXPECT_EQ(m_board->model().block(other), other == 0x21 ? board21 : board22);
+        EXPECT_EQ(log().find(other == 0x21 ? " A1 " : " A2 "), std::string::npos) << log();
+        std::filesystem::remove(docs() + "/velmarkoset.log");
+    }
+
+    // A block of such a group that does not answer: nothing is sent.
+    BoardSettings silent;
+    silent.failures = {BoardFailure::SilentBlocks};
+    silent.silentBlocks = {0x21};
+    startBoard(silent);
+    ASSERT_TRUE(m_board->model().setBlock(0x21, board21));
+    writeFile(path("extra.fmc"), cases[0].snapshot);
+    const Outcome refused = write(path("extra.fmc"), {"--partial"});
+    EXPECT_EQ(refused.code, vk::kExitNotAnswered) << refused.err;
+    EXPECT_NE(refused.err.find("velmarko write: nothing was sent\n"), std::string::npos)
+        << refused.err;
+    EXPECT_NE(refused.err.find("$21"), std::string::npos) << refused.err;
+    EXPECT_EQ(m_board->model().block(0x20), vk::BoardModel::TBlock{});
+    EXPECT_EQ(m_board->model().block(0x21), board21);
+    EXPECT_EQ(log().find("> F0 01 "), std::string::npos) << log(); // no write of block $20
+}

@@ -645,4 +645,44 @@ TEST(ExchangeCycle, ReadGoesOnceMoreOverBlocksShownDuringIt) {
     }
 }
 
+TEST(ExchangeCycle, ReadOfBlockBytesSaysWhichBlocksGaveNone) {
+    // Block 0's group is hidden; block 9 is no block of the form.
+    struct Case {
+        const char* name;
+        bool silent;
+        bool noReadFlag; // the answer echoes the block without the read flag
+        std::vector<int32_t> givenUp, valueless;
+        bool bytes; // block 0's answer reached the traffic as a read's
+    };
+    const Case cases[] = {
+        {"answers", false, false, {}, {}, true},
+        {"silent", true, false, {0}, {}, false},
+        {"answers without values", false, true, {}, {0}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Bench bench(kShownLater);
+        if (c.silent)
+            bench.board.silentBlocks = {0};
+        if (c.noReadFlag)
+            bench.board.alter = [](THidData& answer) { answer[7] &= 0x7F; };
+        bench.board.memory[0] = {42};
+        vk::BlockTraffic traffic;
+        bench.cycle.setTrafficObserver(
+            [&](const vk::BlockTrafficEvent& event) { traffic.record(event); });
+        EXPECT_FALSE(bench.cycle.readBlockBytes({9}));
+        EXPECT_FALSE(bench.cycle.running());
+        ASSERT_TRUE(bench.cycle.readBlockBytes({0, 9}));
+        bench.runToEnd();
+        EXPECT_EQ(bench.cycle.givenUpBlocks(), c.givenUp);
+        EXPECT_EQ(bench.cycle.valuelessBlocks(), c.valueless);
+        EXPECT_TRUE(bench.cycle.unreadBlocks().empty());
+        EXPECT_EQ(traffic.readBytes().count(0), c.bytes ? 1u : 0u);
+        EXPECT_EQ(bench.value("Z").text, "9"); // no value of the form changes
+        for (const THidData& request : bench.board.requests)
+            EXPECT_EQ(request[7] & 0x7F, 0);
+        EXPECT_FALSE(bench.cycle.status().running);
+    }
+}
+
 } // namespace
