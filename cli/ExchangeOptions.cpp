@@ -51,6 +51,12 @@ std::optional<ExchangeOptions> parseExchangeOptions(ExchangeCommand command,
         else if (option == "--fast") {
             reader.noValue();
             options.fast = true;
+        } else if (option == "--timeout") {
+            options.timeoutSeconds =
+                numberArgument("--timeout", reader.value(), 1, kMaxTimeoutSeconds);
+        } else if (!writing && option == "--strict") {
+            reader.noValue();
+            options.strict = true;
         } else if (writing && option == "--verify") {
             reader.noValue();
             options.verify = true;

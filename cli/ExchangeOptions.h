@@ -22,7 +22,14 @@ struct ExchangeOptions {
     bool verify = false;  // write --verify: read the written blocks back and compare
     bool json = false;    // verify, write --verify: the differences as JSON
     bool fast = false;    // --fast: the answer-driven cycle
+    // --timeout SECONDS: the command gives up when it has not ended by then (exit 3); without
+    // it, the cycle's own worst case and a margin.
+    std::optional<int64_t> timeoutSeconds;
+    bool strict = false; // read, verify --strict: a value outside its range fails the command
 };
+
+// The longest --timeout: the longest time a Qt timer waits (2^31 - 1 ms), some 24.8 days.
+inline constexpr int64_t kMaxTimeoutSeconds = 2147483;
 
 enum class ExchangeCommand { Read, Write, Verify };
 

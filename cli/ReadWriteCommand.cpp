@@ -6,6 +6,8 @@
 #include "cli/DiffCommand.h"
 #include "cli/DifferenceReport.h"
 #include "cli/ExchangeOptions.h"
+#include "cli/PartialWritePlan.h"
+#include "cli/UnfinishedRead.h"
 #include "cli/WriteChecks.h"
 
 #include "base/IoError.h"
@@ -15,6 +17,7 @@
 #include "device/UsbBoards.h"
 #include "exchange/Cycle.h"
 #include "exchange/LogLines.h"
+#include "exchange/ReadValueCheck.h"
 #include "files/Snapshot.h"
 #include "files/SnapshotCompare.h"
 #include "format/BlockRequestCheck.h"
@@ -31,9 +34,11 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <iostream>
+#include <map>
 #include <memory>
 #include <optional>
 #include <unistd.h>
@@ -43,16 +48,24 @@ namespace {
 
 // How long a connection may take to come up before the command gives up on it.
 constexpr int kConnectTimeoutMs = 10000;
+// What the default --timeout adds to the connection and the cycles' worst case.
+constexpr double kTimeoutMarginSeconds = 10.0;
 
 enum class Direction { Read, Write, Verify };
 
 const char* const kReadUsage =
     "usage: velmarko read [-d DIR] --format FILE (--tcp HOST:PORT | --usb N) [--out SNAPSHOT]\n"
+    "                     [--strict]\n"
     "\n"
     "Reads every block of the form that FILE describes from the board, as the\n"
     "window's Read does, and writes the values of the shown items as a snapshot to SNAPSHOT\n"
-    "or to stdout. The snapshot is written only when every block answered with values;\n"
-    "SNAPSHOT is replaced only by a complete file (the old one stays on every failure).\n";
+    "or to stdout. The snapshot is written only when every block answered with values and\n"
+    "every shown field has one (blocks whose group a selector showed during the read are\n"
+    "read once more); SNAPSHOT is replaced only by a complete file (the old one stays on\n"
+    "every failure). A value the board sent outside its item's range, or naming no entry of\n"
+    "its list, is named on stderr.\n"
+    "\n"
+    "  --strict          such a value fails the read (exit 4, no snapshot written)\n";
 
 const char* const kWriteUsage =
     "usage: velmarko write [-d DIR] --format FILE (--tcp HOST:PORT | --usb N) --in SNAPSHOT\n"
@@ -64,19 +77,25 @@ const char* const kWriteUsage =
     "or a line that names no shown item, is a usage error, and nothing is sent.\n"
     "\n"
     "  --partial         read the board first, then write what SNAPSHOT names on top of the\n"
-    "                    values the board holds\n"
+    "                    bytes the board holds: every other byte and bit of a block (items\n"
+    "                    of hidden groups, unused bytes) goes back as the board sent it.\n"
+    "                    Blocks of groups that SNAPSHOT shows and the board did not are read\n"
+    "                    before the write, and their items that SNAPSHOT does not name keep\n"
+    "                    the board's values; when one of them does not answer, nothing is\n"
+    "                    sent (exit 3)\n"
     "  --force           send values outside their item's range or bytes as they are\n"
     "                    (otherwise they are refused and nothing is sent)\n"
     "  --verify          after the write, read the written blocks back and compare them with\n"
     "                    the values written, field by field: each field the board did not\n"
     "                    keep is printed as block, position, bit, label, the written value\n"
-    "                    and the board's (exit 1)\n"
+    "                    and the board's (exit 1); with --partial, also each byte (1 to 6)\n"
+    "                    of a block that differs from the bytes meant, on stderr\n"
     "  --json            with --verify: the differences as one JSON object, as verify prints\n"
     "                    it, with the keys \"written\" and \"board\"\n";
 
 const char* const kVerifyUsage =
     "usage: velmarko verify [-d DIR] --format FILE (--tcp HOST:PORT | --usb N) --in SNAPSHOT\n"
-    "                       [--json]\n"
+    "                       [--json] [--strict]\n"
     "\n"
     "Reads every block of the form that FILE describes from the board, as the\n"
     "window's Read does, and compares the board's values with SNAPSHOT field by field through\n"
@@ -91,10 +110,13 @@ const char* const kVerifyUsage =
     "  --json            one JSON object: {\"equal\": BOOL, \"differences\": [{\"block\",\n"
     "                    \"pos\", \"bit\", \"label\", \"file\", \"board\"}, ...]}, null for\n"
     "                    \"(not shown)\"\n"
+    "  --strict          a value the board sent outside its item's range, or naming no entry\n"
+    "                    of its list (each is named on stderr), fails the command (exit 4)\n"
     "\n"
     "Exit status of verify (the statuses below are those of read and write): 0 every compared\n"
     "field is equal, 1 some field differs, 2 usage or file error, 3 a block was given up or\n"
-    "answered without values, or the connection failed.\n";
+    "answered without values, or the connection failed, or --timeout passed, 4 (--strict) a\n"
+    "value outside its range.\n";
 
 const char* const kCommonUsage =
     "\n"
@@ -109,6 +131,10 @@ const char* const kCommonUsage =
     "  --fast            the answer-driven cycle: the next request goes out as soon as the\n"
     "                    answer is in, not on the next tick; retries, give-ups, marks and\n"
     "                    log lines as without it\n"
+    "  --timeout SECONDS the command stops when it has not ended after SECONDS (1 to\n"
+    "                    2147483), exit 3, naming what was done and what not; default: the\n"
+    "                    cycle's worst case (every block asked REC_REPEAT + 2 times at the\n"
+    "                    interval of \"!T\") for each read and write it runs, plus 20 s\n"
     "\n"
     "A value that begins with \"-\" is given as --name=VALUE. The cycle runs at the interval\n"
     "of FILE's \"!T\" line (100 ms by default). Progress goes to stderr when it is a terminal.\n"
@@ -119,12 +145,14 @@ const char* const kCommonUsage =
     "  2  usage error; a file, or stdout, that cannot be read or written; (write) a value\n"
     "     that no line of SNAPSHOT gives, or a line that names no shown item: nothing sent\n"
     "  3  a block was given up (each is named on stderr) or answered without values (read),\n"
-    "     or the connection could not be made within 10 s or was lost (the cycle stops\n"
-    "     there), or --usb N names no board, a bootloader or a foreign device; a write\n"
+    "     or a shown field got no value (read), or the connection could not be made\n"
+    "     within 10 s or was lost, or --timeout passed (the cycle stops there), or\n"
+    "     --usb N names no board, a bootloader or a foreign device; a write\n"
     "     that stopped lists the blocks the board confirmed, those sent without\n"
     "     confirmation and those never sent\n"
     "  4  (write) \"Not all fields are filled\", or a value outside its range or its bytes:\n"
-    "     nothing sent\n"
+    "     nothing sent; (read --strict) a value the board sent outside its range or naming\n"
+    "     no list entry: no snapshot written\n"
     "The exit status describes the board, not the log: when a line cannot be written to the\n"
     "log, stderr says so once and the status stays as the board's answers make it.\n";
 
@@ -205,18 +233,24 @@ int runExchange(Direction direction, const std::vector<std::string>& args,
     // The snapshot is checked before anything is sent: every value written must come from one
     // of its lines (or, with --partial, from the board), and every line must reach the board.
     std::string snapshotText;
-    const auto loadSnapshotInto = [&](FormState& target, const std::vector<bool>* fromBoard) {
-        const SnapshotLoadResult loaded = loadSnapshot(target, snapshotText);
-        if (!loaded.ok()) {
-            err << prefix << options->snapshot << ": " << loaded.error << "\n";
-            return false;
-        }
+    SnapshotLoadResult loaded; // the last load of SNAPSHOT into a form
+    // The values of `target` that no line gives (and, with `fromBoard`, the board did not)
+    // and the lines that reach no shown item, said on stderr; true when there are none.
+    const auto sourcesComplete = [&](const FormState& target, const std::vector<bool>* fromBoard) {
         const std::vector<std::string> problems = snapshotSourceProblems(target, loaded, fromBoard);
         for (const std::string& problem : problems)
             err << prefix << options->snapshot << ": " << problem << "\n";
         if (!problems.empty())
             err << prefix << "nothing was sent\n";
         return problems.empty();
+    };
+    const auto loadSnapshotInto = [&](FormState& target, const std::vector<bool>* fromBoard) {
+        loaded = loadSnapshot(target, snapshotText);
+        if (!loaded.ok()) {
+            err << prefix << options->snapshot << ": " << loaded.error << "\n";
+            return false;
+        }
+        return sourcesComplete(target, fromBoard);
     };
     std::optional<SnapshotForm> fileSide; // verify: the file's values through the form
     if (verifying) {
@@ -259,6 +293,7 @@ int runExchange(Direction direction, const std::vector<std::string>& args,
     const std::unique_ptr<QCoreApplication> application = applicationForTheRun();
     QEventLoop loop;
     std::optional<std::string> linkError; // the reason the command stops early
+    bool timedOut = false;                // that reason is --timeout, not the link
     const auto stopWith = [&](const std::string& reason) {
         if (!linkError)
             linkError = reason;
@@ -310,6 +345,9 @@ int runExchange(Direction direction, const std::vector<std::string>& args,
     };
     ExchangeCycle cycle(form, hooks, &messages);
     cycle.setFast(options->fast);
+    // Each block's bytes as the board sent them and as they were written.
+    BlockTraffic traffic;
+    cycle.setTrafficObserver([&](const BlockTrafficEvent& event) { traffic.record(event); });
     cyclePtr = &cycle;
     // The write command checks the form first: an incomplete form, or a value its item cannot
     // take, sends nothing.
@@ -317,8 +355,11 @@ int runExchange(Direction direction, const std::vector<std::string>& args,
         sentBeforeLoss = 0;
         if (!cycle.B_writeClick())
             return false;
+        const PartialWrite* partialWrite = cycle.messages().partialWrite();
         const std::vector<std::string> problems =
-            options->force ? std::vector<std::string>{} : writeValueProblems(form);
+            options->force ? std::vector<std::string>{}
+            : partialWrite ? partialWriteValueProblems(form, *partialWrite)
+                           : writeValueProblems(form);
         for (const std::string& problem : problems)
             err << prefix << problem << "\n";
         if (!problems.empty()) {
@@ -375,6 +416,29 @@ int runExchange(Direction direction, const std::vector<std::string>& args,
     QObject::connect(&connectTimeout, &QTimer::timeout, &loop,
                      [&] { stopWith("no connection within 10 s"); });
     connectTimeout.start(kConnectTimeoutMs);
+    // The whole command has a time limit: an absurd "!T" or "!C" must not hold a script for
+    // ever. By default each cycle it runs may take its worst case, plus the connection and a
+    // margin.
+    int64_t timeoutSeconds = 0;
+    if (options->timeoutSeconds) {
+        timeoutSeconds = *options->timeoutSeconds;
+    } else {
+        // A partial write reads first, and may read some blocks' bytes once more (at most
+        // half a read's worst case, which counts every block twice).
+        const double cycles = 1.0 + (partial ? 1.5 : 0.0) + (options->verify ? 1.0 : 0.0);
+        const double seconds = cycles * worstCaseCycleMs(form) / 1000.0 +
+                               kConnectTimeoutMs / 1000.0 + kTimeoutMarginSeconds;
+        timeoutSeconds = static_cast<int64_t>(
+            std::min(std::ceil(seconds), static_cast<double>(kMaxTimeoutSeconds)));
+    }
+    QTimer commandTimeout;
+    commandTimeout.setSingleShot(true);
+    QObject::connect(&commandTimeout, &QTimer::timeout, &loop, [&] {
+        timedOut = true;
+        stopWith("the command did not end within " + std::to_string(timeoutSeconds) + " s (" +
+                 (options->timeoutSeconds ? "--timeout" : "the default --timeout") + ")");
+    });
+    commandTimeout.start(static_cast<int>(timeoutSeconds * 1000));
     // How a failed link is named: "TCP error with HOST:PORT", "USB error with ENTRY".
     std::string linkName = "TCP error with " + options->endpoint;
     bool connecting = false;
@@ -425,13 +489,30 @@ int runExchange(Direction direction, const std::vector<std::string>& args,
             err << "\n";
         progressShown = false;
     };
+    // Blocks a read answered before the read of some blocks' bytes that a partial write adds.
+    std::vector<int32_t> readBefore;
+    // Why the command stopped early: the link, or the time limit with what the read did.
+    const auto sayStop = [&] {
+        if (!timedOut) {
+            err << prefix << linkName << ": " << *linkError << "\n";
+            return;
+        }
+        err << prefix << *linkError << "\n";
+        if (cycle.status().reading) {
+            std::vector<int32_t> answered = readBefore;
+            answered.insert(answered.end(), cycle.answeredBlocks().begin(),
+                            cycle.answeredBlocks().end());
+            for (const std::string& line : unfinishedReadLines(form, answered))
+                err << prefix << line << "\n";
+        }
+    };
     // What went wrong with a read; 0 when every block answered with values.
     const auto readFailure = [&] {
         endProgress();
         for (const int32_t block : cycle.givenUpBlocks())
             err << prefix << notRespondingLogLine(block) << "\n";
         if (linkError) {
-            err << prefix << linkName << ": " << *linkError << "\n";
+            sayStop();
             return kExitNotAnswered;
         }
         if (!cycle.givenUpBlocks().empty())
@@ -446,6 +527,26 @@ int runExchange(Direction direction, const std::vector<std::string>& args,
             }
             return kExitNotAnswered;
         }
+        // A shown field without a value would be saved empty: not a read.
+        const std::vector<int32_t> unread = cycle.unreadBlocks();
+        for (const int32_t block : unread)
+            err << prefix << "block " << blockNumberText(block)
+                << " was not read: its group came to show during the read\n";
+        if (!unread.empty())
+            return kExitNotAnswered;
+        return kExitDone;
+    };
+    // Read, verify: the values the board sent that its items cannot stand for.
+    const auto valueProblems = [&] {
+        const std::vector<std::string> problems =
+            readValueProblems(form, cycle.itemsRead(), traffic.readBytes());
+        for (const std::string& problem : problems)
+            err << prefix << problem << "\n";
+        if (!problems.empty() && options->strict) {
+            err << prefix << "--strict: the board holds values its items cannot stand for"
+                << (verifying ? "\n" : "; no snapshot was written\n");
+            return kExitNotAllFilled;
+        }
         return kExitDone;
     };
 
@@ -458,12 +559,40 @@ int runExchange(Direction direction, const std::vector<std::string>& args,
             err << prefix << "nothing was sent\n";
             return done(status);
         }
-        const std::vector<bool> fromBoard = cycle.itemsRead();
-        if (!loadSnapshotInto(form, &fromBoard)) {
+        std::vector<bool> fromBoard = cycle.itemsRead();
+        loaded = loadSnapshot(form, snapshotText); // the same text loaded on a copy before
+        // Groups that the file shows and the board did not were not read: their blocks' bytes
+        // are asked for now, no value of the form changing, so that the write keeps them.
+        const std::vector<int32_t> unread = blocksWithoutBoardBytes(form, traffic.readBytes());
+        readBefore = cycle.answeredBlocks();
+        if (!unread.empty() && cycle.readBlockBytes(unread)) {
+            if (connecting)
+                loop.exec();
+            if (const int status = readFailure(); status != kExitDone) {
+                ticks.stop();
+                connection.disconnectLink();
+                err << prefix << "nothing was sent\n";
+                return done(status);
+            }
+        }
+        // What the file leaves out of those groups, the board gives.
+        fromBoard = takeUnnamedBoardValues(form, loaded, fromBoard, traffic.readBytes());
+        if (!sourcesComplete(form, &fromBoard)) {
             ticks.stop();
             connection.disconnectLink();
             return done(kExitUsage);
         }
+        // Each block goes back with the bytes the board sent, only the named items on top.
+        PartialWritePlan plan = makePartialWritePlan(form, loaded, traffic.readBytes());
+        if (!plan.problems.empty()) {
+            ticks.stop();
+            connection.disconnectLink();
+            for (const std::string& problem : plan.problems)
+                err << prefix << problem << "\n";
+            err << prefix << "nothing was sent\n";
+            return done(kExitUsage);
+        }
+        cycle.messages().setPartialWrite(std::move(plan.write));
         if (!startWrite()) {
             ticks.stop();
             connection.disconnectLink();
@@ -474,8 +603,12 @@ int runExchange(Direction direction, const std::vector<std::string>& args,
     }
     // write --verify: the written blocks read back on the same connection.
     std::optional<FormState> written;
+    std::map<int32_t, THidData> bytesMeant; // write --partial --verify: the blocks as written
     if (!reading && options->verify && !linkError && cycle.givenUpBlocks().empty()) {
         written = form;
+        if (partial)
+            bytesMeant = traffic.confirmedWrites();
+        traffic.clear(); // what the read back takes in, alone
         cycle.B_readClick();
         if (connecting)
             loop.exec();
@@ -504,8 +637,14 @@ int runExchange(Direction direction, const std::vector<std::string>& args,
             return done(status);
         }
         // Every value of a shown item was written.
-        return done(
-            compareWithBoard(*written, std::vector<bool>(form.items().size(), true), "written"));
+        const int status =
+            compareWithBoard(*written, std::vector<bool>(form.items().size(), true), "written");
+        // A partial write also meant to keep every other byte of its blocks as it was.
+        const std::vector<std::string> bytes =
+            blockByteDifferences(bytesMeant, traffic.readBytes());
+        for (const std::string& line : bytes)
+            err << prefix << line << "\n";
+        return done(status == kExitEqual && !bytes.empty() ? kExitDiffers : status);
     }
 
     if (!reading) {
@@ -513,7 +652,7 @@ int runExchange(Direction direction, const std::vector<std::string>& args,
         for (const int32_t block : cycle.givenUpBlocks())
             err << prefix << notRespondingLogLine(block) << "\n";
         if (linkError)
-            err << prefix << linkName << ": " << *linkError << "\n";
+            sayStop();
         if (!linkError && cycle.givenUpBlocks().empty())
             return done(kExitDone);
         std::vector<int32_t> sent = cycle.sentBlocks();
@@ -525,6 +664,8 @@ int runExchange(Direction direction, const std::vector<std::string>& args,
     }
 
     if (const int status = readFailure(); status != kExitDone)
+        return done(status);
+    if (const int status = valueProblems(); status != kExitDone)
         return done(status);
     if (verifying)
         return done(compareWithBoard(fileSide->form, fileSide->given, "file"));

@@ -10,6 +10,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace vk {
 
@@ -40,8 +41,19 @@ public:
     // Forgets everything (another format file gives the block numbers another meaning).
     void clear() { m_records.clear(); }
 
+    // Per block, the last answer a read took from the board: what the board holds.
+    std::map<int32_t, THidData> readBytes() const;
+    // Per block, the last write request that the board confirmed: what it was meant to hold.
+    std::map<int32_t, THidData> confirmedWrites() const;
+
 private:
     std::map<int32_t, Record> m_records;
 };
+
+// The value bytes (1..6) in which the board's blocks differ from the bytes meant for them, one
+// text per byte: "block $10 byte 6: written $05, board $00". Blocks without bytes from the
+// board are left out.
+std::vector<std::string> blockByteDifferences(const std::map<int32_t, THidData>& meant,
+                                              const std::map<int32_t, THidData>& board);
 
 } // namespace vk

@@ -4,6 +4,7 @@
 #include "exchange/LogLines.h"
 #include "format/BlockRequestCheck.h"
 #include "format/IntegerConversion.h"
+#include "format/ItemModel.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -19,6 +20,14 @@ void addOnce(std::vector<int32_t>& blocks, int32_t block) {
 
 } // namespace
 
+double worstCaseCycleMs(const FormState& form) {
+    const FormatSettings& settings = form.model().settings;
+    const double requests = std::max(1.0, static_cast<double>(settings.REC_REPEAT) + 2.0);
+    const double interval = static_cast<double>(std::max(1, settings.timerInterval));
+    const double blocks = static_cast<double>(form.model().blocks.size());
+    return (2.0 * blocks * 2.0 * requests + 1.0) * interval;
+}
+
 ExchangeCycle::ExchangeCycle(FormState& form, CycleHooks hooks, MessageSink* messages)
     : m_form(form), m_hooks(std::move(hooks)), m_sink(messages), m_messages(form) {
     m_published = m_status;
@@ -28,6 +37,9 @@ void ExchangeCycle::start(bool read) {
     m_sendRequest = 1;
     m_timeoutCount = 0;
     m_request = read;
+    m_rereading = false;
+    m_bytesOnly = false;
+    m_rereadPositions.clear();
     m_givenUp.clear();
     m_valueless.clear();
     m_sent.clear();
@@ -54,6 +66,7 @@ bool ExchangeCycle::refused() {
 void ExchangeCycle::B_readClick() {
     if (refused())
         return;
+    m_messages.setPartialWrite(std::nullopt);
     m_form.Clear_Errors();
     m_form.Clear_Fields();
     start(true);
@@ -63,8 +76,11 @@ bool ExchangeCycle::B_writeClick() {
     if (refused())
         return false;
     const auto& items = m_form.items();
+    const PartialWrite* partial = m_messages.partialWrite();
     for (size_t i = 0; i < items.size(); ++i) {
-        if (!m_form.inVisibleGroup(i))
+        // A partial write sends only the named items' values; the rest go back as the board
+        // sent them, whatever the form makes of them.
+        if (!m_form.inVisibleGroup(i) || (partial && !partial->isNamed(i)))
             continue;
         const ItemValue& value = m_form.value(i);
         // A lone sign or prefix passes the number test but is no number: it counts as empty,
@@ -84,6 +100,34 @@ bool ExchangeCycle::B_writeClick() {
     return true;
 }
 
+bool ExchangeCycle::readBlockBytes(const std::vector<int32_t>& blocks) {
+    std::vector<uint32_t> positions;
+    std::vector<int32_t> taken;
+    const auto& all = m_form.model().blocks;
+    for (size_t p = 0; p < all.size(); ++p) {
+        const auto has = [&](const std::vector<int32_t>& list) {
+            return std::find(list.begin(), list.end(), all[p]) != list.end();
+        };
+        if (has(blocks) && !has(taken)) {
+            taken.push_back(all[p]);
+            positions.push_back(static_cast<uint32_t>(p + 1));
+        }
+    }
+    if (positions.empty())
+        return false;
+    m_messages.setPartialWrite(std::nullopt);
+    m_form.Clear_Errors();
+    start(true);
+    // The walk over chosen positions that a second pass of a read takes, and no second pass
+    // after it.
+    m_bytesOnly = true;
+    m_rereading = true;
+    m_rereadPositions = positions;
+    m_sendRequest = positions.front();
+    publish();
+    return true;
+}
+
 void ExchangeCycle::finishSteps() {
     m_sendRequest = 0;
     m_status.writeEnabled = true;
@@ -92,10 +136,63 @@ void ExchangeCycle::finishSteps() {
     m_form.disp_enable(true);
 }
 
+void ExchangeCycle::nextPosition() {
+    if (!m_rereading) {
+        ++m_sendRequest;
+        return;
+    }
+    const auto next =
+        std::upper_bound(m_rereadPositions.begin(), m_rereadPositions.end(), m_sendRequest);
+    m_sendRequest =
+        next == m_rereadPositions.end() ? static_cast<uint32_t>(blockCount() + 1) : *next;
+}
+
 void ExchangeCycle::advance() {
-    ++m_sendRequest;
-    if (m_sendRequest > blockCount())
+    nextPosition();
+    if (m_sendRequest > blockCount() && !startReread())
         finishSteps();
+}
+
+std::vector<int32_t> ExchangeCycle::unreadBlocks() const {
+    std::vector<int32_t> blocks;
+    if (!m_request || m_bytesOnly)
+        return blocks;
+    const auto& items = m_form.items();
+    for (size_t i = 0; i < items.size(); ++i) {
+        const TItem& item = items[i];
+        // A list of group choices takes no value from the board.
+        const bool fromBoard =
+            itemFitsMessage(item) && !(item.control == ValueControl::List && item.BLOCKPOS == -1);
+        const bool read = i < m_itemsRead.size() && m_itemsRead[i];
+        if (!fromBoard || read || !m_form.inVisibleGroup(i))
+            continue;
+        const auto has = [&](const std::vector<int32_t>& list) {
+            return std::find(list.begin(), list.end(), item.BLOCKNUM) != list.end();
+        };
+        if (!has(m_givenUp) && !has(m_valueless))
+            addOnce(blocks, item.BLOCKNUM);
+    }
+    return blocks;
+}
+
+bool ExchangeCycle::startReread() {
+    if (!m_request || m_rereading)
+        return false;
+    m_rereading = true;
+    const std::vector<int32_t> unread = unreadBlocks();
+    const auto& blocks = m_form.model().blocks;
+    std::vector<int32_t> taken;
+    for (size_t p = 0; p < blocks.size(); ++p) {
+        const bool wanted = std::find(unread.begin(), unread.end(), blocks[p]) != unread.end();
+        if (wanted && std::find(taken.begin(), taken.end(), blocks[p]) == taken.end()) {
+            taken.push_back(blocks[p]);
+            m_rereadPositions.push_back(static_cast<uint32_t>(p + 1));
+        }
+    }
+    if (m_rereadPositions.empty())
+        return false;
+    m_sendRequest = m_rereadPositions.front();
+    return true;
 }
 
 void ExchangeCycle::giveUp(int32_t block, Mark mark) {
@@ -147,7 +244,8 @@ bool ExchangeCycle::evaluate() {
     const THidData answer = m_messages.RECEIVED_DATA();
     const std::string line = receivedLogLine(answer);
     log(line);
-    const DecodeResult result = m_messages.decode(block);
+    const DecodeResult result =
+        m_bytesOnly ? m_messages.decodeBytes(block) : m_messages.decode(block);
     trace(BlockTrafficEvent::Kind::Answer, block, answer, result.known, line);
     if (result.taken)
         m_timeoutCount = 0;
@@ -165,13 +263,15 @@ bool ExchangeCycle::evaluate() {
         return false;
     }
     addOnce(m_answered, block);
-    ++m_sendRequest;
+    nextPosition();
     return true;
 }
 
 void ExchangeCycle::sendStep() {
     const auto& blocks = m_form.model().blocks;
-    if (m_sendRequest > blocks.size()) {
+    // The end of the blocks; a read first goes over the blocks again whose shown items a
+    // selector change during the read left without a value.
+    if (m_sendRequest > blocks.size() && !startReread()) {
         finishSteps();
         m_messages.discardAnswer();
         return;
@@ -183,11 +283,14 @@ void ExchangeCycle::sendStep() {
         giveUp(block, m_request ? Mark::Yellow : Mark::SkyBlue);
         return;
     }
-    const BlockRequest request = m_messages.buildRequest(block, m_request);
+    BlockRequest request = m_messages.buildRequest(block, m_request);
+    // A read of block bytes asks for its blocks whether or not the form shows them.
+    request.send = request.send || m_bytesOnly;
     m_messages.discardAnswer();
-    if (request.send && request.unconvertible) {
-        // A value that is no number is never written as some other number: the block is
-        // not written and its items show "Not confirmed".
+    if (request.send && (request.unconvertible || request.boardBytesMissing)) {
+        // A value that is no number is never written as some other number, and a partial
+        // write never guesses the bytes it is to keep: the block is not written and its items
+        // show "Not confirmed".
         m_status.legend = Mark::SkyBlue;
         m_status.legendCaption = "Not confirmed";
         giveUp(block, Mark::SkyBlue);
@@ -223,7 +326,8 @@ void ExchangeCycle::HandleData(const THidData& data) {
     if (!m_messages.HandleData(data))
         return;
     if (m_sendRequest > blockCount()) {
-        finishSteps();
+        if (!startReread())
+            finishSteps();
     } else if (m_fast && m_transmitted && evaluate()) {
         // The steps the following ticks would take, taken now: blocks without a shown item are
         // skipped until a request goes out or the blocks are used up.

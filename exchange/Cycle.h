@@ -29,6 +29,11 @@ struct CycleHooks {
     std::function<void(const CycleStatus&)> statusChanged;
 };
 
+// The longest a cycle over the blocks of `form` can take, in milliseconds, when no block answers:
+// each block asked REC_REPEAT + 2 times, two ticks a request, and a read going over every block
+// once more; plus the tick that ends it. Never overflows (a large result stays large).
+double worstCaseCycleMs(const FormState& form);
+
 class ExchangeCycle {
 public:
     // `form` and `messages` must outlive the cycle; `messages` may be null (boxes are dropped).
@@ -37,12 +42,22 @@ public:
     // Both commands first refuse a format file whose requests the board would take for
     // something else (exchangeRefusal): they show why in a box titled "Error", send nothing
     // and leave the form and a running cycle as they are.
-    // Read command: clears marks and shown values, starts (or restarts) a read at block 1.
+    // Read command: clears marks and shown values, starts (or restarts) a read at block 1. A
+    // read that a selector change left with shown items without a value (their group came to
+    // show after their block's turn) goes once more over those blocks before it ends. Ends a
+    // partial write set on messages().
     void B_readClick();
     // Write command: when every shown edit field holds a number and every shown list a
     // selection, clears the marks and starts (or restarts) a write at block 1 and returns true;
-    // otherwise shows "Not all fields are filled" / "Warning" and returns false.
+    // otherwise shows "Not all fields are filled" / "Warning" and returns false. While a partial
+    // write is set on messages(), only the named items are checked.
     bool B_writeClick();
+    // A read of the bytes of `blocks` alone, as the board holds them, whether or not the form
+    // shows them: each is asked once in the order of the blocks (retries and give-ups as in a
+    // read), its answer goes to the traffic observer, and no value of the form changes (none
+    // is emptied, none put in). Blocks the form does not hold are left out. Returns false, with
+    // nothing started, when none is left.
+    bool readBlockBytes(const std::vector<int32_t>& blocks);
     // One tick of Timer1: sends the current block's request, or evaluates its answer.
     void tick();
     // The answer-driven cycle (off by default): an answer is evaluated as soon as it comes and,
@@ -82,6 +97,11 @@ public:
     const std::vector<int32_t>& answeredBlocks() const { return m_answered; }
     // The items that took a value from the board in the current or last read.
     const std::vector<bool>& itemsRead() const { return m_itemsRead; }
+    // Blocks of the current or last read with shown items that took no value from the board,
+    // though the block was neither given up nor answered without values: their group came to
+    // show after the block's turn, and again after the read went over such blocks once more.
+    // Empty after a write or a read of block bytes.
+    std::vector<int32_t> unreadBlocks() const;
     int32_t timeoutCount() const { return m_timeoutCount; }
     ExchangeMessages& messages() { return m_messages; }
 
@@ -94,6 +114,8 @@ private:
     void missingAnswer(int32_t block);
     void giveUp(int32_t block, Mark mark);
     void advance();
+    void nextPosition();
+    bool startReread(); // true when a read goes over some blocks once more
     void log(const std::string& line);
     void trace(BlockTrafficEvent::Kind kind, int32_t block, const THidData& bytes, bool known,
                const std::string& line);
@@ -110,8 +132,11 @@ private:
     bool m_request = true;      // REQUEST: true read, false write
     bool m_transmitted = false; // TRANSMITTED
     bool m_fast = false;
-    int32_t m_timeoutCount = 0; // TIMEOUT_CNT
-    int32_t m_count = 0;        // COUNT of the automatic read
+    bool m_rereading = false;                // a read goes over some blocks once more
+    bool m_bytesOnly = false;                // readBlockBytes: no value goes into the form
+    std::vector<uint32_t> m_rereadPositions; // their positions in BLOCKIDS, ascending
+    int32_t m_timeoutCount = 0;              // TIMEOUT_CNT
+    int32_t m_count = 0;                     // COUNT of the automatic read
     Mark m_warnColor = Mark::Yellow;
 
     CycleStatus m_status;

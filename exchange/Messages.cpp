@@ -4,6 +4,8 @@
 #include "format/FormatParser.h"
 #include "format/IntegerConversion.h"
 
+#include <algorithm>
+
 namespace vk {
 
 static_assert(kDroppedBlockByte == kUnreachableBlockByte,
@@ -37,6 +39,35 @@ bool putItemValue(THidData& message, const TItem& item, const ItemValue& value) 
     return true;
 }
 
+void takeItemValue(FormState& form, size_t item, const THidData& bytes) {
+    const TItem& it = form.items()[item];
+    const auto pos = static_cast<size_t>(it.BLOCKPOS);
+    switch (it.control) {
+    case ValueControl::Edit: {
+        const std::string text =
+            VALTOSTR(READVAL(bytes, it.BLOCKPOS, it.SIZE), it.VALTYPE, it.SIZE);
+        if (text != form.value(item).text) {
+            form.setText(item, text);
+            form.DefaultForm();
+        }
+        break;
+    }
+    case ValueControl::Check: {
+        const bool bit = it.BYTEPOS >= 0 && it.BYTEPOS <= 7 && ((bytes[pos] >> it.BYTEPOS) & 1u);
+        form.setChecked(item, bit); // runs DefaultForm when the state changes
+        break;
+    }
+    case ValueControl::List:
+        // setSelected refuses an index beyond the entries and runs DefaultForm when the
+        // selection changes.
+        if (it.BLOCKPOS != -1)
+            form.setSelected(item, bytes[pos]);
+        break;
+    case ValueControl::None:
+        break;
+    }
+}
+
 bool ExchangeMessages::exchanged(size_t item) const {
     return m_form.inVisibleGroup(item) && itemFitsMessage(m_form.items()[item]);
 }
@@ -53,11 +84,20 @@ BlockRequest ExchangeMessages::buildRequest(int32_t block, bool read) const {
             request.send = items[i].BLOCKNUM == block && exchanged(i);
         return request;
     }
+    if (m_partial) {
+        const auto board = m_partial->boardBytes.find(block);
+        if (board != m_partial->boardBytes.end())
+            std::copy(board->second.begin() + 1, board->second.begin() + 7, msg.begin() + 1);
+        else
+            request.boardBytesMissing = true;
+    }
     for (size_t i = 0; i < items.size(); ++i) {
         const TItem& item = items[i];
         if (item.BLOCKNUM != block || !exchanged(i))
             continue;
         request.send = true;
+        if (m_partial && !m_partial->isNamed(i))
+            continue;
         if (!putItemValue(msg, item, m_form.value(i)))
             request.unconvertible = true;
     }
@@ -88,35 +128,28 @@ DecodeResult ExchangeMessages::decode(int32_t block) {
                 result.known = true;
                 result.taken = true;
                 result.items.push_back(i);
-                const ItemValue& value = m_form.value(i);
-                const auto pos = static_cast<size_t>(item.BLOCKPOS);
-                switch (item.control) {
-                case ValueControl::Edit: {
-                    const std::string text =
-                        VALTOSTR(READVAL(rd, item.BLOCKPOS, item.SIZE), item.VALTYPE, item.SIZE);
-                    if (text != value.text) {
-                        m_form.setText(i, text);
-                        m_form.DefaultForm();
-                    }
-                    break;
-                }
-                case ValueControl::Check: {
-                    const bool bit =
-                        item.BYTEPOS >= 0 && item.BYTEPOS <= 7 && ((rd[pos] >> item.BYTEPOS) & 1u);
-                    m_form.setChecked(i, bit); // runs DefaultForm when the state changes
-                    break;
-                }
-                case ValueControl::List:
-                    // setSelected refuses an index beyond the entries and runs DefaultForm when
-                    // the selection changes.
-                    if (item.BLOCKPOS != -1)
-                        m_form.setSelected(i, rd[pos]);
-                    break;
-                case ValueControl::None:
-                    break;
-                }
+                takeItemValue(m_form, i, rd);
             }
             if ((blockByte & 0x7F) == m_form.items()[i].BLOCKNUM)
+                result.known = true;
+        }
+    }
+    for (size_t b = 0; b < kMessageLength; ++b)
+        m_receivedData[b] = 0;
+    return result;
+}
+
+DecodeResult ExchangeMessages::decodeBytes(int32_t block) {
+    DecodeResult result;
+    const THidData& rd = m_receivedData;
+    const int64_t blockByte = rd[7];
+    const int64_t offset = readOffset();
+    if (rd[0] == kMarker && (blockByte == block || blockByte == block + offset)) {
+        const auto& items = m_form.items();
+        for (const TItem& item : items) {
+            if (item.BLOCKNUM == block && item.BLOCKNUM + offset == blockByte)
+                result.known = result.taken = true;
+            if ((blockByte & 0x7F) == item.BLOCKNUM)
                 result.known = true;
         }
     }

@@ -286,7 +286,11 @@ TEST_F(ReadWriteCommandTest, ReadLogsItsMessagesAndWritesTheSnapshotToStdout) {
     startBoard(settings);
     const Outcome got = read();
     ASSERT_EQ(got.code, vk::kExitDone) << got.err;
-    EXPECT_EQ(got.err, "");
+    // Zeros lie outside some items' ranges: each is named, and nothing else is said.
+    for (const std::string_view line : vk::splitLines(got.err)) {
+        EXPECT_EQ(line.rfind("velmarko read: \"", 0), 0u) << line;
+        EXPECT_NE(line.find("0 lies outside its range "), std::string_view::npos) << line;
+    }
     // The first block of the file is $10, read with the offset 128.
     const std::string text = log();
     EXPECT_NE(text.find("> F0 00 00 00 00 00 00 90 1\r\n"), std::string::npos) << text;
@@ -597,6 +601,9 @@ TEST_F(ReadWriteCommandTest, ReadRefusesABlockThatAnsweredWithoutValues) {
 
 TEST_F(ReadWriteCommandTest, LogThatCannotBeWrittenIsSaidOnceAndLeavesTheStatus) {
     startBoard();
+    // The board shows the groups the file does, so that the partial write reads every block
+    // it writes.
+    vk::putFormValues(shownForm(), m_board->model());
     writeFile(path("not-a-folder"), "");
     vk::saveSnapshotFile(shownForm(), path("all.fmc"));
     const std::vector<Outcome> outcomes = {
@@ -837,4 +844,243 @@ TEST_F(ReadWriteCommandTest, FormatWhoseRequestsTheBoardWouldMistakeSendsNothing
     }
 }
 
+// Block $10 holds a shown list, a shown value and a shown bit, an item of a group that the list
+// hides, and an unused byte.
+const char* const kSharedBlock = R"(!T5
+!C3
+[Main]
+>$10
+Mode:select:1:Plain;Extra:Plain
+Speed:val2:2:0:1000:100
+Flag:check:4:0:0
+{$10:SEL:1:EXTRA
+[Extra]
+Extra value:val1:5:0:100:0
+}
+)";
+
+TEST_F(ReadWriteCommandTest, PartialWriteChangesOnlyTheNamedBytesAndBits) {
+    writeFile(m_format, kSharedBlock);
+    startBoard();
+    // Bits 1-7 of byte 4 are no item's, byte 5 is the hidden item's, byte 6 is unused.
+    const vk::BoardModel::TBlock before{0x00, 0x00, 0x64, 0b1010'0000, 77, 0x5A};
+    ASSERT_TRUE(m_board->model().setBlock(0x10, before));
+    writeFile(path("named.fmc"), "$10, 2, 0,\"Speed\",500\r\n$10, 4, 0,\"Flag\",-1\r\n");
+
+    const Outcome wrote = write(path("named.fmc"), {"--partial", "--verify"});
+    ASSERT_EQ(wrote.code, vk::kExitDone) << wrote.err;
+    const vk::BoardModel::TBlock expected{0x00, 0x01, 0xF4, 0b1010'0001, 77, 0x5A};
+    EXPECT_EQ(m_board->model().block(0x10), expected);
+
+    // A board that confirms without keeping: verify names each byte that differs from the
+    // bytes meant, as well as the fields.
+    BoardSettings settings;
+    settings.failures = {BoardFailure::NoStore};
+    startBoard(settings);
+    ASSERT_TRUE(m_board->model().setBlock(0x10, before));
+    const Outcome lost = write(path("named.fmc"), {"--partial", "--verify"});
+    EXPECT_EQ(lost.code, vk::kExitDiffers) << lost.err;
+    EXPECT_NE(lost.err.find("velmarko write: block $10 byte 3: written $F4, board $64\n"),
+              std::string::npos)
+        << lost.err;
+    EXPECT_NE(lost.err.find("velmarko write: block $10 byte 4: written $A1, board $A0\n"),
+              std::string::npos)
+        << lost.err;
+    EXPECT_EQ(lost.err.find("byte 5:"), std::string::npos) << lost.err;
+
+    // The snapshot shows the hidden group: its block was read, so the write keeps the rest.
+    startBoard();
+    ASSERT_TRUE(m_board->model().setBlock(0x10, before));
+    writeFile(path("extra.fmc"), "$10, 1, 0,\"Mode\",Extra\r\n$10, 5, 0,\"Extra value\",9\r\n");
+    const Outcome extra = write(path("extra.fmc"), {"--partial"});
+    ASSERT_EQ(extra.code, vk::kExitDone) << extra.err;
+    EXPECT_EQ(m_board->model().block(0x10),
+              (vk::BoardModel::TBlock{0x01, 0x00, 0x64, 0b1010'0000, 9, 0x5A}));
+}
+
+// Block $01's group is shown by the list of block $02 and block $00's by the list of block
+// $01: the read passes both before it learns that they are shown.
+const char* const kShownLater = R"(!T5
+!C3
+{$01:SEL:1:YES
+[G0]
+>$00
+Z:val1:1:0:100:9
+}
+{$02:SEL:1:ON
+[G1]
+>$01
+Sel1:select:1:No;Yes:No
+}
+[Main]
+>$02
+Mode:select:1:Off;On:Off
+)";
+
+TEST_F(ReadWriteCommandTest, ReadSaysWhenAShownFieldGotNoValue) {
+    writeFile(m_format, kShownLater);
+    startBoard();
+    ASSERT_TRUE(m_board->model().setBlock(0x02, {1}));
+    ASSERT_TRUE(m_board->model().setBlock(0x00, {42}));
+
+    // The read goes over block $01 once more when block $02 shows its group.
+    const Outcome got = read();
+    ASSERT_EQ(got.code, vk::kExitDone) << got.err;
+    EXPECT_EQ(got.out, "$01, 1, 0,\"Sel1\",No\r\n$02, 1, 0,\"Mode\",On\r\n");
+
+    // Block $01 then shows block $00's group, which nothing reads any more.
+    ASSERT_TRUE(m_board->model().setBlock(0x01, {1}));
+    const Outcome twice = read({"--out", path("got.fmc")});
+    EXPECT_EQ(twice.code, vk::kExitNotAnswered);
+    EXPECT_NE(twice.err.find("velmarko read: block $00 was not read: its group came to show "
+                             "during the read\n"),
+              std::string::npos)
+        << twice.err;
+    EXPECT_FALSE(std::filesystem::exists(path("got.fmc")));
+}
+
+TEST_F(ReadWriteCommandTest, ValuesOutsideTheirItemAreNamedAndFailOnlyAStrictRead) {
+    startBoard();
+    FormState onBoard = shownForm();
+    vk::putFormValues(onBoard, m_board->model());
+    vk::BoardModel::TBlock block10 = m_board->model().block(0x10);
+    block10[1] = 7;   // Motor type: three entries
+    block10[2] = 200; // Pole pairs: 1 to 32, and -56 as one signed byte
+    ASSERT_TRUE(m_board->model().setBlock(0x10, block10));
+    vk::saveSnapshotFile(onBoard, path("file.fmc"));
+
+    const std::string outside =
+        "\"Pole pairs\" (block $10, byte 3) -56 lies outside its range 1 to 32\n";
+    const std::string noEntry =
+        "\"Motor type\" (block $10, byte 2) 7 names no entry of its list (0 to 2)\n";
+    const Outcome got = read({"--out", path("got.fmc")});
+    EXPECT_EQ(got.code, vk::kExitDone) << got.err;
+    EXPECT_NE(got.err.find("velmarko read: " + outside), std::string::npos) << got.err;
+    EXPECT_NE(got.err.find("velmarko read: " + noEntry), std::string::npos) << got.err;
+    EXPECT_TRUE(std::filesystem::exists(path("got.fmc")));
+
+    const Outcome strict = read({"--out", path("strict.fmc"), "--strict"});
+    EXPECT_EQ(strict.code, vk::kExitNotAllFilled) << strict.err;
+    EXPECT_FALSE(std::filesystem::exists(path("strict.fmc")));
+
+    const Outcome verified = verify(path("file.fmc"), {"--strict"});
+    EXPECT_EQ(verified.code, vk::kExitNotAllFilled) << verified.err;
+    EXPECT_NE(verified.err.find("velmarko verify: " + outside), std::string::npos) << verified.err;
+}
+
+TEST_F(ReadWriteCommandTest, TimeoutEndsACycleThatWouldTakeTooLong) {
+    // A tick every 100 s: the first request would go out after 100 s.
+    writeFile(m_format, withTiming(readFile(kMotor), 100000, 20));
+    startBoard();
+    vk::saveSnapshotFile(shownForm(), path("all.fmc"));
+
+    const Outcome got = read({"--timeout", "1"});
+    EXPECT_EQ(got.code, vk::kExitNotAnswered);
+    EXPECT_NE(got.err.find("velmarko read: the command did not end within 1 s (--timeout)\n"),
+              std::string::npos)
+        << got.err;
+    EXPECT_NE(got.err.find("velmarko read: blocks not read: $10 $11 "), std::string::npos)
+        << got.err;
+    EXPECT_EQ(got.out, "");
+
+    const Outcome wrote = write(path("all.fmc"), {"--timeout=1"});
+    EXPECT_EQ(wrote.code, vk::kExitNotAnswered);
+    EXPECT_NE(wrote.err.find("velmarko write: blocks never sent: $10 $11"), std::string::npos)
+        << wrote.err;
+    EXPECT_EQ(m_board->model().requestCount(), 0);
+
+    for (const char* bad : {"0", "-1", "2147484", "99999999999999999999999", "1s"}) {
+        SCOPED_TRACE(bad);
+        const Outcome refused = read({std::string("--timeout=") + bad});
+        EXPECT_EQ(refused.code, vk::kExitUsage);
+        EXPECT_NE(refused.err.find("--timeout"), std::string::npos) << refused.err;
+    }
+}
+
 } // namespace
+
+// Block $21's group is shown by the list of block $20, which the board holds, and block $22's by
+// a list of group choices, which it does not; both groups start hidden.
+const char* const kHiddenGroups = R"(!T5
+!C3
+[Main]
+>$20
+Mode:select:1:Plain;Extra:Plain
+View:selgroup:x:Basic;Expert:Basic
+{$20:SEL:1:EXTRA
+[Extra]
+>$21
+Gain:val1:1:0:100:10
+Limit:val2:2:0:1000:500
+Enable:check:4:0:0
+}
+{$20:SEL:-1:EXPERT
+[Expert]
+>$22
+Trim:val1:1:-50:50:0
+Offset:val2:3:0:1000:0
+}
+)";
+
+TEST_F(ReadWriteCommandTest, PartialWriteReadsTheBlocksOfGroupsTheSnapshotShows) {
+    writeFile(m_format, kHiddenGroups);
+    struct Case {
+        const char* name;
+        std::string snapshot;
+        int32_t block;                  // the block of the group the snapshot shows
+        vk::BoardModel::TBlock written; // that block after the write
+        vk::BoardModel::TBlock block20; // block $20 after the write
+    };
+    // $21: Gain 33, Limit 300, Enable with bits 6 and 7 no item's, two unused bytes. $22: Trim
+    // -5, an unused byte, Offset 600, two unused bytes.
+    const vk::BoardModel::TBlock board20{0, 0x31, 0x32, 0x33, 0x34, 0x35};
+    const vk::BoardModel::TBlock board21{33, 0x01, 0x2C, 0b1100'0001, 0x77, 0x88};
+    const vk::BoardModel::TBlock board22{0xFB, 0x11, 0x02, 0x58, 0x99, 0xAA};
+    const Case cases[] = {
+        {"selector on the board",
+         "$20, 1, 0,\"Mode\",Extra\r\n$21, 2, 0,\"Limit\",900\r\n",
+         0x21,
+         {33, 0x03, 0x84, 0b1100'0001, 0x77, 0x88},
+         {1, 0x31, 0x32, 0x33, 0x34, 0x35}},
+        {"list of group choices",
+         "$20,-1, 0,\"View\",Expert\r\n$22, 3, 0,\"Offset\",700\r\n",
+         0x22,
+         {0xFB, 0x11, 0x02, 0xBC, 0x99, 0xAA},
+         board20},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        startBoard();
+        ASSERT_TRUE(m_board->model().setBlock(0x20, board20));
+        ASSERT_TRUE(m_board->model().setBlock(0x21, board21));
+        ASSERT_TRUE(m_board->model().setBlock(0x22, board22));
+        writeFile(path("shows.fmc"), c.snapshot);
+
+        const Outcome wrote = write(path("shows.fmc"), {"--partial", "--verify"});
+        ASSERT_EQ(wrote.code, vk::kExitDone) << wrote.err;
+        EXPECT_EQ(wrote.out, "") << wrote.out;
+        EXPECT_EQ(m_board->model().block(c.block), c.written);
+        EXPECT_EQ(m_board->model().block(0x20), c.block20);
+        // The other hidden group's block was neither read nor written.
+        const int32_t other = c.block == 0x21 ? 0x22 : 0x21;
+        EXPECT_EQ(m_board->model().block(other), other == 0x21 ? board21 : board22);
+        EXPECT_EQ(log().find(other == 0x21 ? " A1 " : " A2 "), std::string::npos) << log();
+        std::filesystem::remove(docs() + "/velmarkoset.log");
+    }
+
+    // A block of such a group that does not answer: nothing is sent.
+    BoardSettings silent;
+    silent.failures = {BoardFailure::SilentBlocks};
+    silent.silentBlocks = {0x21};
+    startBoard(silent);
+    ASSERT_TRUE(m_board->model().setBlock(0x21, board21));
+    writeFile(path("extra.fmc"), cases[0].snapshot);
+    const Outcome refused = write(path("extra.fmc"), {"--partial"});
+    EXPECT_EQ(refused.code, vk::kExitNotAnswered) << refused.err;
+    EXPECT_NE(refused.err.find("velmarko write: nothing was sent\n"), std::string::npos)
+        << refused.err;
+    EXPECT_NE(refused.err.find("$21"), std::string::npos) << refused.err;
+    EXPECT_EQ(m_board->model().block(0x20), vk::BoardModel::TBlock{});
+    EXPECT_EQ(m_board->model().block(0x21), board21);
+    EXPECT_EQ(log().find("> F0 01 "), std::string::npos) << log(); // no write of block $20
+}

@@ -654,4 +654,89 @@ TEST(ExchangeCycle, CommandRestartsARunningCycleAtTheFirstBlock) {
     EXPECT_EQ(bench.board.requests.back()[7], 3); // the write reached block 3
 }
 
+// Block 1's group is shown by the list of block 2, and block 0's by the list of block 1: a read
+// passes blocks 0 and 1 before it learns from block 2 that they are shown.
+const char* const kShownLater = R"({1:SEL:1:YES
+[G0]
+>0
+Z:val1:1:0:100:9
+}
+{2:SEL:1:ON
+[G1]
+>1
+Sel1:select:1:No;Yes:No
+}
+[Main]
+>2
+Mode:select:1:Off;On:Off
+)";
+
+TEST(ExchangeCycle, ReadGoesOnceMoreOverBlocksShownDuringIt) {
+    // yes: block 1 shows block 0's group, which is then seen only after the second pass.
+    for (const bool yes : {false, true}) {
+        SCOPED_TRACE(yes);
+        Bench bench(kShownLater);
+        bench.board.memory[2] = {1};
+        bench.board.memory[1] = {yes ? uint8_t{1} : uint8_t{0}};
+        bench.board.memory[0] = {42};
+        bench.cycle.B_readClick();
+        bench.runToEnd();
+
+        std::vector<int> asked;
+        for (const THidData& r : bench.board.requests)
+            asked.push_back(r[7]);
+        EXPECT_EQ(asked, (std::vector<int>{0x82, 0x81}));          // block 1 once more, block 0 not
+        EXPECT_EQ(bench.log.at(2), "> F0 00 00 00 00 00 00 81 2"); // its place in the blocks
+        EXPECT_EQ(bench.value("Sel1").selected, yes ? 1 : 0);
+        EXPECT_TRUE(bench.cycle.itemsRead()[bench.item("Sel1")]);
+        EXPECT_TRUE(bench.cycle.givenUpBlocks().empty());
+        // Block 0's group came to show in the second pass: its field has no value from the
+        // board, and the cycle says so.
+        EXPECT_EQ(bench.cycle.unreadBlocks(),
+                  yes ? std::vector<int32_t>{0} : std::vector<int32_t>{});
+        EXPECT_FALSE(bench.cycle.status().running);
+        EXPECT_TRUE(bench.cycle.status().readEnabled);
+    }
+}
+
+TEST(ExchangeCycle, ReadOfBlockBytesSaysWhichBlocksGaveNone) {
+    // Block 0's group is hidden; block 9 is no block of the form.
+    struct Case {
+        const char* name;
+        bool silent;
+        bool noReadFlag; // the answer echoes the block without the read flag
+        std::vector<int32_t> givenUp, valueless;
+        bool bytes; // block 0's answer reached the traffic as a read's
+    };
+    const Case cases[] = {
+        {"answers", false, false, {}, {}, true},
+        {"silent", true, false, {0}, {}, false},
+        {"answers without values", false, true, {}, {0}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Bench bench(kShownLater);
+        if (c.silent)
+            bench.board.silentBlocks = {0};
+        if (c.noReadFlag)
+            bench.board.alter = [](THidData& answer) { answer[7] &= 0x7F; };
+        bench.board.memory[0] = {42};
+        vk::BlockTraffic traffic;
+        bench.cycle.setTrafficObserver(
+            [&](const vk::BlockTrafficEvent& event) { traffic.record(event); });
+        EXPECT_FALSE(bench.cycle.readBlockBytes({9}));
+        EXPECT_FALSE(bench.cycle.running());
+        ASSERT_TRUE(bench.cycle.readBlockBytes({0, 9}));
+        bench.runToEnd();
+        EXPECT_EQ(bench.cycle.givenUpBlocks(), c.givenUp);
+        EXPECT_EQ(bench.cycle.valuelessBlocks(), c.valueless);
+        EXPECT_TRUE(bench.cycle.unreadBlocks().empty());
+        EXPECT_EQ(traffic.readBytes().count(0), c.bytes ? 1u : 0u);
+        EXPECT_EQ(bench.value("Z").text, "9"); // no value of the form changes
+        for (const THidData& request : bench.board.requests)
+            EXPECT_EQ(request[7] & 0x7F, 0);
+        EXPECT_FALSE(bench.cycle.status().running);
+    }
+}
+
 } // namespace

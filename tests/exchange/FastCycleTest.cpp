@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <functional>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -72,14 +74,18 @@ struct Outcome {
     std::vector<THidData> requests;
     std::vector<Mark> marks;
     std::vector<std::string> texts;
+    std::vector<int> selected;
     std::vector<int32_t> givenUp;
     vk::CycleStatus status;
+    std::map<int32_t, THidData> boardBytes; // the answers to reads, per block
     int ticks = 0;
 };
 
-Outcome run(bool fast, bool read, Board board) {
+// Runs `command` on a form of `formText` against `board` until the cycle ends.
+Outcome run(bool fast, Board board, const char* formText,
+            const std::function<void(vk::ExchangeCycle&)>& command) {
     vk::FormState form;
-    form.load(vk::parseFormat(kForm, {}));
+    form.load(vk::parseFormat(formText, {}));
     form.ShowForm();
     Outcome result;
     int tick = 0;
@@ -87,12 +93,9 @@ Outcome run(bool fast, bool read, Board board) {
                                    [&](const std::string& line) { result.log.push_back(line); },
                                    nullptr});
     cycle.setFast(fast);
-    board.memory[1] = {42, 0}; // "Show" off: the read skips block 4
-    board.memory[3] = {0, 7};
-    if (read)
-        cycle.B_readClick();
-    else
-        EXPECT_TRUE(cycle.B_writeClick());
+    vk::BlockTraffic traffic;
+    cycle.setTrafficObserver([&](const vk::BlockTrafficEvent& event) { traffic.record(event); });
+    command(cycle);
     while (cycle.running() && tick < 2000) {
         ++tick;
         cycle.tick();
@@ -114,10 +117,23 @@ Outcome run(bool fast, bool read, Board board) {
     for (size_t i = 0; i < form.items().size(); ++i) {
         result.marks.push_back(form.value(i).mark);
         result.texts.push_back(form.value(i).text);
+        result.selected.push_back(form.value(i).selected);
     }
     result.givenUp = cycle.givenUpBlocks();
     result.status = cycle.status();
+    result.boardBytes = traffic.readBytes();
     return result;
+}
+
+Outcome run(bool fast, bool read, Board board) {
+    board.memory[1] = {42, 0}; // "Show" off: the read skips block 4
+    board.memory[3] = {0, 7};
+    return run(fast, board, kForm, [read](vk::ExchangeCycle& cycle) {
+        if (read)
+            cycle.B_readClick();
+        else
+            EXPECT_TRUE(cycle.B_writeClick());
+    });
 }
 
 TEST(FastCycle, SameOutcomeAsTheTickDrivenCycleForEachBoardFailure) {
@@ -166,6 +182,69 @@ TEST(FastCycle, AnsweringBoardIsReadInOneTick) {
     EXPECT_EQ(fast.texts[3], "7");
     EXPECT_EQ(fast.requests.size(), 4u); // block 4's group is hidden: no request
     EXPECT_FALSE(fast.status.running);
+}
+
+// Block 1's group is shown by the list of block 2, and block 0's by the list of block 1: a read
+// passes blocks 0 and 1 before it learns from block 2 that they are shown.
+const char* const kShownLater = R"({1:SEL:1:YES
+[G0]
+>0
+Z:val1:1:0:100:9
+}
+{2:SEL:1:ON
+[G1]
+>1
+Sel1:select:1:No;Yes:No
+}
+[Main]
+>2
+Mode:select:1:Off;On:Off
+)";
+
+TEST(FastCycle, SecondPassesAndReadsOfBlockBytesAsTheTickDrivenCycle) {
+    Board board;
+    board.memory[2] = {1}; // shows block 1's group
+    board.memory[1] = {1}; // shows block 0's group, seen only in the second pass
+    board.memory[0] = {42, 1, 2, 3, 4, 5};
+    const auto read = [](vk::ExchangeCycle& cycle) { cycle.B_readClick(); };
+    // Blocks 0 and 1 are hidden on the form as loaded: a read of their bytes asks for them,
+    // and for no other block.
+    const auto bytes = [](vk::ExchangeCycle& cycle) { EXPECT_TRUE(cycle.readBlockBytes({1, 0})); };
+    struct Case {
+        const char* name;
+        std::function<void(vk::ExchangeCycle&)> command;
+        std::vector<int> asked; // byte 7 of each request
+    };
+    const Case cases[] = {{"read", read, {0x82, 0x81}}, {"block bytes", bytes, {0x80, 0x81}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Outcome ticked = run(false, board, kShownLater, c.command);
+        const Outcome fast = run(true, board, kShownLater, c.command);
+        EXPECT_EQ(fast.log, ticked.log);
+        EXPECT_EQ(fast.requests, ticked.requests);
+        EXPECT_EQ(fast.texts, ticked.texts);
+        EXPECT_EQ(fast.selected, ticked.selected);
+        EXPECT_EQ(fast.givenUp, ticked.givenUp);
+        EXPECT_EQ(fast.status, ticked.status);
+        EXPECT_EQ(fast.boardBytes, ticked.boardBytes);
+        EXPECT_LT(fast.ticks, ticked.ticks);
+        std::vector<int> asked;
+        for (const THidData& r : fast.requests)
+            asked.push_back(r[7]);
+        EXPECT_EQ(asked, c.asked);
+        EXPECT_FALSE(fast.status.running);
+    }
+    // The read's second pass gave Sel1 its value; the read of block bytes gave none, and its
+    // answers went to the traffic only.
+    const Outcome fullRead = run(true, board, kShownLater, read);
+    // Z, not the board's 42: its group came to show after the second pass.
+    EXPECT_EQ(fullRead.texts[0], "9");
+    EXPECT_EQ(fullRead.selected, (std::vector<int>{-1, 1, 1}));
+    const Outcome fast = run(true, board, kShownLater, bytes);
+    EXPECT_EQ(fast.texts[0], "9"); // Z keeps its default
+    EXPECT_EQ(fast.selected, (std::vector<int>{-1, 0, 0}));
+    EXPECT_EQ(fast.boardBytes.at(0), (THidData{0xF0, 42, 1, 2, 3, 4, 5, 0x80, 0}));
+    EXPECT_EQ(fast.boardBytes.count(2), 0u);
 }
 
 } // namespace

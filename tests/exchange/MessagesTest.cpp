@@ -76,6 +76,42 @@ TEST(ExchangeMessages, RequestBytes) {
     EXPECT_TRUE(messages.buildRequest(5, false).unconvertible);
 }
 
+// A partial write keeps what the board sent: bits of items it does not name (Bit0), an item of
+// a hidden group (Bit3) and the unused byte 4 and bits of byte 3 go back as they came; only the
+// named items change their bytes and bits.
+TEST(ExchangeMessages, PartialWritePutsOnlyTheNamedItemsOnTheBoardsBytes) {
+    FormState form;
+    loadForm(form, kWriteForm);
+    form.setChecked(itemIndex(form, "ShowMore"), false); // hides the bit-3 box
+    form.setSelected(itemIndex(form, "Mode"), 1);
+    ExchangeMessages messages(form);
+
+    vk::PartialWrite partial;
+    partial.boardBytes[5] = THidData{0xF0, 0xAA, 0xBB, 0b1111'0001, 0x44, 0x02, 0x66, 0x85, 0};
+    partial.named.assign(form.items().size(), false);
+    partial.named[itemIndex(form, "Speed")] = true; // 300 = 0x012C
+    partial.named[itemIndex(form, "Mode")] = true;
+    messages.setPartialWrite(partial);
+    const auto write5 = messages.buildRequest(5, false);
+    EXPECT_TRUE(write5.send);
+    EXPECT_FALSE(write5.boardBytesMissing);
+    EXPECT_EQ(write5.message, (THidData{0xF0, 0x01, 0x2C, 0b1111'0001, 0x44, 0x01, 0x66, 0x05, 0}));
+
+    // A named check box changes only its own bit.
+    partial.named[itemIndex(form, "Bit0")] = true;
+    form.setChecked(itemIndex(form, "Bit0"), false);
+    messages.setPartialWrite(partial);
+    EXPECT_EQ(messages.buildRequest(5, false).message[3], 0b1111'0000);
+
+    // A block the board sent nothing for cannot keep its bytes: not to be sent as it stands.
+    EXPECT_TRUE(messages.buildRequest(6, false).boardBytesMissing);
+
+    // Without a partial write the unnamed bytes are zeros again, as a full write has them.
+    messages.setPartialWrite(std::nullopt);
+    EXPECT_EQ(messages.buildRequest(5, false).message,
+              (THidData{0xF0, 0x01, 0x2C, 0x00, 0x00, 0x01, 0x00, 0x05, 0}));
+}
+
 TEST(ExchangeMessages, IntakeDropsWrongMarkerAndBlockByte55) {
     FormState form;
     loadForm(form, kWriteForm);

@@ -1,0 +1,18 @@
+#pragma once
+// What "velmarko read" says about a read that stopped before its end (its time limit passed):
+// which blocks of the shown form the board answered, and which it did not.
+#include "format/FormState.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace vk {
+
+// "blocks read: $10 $11" and "blocks not read: $12 $13", over the blocks that hold a shown item
+// the board stores, each once in the order of the file; a kind with no block is left out.
+// `answered` is the cycle's answeredBlocks().
+std::vector<std::string> unfinishedReadLines(const FormState& form,
+                                             const std::vector<int32_t>& answered);
+
+} // namespace vk
