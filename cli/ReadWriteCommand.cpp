@@ -64,8 +64,9 @@ const char* const kWriteUsage =
     "\n"
     "  --partial         read the board first, then write what SNAPSHOT names on top of the\n"
     "                    values the board holds\n"
-    "  --force           send values outside their item's range or bytes as they are\n"
-    "                    (otherwise they are refused and nothing is sent)\n"
+    "  --force           send values outside their item's range or bytes as they are,\n"
+    "                    and of two lines for one field the later (otherwise they are\n"
+    "                    refused and nothing is sent)\n"
     "  --verify          after the write, read the written blocks back and compare them with\n"
     "                    the values written, field by field: each field the board did not\n"
     "                    keep is printed as block, position, bit, label, the written value\n"
@@ -116,7 +117,8 @@ const char* const kCommonUsage =
     "  0  every block answered (read) or confirmed (write)\n"
     "  1  (write --verify) a field read back differs from the value written\n"
     "  2  usage error; a file, or stdout, that cannot be read or written; (write) a value\n"
-    "     that no line of SNAPSHOT gives, or a line that names no shown item: nothing sent\n"
+    "     that no line of SNAPSHOT gives, a line that names no shown item, or two lines\n"
+    "     that give one field different values: nothing sent\n"
     "  3  a block was given up (each is named on stderr) or answered without values (read),\n"
     "     or the connection could not be made within 10 s or was lost (the cycle stops\n"
     "     there), or --usb N names no board, a bootloader or a foreign device; a write\n"
@@ -208,9 +210,15 @@ int runExchange(Direction direction, const std::vector<std::string>& args,
         const std::vector<std::string> problems = snapshotSourceProblems(target, loaded, fromBoard);
         for (const std::string& problem : problems)
             err << prefix << options->snapshot << ": " << problem << "\n";
-        if (!problems.empty())
-            err << prefix << "nothing was sent\n";
-        return problems.empty();
+        // Two lines for one field: which one the user meant is not for the write to guess.
+        const std::vector<std::string> conflicts =
+            options->force ? std::vector<std::string>{} : snapshotConflicts(target, loaded);
+        for (const std::string& conflict : conflicts)
+            err << prefix << options->snapshot << ": " << conflict << "\n";
+        if (!problems.empty() || !conflicts.empty())
+            err << prefix << "nothing was sent"
+                << (problems.empty() ? " (--force writes the later line's value)" : "") << "\n";
+        return problems.empty() && conflicts.empty();
     };
     std::optional<SnapshotForm> fileSide; // verify: the file's values through the form
     if (verifying) {

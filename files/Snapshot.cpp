@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fstream>
+#include <optional>
 
 namespace vk {
 
@@ -73,8 +74,55 @@ std::string saveSnapshot(const FormState& form) {
     return text;
 }
 
+int chooseListEntry(const std::vector<std::string>& entries, std::string_view value, int current) {
+    for (const bool exact : {true, false}) {
+        int chosen = -1;
+        for (size_t e = 0; e < entries.size(); ++e) {
+            const bool equal = exact ? entries[e] == value : equalIgnoringCase(entries[e], value);
+            if (!equal)
+                continue;
+            if (chosen < 0 || static_cast<int>(e) == current)
+                chosen = static_cast<int>(e);
+        }
+        if (chosen >= 0)
+            return chosen;
+    }
+    return -1;
+}
+
+std::string describeConflict(const FormState& form, const SnapshotLoadResult::Conflict& conflict) {
+    const TItem& item = form.items()[conflict.item];
+    std::string text = "lines " + std::to_string(conflict.earlierLine) + " and " +
+                       std::to_string(conflict.laterLine) + " both give \"" + item.label +
+                       "\" (block " + blockNumberText(item.BLOCKNUM) + ", byte " +
+                       std::to_string(item.BLOCKPOS);
+    if (item.control == ValueControl::Check)
+        text += ", bit " + std::to_string(item.BYTEPOS);
+    return text + ") a value: " + conflict.earlierValue + ", then " + conflict.laterValue +
+           "; line " + std::to_string(conflict.laterLine) + "'s stands";
+}
+
+std::string conflictsNotice(const FormState& form, const std::string& path,
+                            const SnapshotLoadResult& loaded) {
+    std::string text = path + " gives some fields more than one value; each took the value of "
+                              "its later line:";
+    for (const SnapshotLoadResult::Conflict& conflict : loaded.conflicts)
+        text += "\n" + describeConflict(form, conflict);
+    return text + "\nNothing was sent to the board. Check these fields before writing; Undo "
+                  "takes the load back.";
+}
+
 SnapshotLoadResult loadSnapshot(FormState& form, std::string_view text) {
     SnapshotLoadResult result;
+    // Per item, the line that last gave it a value and the value it took.
+    struct SetBy {
+        int line = 0;
+        std::string lineValue;
+        std::string text;
+        bool checked = false;
+        int selected = -1;
+    };
+    std::vector<std::optional<SetBy>> setBy(form.items().size());
     const auto lines = splitLines(text);
     for (size_t n = 0; n < lines.size(); ++n) {
         const int lineNumber = static_cast<int>(n + 1);
@@ -105,17 +153,19 @@ SnapshotLoadResult loadSnapshot(FormState& form, std::string_view text) {
                 form.setChecked(i, *state.value);
                 break;
             }
-            case ValueControl::List: {
-                int chosen = -1;
-                for (size_t e = 0; e < item.entries.size() && chosen < 0; ++e)
-                    if (equalIgnoringCase(item.entries[e], entry.value))
-                        chosen = static_cast<int>(e);
-                form.setSelected(i, chosen);
+            case ValueControl::List:
+                form.setSelected(
+                    i, chooseListEntry(item.entries, entry.value, form.value(i).selected));
                 break;
-            }
             case ValueControl::None:
                 break;
             }
+            const ItemValue& now = form.value(i);
+            if (setBy[i] && (setBy[i]->text != now.text || setBy[i]->checked != now.checked ||
+                             setBy[i]->selected != now.selected))
+                result.conflicts.push_back(
+                    {i, setBy[i]->line, lineNumber, setBy[i]->lineValue, entry.value});
+            setBy[i] = SetBy{lineNumber, entry.value, now.text, now.checked, now.selected};
         }
     }
     form.ShowForm();

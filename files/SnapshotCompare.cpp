@@ -15,10 +15,20 @@ bool givenBy(const FormValues& side, size_t item) {
 bool sameValue(const TItem& item, const ItemValue& a, const ItemValue& b) {
     switch (item.control) {
     case ValueControl::Edit: {
-        const auto x = toInt32(a.text);
-        const auto y = toInt32(b.text);
-        if (x && y)
-            return *x == *y;
+        // Two numbers that their bytes carry are equal when they put the same bytes in the
+        // message ("$FF", "-1" and "$FFFFFFFF" in a one-byte "$" field). A number the bytes
+        // cannot carry (200 in a one-byte decimal field) equals only the very same number.
+        const auto x = fieldNumber(a.text, item.SIZE, item.VALTYPE);
+        const auto y = fieldNumber(b.text, item.SIZE, item.VALTYPE);
+        if (x && y) {
+            if (x->fits && y->fits)
+                return x->bytes == y->bytes;
+            const auto exactX = toInt64(a.text);
+            const auto exactY = toInt64(b.text);
+            if (exactX && exactY)
+                return *exactX == *exactY;
+            return x->value == y->value;
+        }
         return a.text == b.text;
     }
     case ValueControl::Check:
