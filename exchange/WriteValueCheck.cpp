@@ -28,10 +28,13 @@ std::pair<int64_t, int64_t> readableBounds(const TItem& item) {
     return {low, high};
 }
 
-// How the field takes `text` where the text does not show it: "is -1 here, which " for
-// "$FFFFFFFF" (a 32-bit pattern), "is 255, or -1 signed, which " for the byte pattern "$FF".
+// How the field takes `text` where the text does not show it: "is -1 here, which " for "$FF" or
+// "$FFFFFFFF" in a one-byte decimal field, "is 255, or -1 signed, which " for "$FF" in a "$" or
+// "%" field.
 // Empty where the text reads as the number it is.
 std::string howTaken(const std::string& text, const FieldNumber& number) {
+    if (number.pattern && !number.unsignedToo)
+        return "is " + std::to_string(number.read) + " here, which ";
     if (number.pattern) {
         std::string taken = "is " + std::to_string(number.unsignedRead());
         if (number.read != number.unsignedRead())

@@ -4,6 +4,7 @@
 #include "base/IoError.h"
 #include "files/SnapshotLine.h"
 #include "format/FormatParser.h"
+#include "format/IntegerConversion.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -74,6 +75,35 @@ std::string saveSnapshot(const FormState& form) {
     return text;
 }
 
+bool sameFieldValue(const TItem& item, const ItemValue& a, const ItemValue& b) {
+    switch (item.control) {
+    case ValueControl::Edit: {
+        // Two numbers that their bytes carry are equal when they put the same bytes in the
+        // message ("$FF", "-1" and "$FFFFFFFF" in a one-byte "$" field). A number the bytes
+        // cannot carry (200 in a one-byte decimal field) equals only the very same number.
+        const auto x = fieldNumber(a.text, item.SIZE, item.VALTYPE);
+        const auto y = fieldNumber(b.text, item.SIZE, item.VALTYPE);
+        if (x && y) {
+            if (x->fits && y->fits)
+                return x->bytes == y->bytes;
+            const auto exactX = toInt64(a.text);
+            const auto exactY = toInt64(b.text);
+            if (exactX && exactY)
+                return *exactX == *exactY;
+            return x->value == y->value;
+        }
+        return a.text == b.text;
+    }
+    case ValueControl::Check:
+        return a.checked == b.checked;
+    case ValueControl::List:
+        return a.selected == b.selected;
+    case ValueControl::None:
+        break;
+    }
+    return true;
+}
+
 int chooseListEntry(const std::vector<std::string>& entries, std::string_view value, int current) {
     for (const bool exact : {true, false}) {
         int chosen = -1;
@@ -118,9 +148,7 @@ SnapshotLoadResult loadSnapshot(FormState& form, std::string_view text) {
     struct SetBy {
         int line = 0;
         std::string lineValue;
-        std::string text;
-        bool checked = false;
-        int selected = -1;
+        ItemValue value;
     };
     std::vector<std::optional<SetBy>> setBy(form.items().size());
     const auto lines = splitLines(text);
@@ -161,11 +189,10 @@ SnapshotLoadResult loadSnapshot(FormState& form, std::string_view text) {
                 break;
             }
             const ItemValue& now = form.value(i);
-            if (setBy[i] && (setBy[i]->text != now.text || setBy[i]->checked != now.checked ||
-                             setBy[i]->selected != now.selected))
+            if (setBy[i] && !sameFieldValue(item, setBy[i]->value, now))
                 result.conflicts.push_back(
                     {i, setBy[i]->line, lineNumber, setBy[i]->lineValue, entry.value});
-            setBy[i] = SetBy{lineNumber, entry.value, now.text, now.checked, now.selected};
+            setBy[i] = SetBy{lineNumber, entry.value, now};
         }
     }
     form.ShowForm();

@@ -47,6 +47,13 @@ std::string saveSnapshot(const FormState& form);
 // end. Lines that give one item different values are listed in `conflicts`; the later one wins.
 SnapshotLoadResult loadSnapshot(FormState& form, std::string_view text);
 
+// Whether two values of `item` are the same to the board. Edit texts that are both numbers
+// compare by the bytes they put in the message ("$0A" equals "10"; in a one-byte "$" field
+// "$FF", "$FFFFFFFF" and "-1" are equal); a number its bytes cannot carry (200 in a one-byte
+// decimal field) equals only the very same number; other texts compare exactly. Check boxes
+// compare by state, lists by the chosen entry.
+bool sameFieldValue(const TItem& item, const ItemValue& a, const ItemValue& b);
+
 // The entry of `entries` that a snapshot value names: the entry with exactly that text, else one
 // equal ignoring letter case; among several such entries the `current` one if it is one of them
 // (entries of the same text cannot be told apart by a line), else the first; -1 for none.

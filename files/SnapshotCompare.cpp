@@ -1,7 +1,5 @@
 #include "files/SnapshotCompare.h"
 
-#include "format/IntegerConversion.h"
-
 #include <algorithm>
 
 namespace vk {
@@ -10,35 +8,6 @@ namespace {
 
 bool givenBy(const FormValues& side, size_t item) {
     return item < side.given.size() && side.given[item] && side.form.inVisibleGroup(item);
-}
-
-bool sameValue(const TItem& item, const ItemValue& a, const ItemValue& b) {
-    switch (item.control) {
-    case ValueControl::Edit: {
-        // Two numbers that their bytes carry are equal when they put the same bytes in the
-        // message ("$FF", "-1" and "$FFFFFFFF" in a one-byte "$" field). A number the bytes
-        // cannot carry (200 in a one-byte decimal field) equals only the very same number.
-        const auto x = fieldNumber(a.text, item.SIZE, item.VALTYPE);
-        const auto y = fieldNumber(b.text, item.SIZE, item.VALTYPE);
-        if (x && y) {
-            if (x->fits && y->fits)
-                return x->bytes == y->bytes;
-            const auto exactX = toInt64(a.text);
-            const auto exactY = toInt64(b.text);
-            if (exactX && exactY)
-                return *exactX == *exactY;
-            return x->value == y->value;
-        }
-        return a.text == b.text;
-    }
-    case ValueControl::Check:
-        return a.checked == b.checked;
-    case ValueControl::List:
-        return a.selected == b.selected;
-    case ValueControl::None:
-        break;
-    }
-    return true;
 }
 
 } // namespace
@@ -55,7 +24,7 @@ std::vector<FieldDifference> compareFields(FormValues first, FormValues second) 
         const bool inSecond = givenBy(second, i);
         if (!inFirst && !inSecond)
             continue;
-        if (inFirst && inSecond && sameValue(item, first.form.value(i), second.form.value(i)))
+        if (inFirst && inSecond && sameFieldValue(item, first.form.value(i), second.form.value(i)))
             continue;
         FieldDifference& d = differences.emplace_back();
         d.item = i;

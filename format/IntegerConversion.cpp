@@ -126,7 +126,8 @@ std::optional<FieldNumber> fieldNumber(std::string_view text, int32_t size,
     // A read once showed a negative value of one or two bytes as its 32-bit pattern.
     const bool oldNegative =
         parsed->base == 16 && parsed->digits == 8 && size <= 2 && *value == number.read;
-    number.pattern = bytesField && unsignedDigits && (ownWidth || oldNegative);
+    number.pattern = unsignedDigits && (ownWidth || oldNegative);
+    number.unsignedToo = bytesField;
     if (number.pattern) {
         number.fits = true;
         return number;
@@ -144,7 +145,7 @@ std::optional<FieldNumber> fieldNumber(std::string_view text, int32_t size,
 bool inFieldRange(const FieldNumber& number, int32_t min, int32_t max) {
     const auto inside = [&](int64_t v) { return v >= min && v <= max; };
     if (number.pattern)
-        return inside(number.read) || inside(number.unsignedRead());
+        return inside(number.read) || (number.unsignedToo && inside(number.unsignedRead()));
     return inside(number.value);
 }
 

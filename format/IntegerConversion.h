@@ -28,11 +28,13 @@ struct FieldNumber {
     // What a read of those bytes gives: two's complement for sizes 1, 2 and 4 (and above),
     // unsigned for size 3.
     int32_t read = 0;
-    // The text is the pattern of the field's bytes: in a "$" or "%" field, hexadecimal or binary
-    // digits without a sign, exactly as many as the field shows (2 x `size` or 8 x `size`), or
-    // the eight hexadecimal digits that once showed a negative byte or pair of bytes
-    // ("$FFFFFFFF" for the byte $FF). Such a text means the bytes, whichever way they are read.
+    // The text is the pattern of the field's bytes: hexadecimal or binary digits without a
+    // sign, exactly as many as the field's bytes hold (2 x `size` or 8 x `size`), or the eight
+    // hexadecimal digits that once showed a negative byte or pair of bytes ("$FFFFFFFF" for the
+    // byte $FF). Such a text means those bytes: "$FF" in one byte is -1 to a decimal field.
     bool pattern = false;
+    // A "$" or "%" field, which shows its bytes: a pattern also counts as their unsigned value.
+    bool unsignedToo = false;
     // The bytes carry the text's number, so a read gives it back: a pattern always; otherwise
     // the number must equal `read` or, in a "$" or "%" field, the bytes' unsigned value. A
     // decimal text counts at its exact value (200 does not fit one byte, 4294967295 not four);
@@ -46,9 +48,9 @@ struct FieldNumber {
 std::optional<FieldNumber> fieldNumber(std::string_view text, int32_t size,
                                        std::string_view valType);
 
-// Whether a field whose range is `min` to `max` takes the number: a pattern when its bytes, read
-// with or without sign, lie inside (so "$FF" is -1 for a range -128 to 127 and 255 for 0 to
-// 255); any other text when its `value` does.
+// Whether a field whose range is `min` to `max` takes the number: a pattern when its bytes, as
+// the field reads them, lie inside, in a "$" or "%" field read with or without sign (so "$FF" is
+// -1 for a range -128 to 127 and 255 for 0 to 255); any other text when its `value` does.
 bool inFieldRange(const FieldNumber& number, int32_t min, int32_t max);
 
 // The write command's number test: optional leading "-", "+", "$" or "%", then decimal digits

@@ -796,8 +796,9 @@ TEST_F(ReadWriteCommandTest, FastCycleReadsWritesAndVerifiesAsTheTickDrivenOne) 
 }
 
 // Fields of every size and display type, with signed and unsigned ranges, covering bytes 1 to 6
-// of each block. A read of any bytes, written back without --force, puts the very same bytes
-// on the board, and verify finds the board equal to the snapshot.
+// of each block; the last two bytes of block $26 are shown twice, in hexadecimal and decimal. A
+// read of any bytes, written back without --force, puts the very same bytes on the board, and
+// verify finds the board equal to the snapshot.
 const char* const kEveryWidth = "!T5\n!C20\n[Widths]\n"
                                 ">32\nD1:val1:1:-128:127\nH1$:val1:2:0:255\nB1%:val1:3:-128:127\n"
                                 "D2:val2:4:-32768:32767\nHs$:val1:6:-128:127\n"
@@ -809,7 +810,8 @@ const char* const kEveryWidth = "!T5\n!C20\n[Widths]\n"
                                 "Hb$:val1:6:0:255\n"
                                 ">37\nH4$:val4:1:-2147483648:2147483647\nBb%:val1:5:0:255\n"
                                 "Dc:val1:6:-128:127\n"
-                                ">38\nB4%:val4:1:-2147483648:2147483647\nHw$:val2:5:-32768:32767\n";
+                                ">38\nB4%:val4:1:-2147483648:2147483647\nHw$:val2:5:-32768:32767\n"
+                                "Dw:val2:5:-32768:32767\n";
 
 TEST_F(ReadWriteCommandTest, EveryReadValueIsWrittenBackByteForByte) {
     startBoard();

@@ -126,10 +126,11 @@ TEST(SnapshotCompare, NumbersCompareByTheirBytes) {
     // 255 in a one-byte decimal field would reach the board as -1: it differs from -1.
     EXPECT_EQ(equal(read, {"$FF", "255", "%1111111111111110"}),
               std::vector<FieldDifference>{difference(1, 5, 2, 0, "Level", "-1", "255")});
-    EXPECT_EQ(equal(read, {"$FE", "$FF", "%1111111111111111"}),
+    EXPECT_TRUE(equal(read, {"$FF", "$FF", "%1111111111111110"}).empty());
+    EXPECT_EQ(equal(read, {"$FE", "$FE", "%1111111111111111"}),
               (std::vector<FieldDifference>{
                   difference(0, 5, 1, 0, "Hex", "$FF", "$FE"),
-                  difference(1, 5, 2, 0, "Level", "-1", "$FF"),
+                  difference(1, 5, 2, 0, "Level", "-1", "$FE"),
                   difference(2, 5, 3, 0, "Wide", "%1111111111111110", "%1111111111111111")}));
 }
 

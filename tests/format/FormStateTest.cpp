@@ -52,8 +52,9 @@ TEST(FormState, EditOnChangeMarksOutOfRangeValuesRed) {
     }
 }
 
-// A "$" or "%" field judges the pattern of its bytes by what they hold, read with or without
-// sign: the text a read shows is never red when the board's bytes lie in range.
+// A field judges the pattern of its bytes by what they hold ("$" and "%" fields read with or
+// without sign, decimal ones signed): the text a read shows is never red when the board's
+// bytes lie in range.
 TEST(FormState, EditOnChangeTakesTheBytesOfAPatternField) {
     struct Case {
         const char* line; // item line
@@ -69,7 +70,8 @@ TEST(FormState, EditOnChangeTakesTheBytesOfAPatternField) {
         {"H$:val1:1:-128:127", "$0FF", true},
         {"B%:val1:1:-128:127", "%11111110", false},
         {"B%:val2:1:-32768:32767", "%1000000000000000", false},
-        {"D:val1:1:-128:127", "$FF", true},
+        {"D:val1:1:-128:127", "$FF", false},
+        {"D:val1:1:0:255", "$FF", true},
         {"D:val1:1:0:255", "$FFFFFFFF", true},
     };
     for (const Case& c : cases) {

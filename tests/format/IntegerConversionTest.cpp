@@ -110,10 +110,12 @@ TEST(IntegerConversion, FieldNumberTable) {
         {"256", 1, "$", 0x00, 0, false, false},
         {"$1FF", 1, "$", 0xFF, -1, false, false},
         {"-129", 1, "%", 0x7F, 127, false, false},
-        // A decimal field takes no pattern: "$FF" is 255, which one signed byte cannot carry;
-        // "$FFFFFFFF" is -1, which it can.
-        {"$FF", 1, "", 0xFF, -1, false, false},
-        {"$FFFFFFFF", 1, "", 0xFF, -1, false, true},
+        // In a decimal field a pattern is the bytes as well ("$FF" in one byte is -1); other
+        // hexadecimal texts are numbers ("$0FF" is 255, which one signed byte cannot carry).
+        {"$FF", 1, "", 0xFF, -1, true, true},
+        {"$FFFFFFFF", 1, "", 0xFF, -1, true, true},
+        {"$0FF", 1, "", 0xFF, -1, false, false},
+        {"$8080", 2, "", 0x8080, -32640, true, true},
         {"-1", 1, "", 0xFF, -1, false, true},
         {"200", 1, "", 0xC8, -56, false, false},
         {"-1", 3, "", 0xFFFFFF, 16777215, false, false},
@@ -137,7 +139,8 @@ TEST(IntegerConversion, FieldNumberTable) {
     EXPECT_FALSE(vk::fieldNumber("", 1, "").has_value());
 }
 
-// A pattern is in range when its bytes are, read either way; any other text by its number.
+// A pattern is in range when its bytes are, as the field reads them: a "$" or "%" field either
+// way, a decimal field signed; any other text by its number.
 TEST(IntegerConversion, FieldRangeTakesAPatternEitherWay) {
     struct Case {
         const char* text;
@@ -146,12 +149,13 @@ TEST(IntegerConversion, FieldRangeTakesAPatternEitherWay) {
         bool inside;
     };
     const Case cases[] = {
-        {"$FF", "$", 0, 255, true},         {"$FF", "$", -128, 127, true},
-        {"$FF", "$", 0, 100, false},        {"%11111110", "%", -128, 127, true},
-        {"$FFFFFFFF", "$", 0, 255, true},   {"$FFFFFFFF", "$", -128, 127, true},
-        {"$00FF", "$", -128, 127, false},   {"255", "$", -128, 127, false},
-        {"$FF", "", -128, 127, false},      {"$FFFFFFFF", "", 0, 255, false},
-        {"$FFFFFFFF", "", -128, 127, true}, {"-1", "$", 0, 255, false},
+        {"$FF", "$", 0, 255, true},       {"$FF", "$", -128, 127, true},
+        {"$FF", "$", 0, 100, false},      {"%11111110", "%", -128, 127, true},
+        {"$FFFFFFFF", "$", 0, 255, true}, {"$FFFFFFFF", "$", -128, 127, true},
+        {"$00FF", "$", -128, 127, false}, {"255", "$", -128, 127, false},
+        {"$FF", "", -128, 127, true},     {"$FF", "", 0, 255, false},
+        {"$FFFFFFFF", "", 0, 255, false}, {"$FFFFFFFF", "", -128, 127, true},
+        {"-1", "$", 0, 255, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.text) + " '" + c.type + "' " + std::to_string(c.min) + ".." +
