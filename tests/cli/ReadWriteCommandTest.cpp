@@ -19,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -845,6 +846,35 @@ TEST_F(ReadWriteCommandTest, EveryReadValueIsWrittenBackByteForByte) {
         const Outcome same = verify(path("got.fmc"));
         EXPECT_EQ(same.code, vk::kExitEqual) << same.out << same.err;
     }
+
+    // Snapshots read before showed a negative byte or pair of bytes as eight hexadecimal
+    // digits: such a file still writes the same bytes, and verify finds them equal.
+    const Block ones = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
+    for (int32_t block = 32; block <= 38; ++block)
+        m_board->model().setBlock(block, ones);
+    ASSERT_EQ(read({"--out", path("got.fmc")}).code, vk::kExitDone);
+    std::string old;
+    std::size_t widened = 0;
+    const std::string readText = readFile(path("got.fmc"));
+    for (const std::string_view line : vk::splitLines(readText)) {
+        std::string text(line);
+        for (const char* bytes : {",$FF", ",$FFFF"})
+            if (text.size() >= std::strlen(bytes) &&
+                text.compare(text.size() - std::strlen(bytes), std::string::npos, bytes) == 0) {
+                text = text.substr(0, text.size() - std::strlen(bytes)) + ",$FFFFFFFF";
+                ++widened;
+            }
+        old += text + "\r\n";
+    }
+    EXPECT_EQ(widened, 6u) << old;
+    writeFile(path("old.fmc"), old);
+    for (int32_t block = 32; block <= 38; ++block)
+        m_board->model().setBlock(block, other);
+    const Outcome wrote = write(path("old.fmc"), {"--verify"});
+    EXPECT_EQ(wrote.code, vk::kExitDone) << wrote.err << wrote.out;
+    for (int32_t block = 32; block <= 38; ++block)
+        EXPECT_EQ(m_board->model().block(block), ones) << "block " << block;
+    EXPECT_EQ(verify(path("old.fmc")).code, vk::kExitEqual);
 }
 
 // A snapshot that gives one field two values sends nothing unless --force, which writes the
