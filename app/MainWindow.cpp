@@ -754,6 +754,8 @@ void TForm1::MenuItem3Click() {
         m_tracker->endLoad(result.ok());
         if (!result.ok())
             m_dialogs.showError(path + ": " + result.error);
+        else if (!result.conflicts.empty())
+            m_dialogs.showMessage(conflictsNotice(*m_state, path, result), "Load");
     } catch (const std::exception& error) {
         m_tracker->endLoad(false);
         m_dialogs.showError(error.what());

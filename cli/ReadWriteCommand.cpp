@@ -83,8 +83,9 @@ const char* const kWriteUsage =
     "                    before the write, and their items that SNAPSHOT does not name keep\n"
     "                    the board's values; when one of them does not answer, nothing is\n"
     "                    sent (exit 3)\n"
-    "  --force           send values outside their item's range or bytes as they are\n"
-    "                    (otherwise they are refused and nothing is sent)\n"
+    "  --force           send values outside their item's range or bytes as they are,\n"
+    "                    and of two lines for one field the later (otherwise they are\n"
+    "                    refused and nothing is sent)\n"
     "  --verify          after the write, read the written blocks back and compare them with\n"
     "                    the values written, field by field: each field the board did not\n"
     "                    keep is printed as block, position, bit, label, the written value\n"
@@ -143,7 +144,8 @@ const char* const kCommonUsage =
     "  0  every block answered (read) or confirmed (write)\n"
     "  1  (write --verify) a field read back differs from the value written\n"
     "  2  usage error; a file, or stdout, that cannot be read or written; (write) a value\n"
-    "     that no line of SNAPSHOT gives, or a line that names no shown item: nothing sent\n"
+    "     that no line of SNAPSHOT gives, a line that names no shown item, or two lines\n"
+    "     that give one field different values: nothing sent\n"
     "  3  a block was given up (each is named on stderr) or answered without values (read),\n"
     "     or a shown field got no value (read), or the connection could not be made\n"
     "     within 10 s or was lost, or --timeout passed (the cycle stops there), or\n"
@@ -240,9 +242,15 @@ int runExchange(Direction direction, const std::vector<std::string>& args,
         const std::vector<std::string> problems = snapshotSourceProblems(target, loaded, fromBoard);
         for (const std::string& problem : problems)
             err << prefix << options->snapshot << ": " << problem << "\n";
-        if (!problems.empty())
-            err << prefix << "nothing was sent\n";
-        return problems.empty();
+        // Two lines for one field: which one the user meant is not for the write to guess.
+        const std::vector<std::string> conflicts =
+            options->force ? std::vector<std::string>{} : snapshotConflicts(target, loaded);
+        for (const std::string& conflict : conflicts)
+            err << prefix << options->snapshot << ": " << conflict << "\n";
+        if (!problems.empty() || !conflicts.empty())
+            err << prefix << "nothing was sent"
+                << (problems.empty() ? " (--force writes the later line's value)" : "") << "\n";
+        return problems.empty() && conflicts.empty();
     };
     const auto loadSnapshotInto = [&](FormState& target, const std::vector<bool>* fromBoard) {
         loaded = loadSnapshot(target, snapshotText);

@@ -61,6 +61,14 @@ std::vector<std::string> snapshotSourceProblems(const FormState& form,
     return problems;
 }
 
+std::vector<std::string> snapshotConflicts(const FormState& form,
+                                           const SnapshotLoadResult& loaded) {
+    std::vector<std::string> problems;
+    for (const SnapshotLoadResult::Conflict& conflict : loaded.conflicts)
+        problems.push_back(describeConflict(form, conflict));
+    return problems;
+}
+
 std::vector<std::string> writeValueProblems(const FormState& form) {
     std::vector<std::string> problems;
     for (std::size_t i = 0; i < form.items().size(); ++i) {

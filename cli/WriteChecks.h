@@ -27,6 +27,11 @@ std::vector<std::string> snapshotSourceProblems(const FormState& form,
                                                 const SnapshotLoadResult& loaded,
                                                 const std::vector<bool>* fromBoard = nullptr);
 
+// The lines of a loaded snapshot that give one item different values, one message each:
+// "lines 3 and 7 both give "Speed" (block $05, byte 1) a value: 1100, then 1200; line 7's
+// stands".
+std::vector<std::string> snapshotConflicts(const FormState& form, const SnapshotLoadResult& loaded);
+
 // The written edit fields whose value lies outside its range or its bytes (writeValueProblem),
 // one message each: "\"Pole pairs\" (block $10, byte 3) 200 lies outside its range 1 to 32".
 std::vector<std::string> writeValueProblems(const FormState& form);

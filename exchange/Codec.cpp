@@ -53,7 +53,11 @@ void WRITEVAL(THidData& data, int32_t val, int32_t blockPos, int32_t size) {
 }
 
 std::string VALTOSTR(int32_t val, std::string_view valType, int32_t size) {
-    const auto bits = static_cast<uint32_t>(val);
+    auto bits = static_cast<uint32_t>(val);
+    // A negative value that its bytes carry shows as those bytes, "$FF" for -1 in one byte, so
+    // that the text is the pattern the field stores and reads back.
+    if ((size == 1 || size == 2) && val < 0 && val >= -(int32_t{1} << (8 * size - 1)))
+        bits &= (1u << (8 * size)) - 1u;
     if (valType.empty())
         return std::to_string(val);
     if (valType == "$") {

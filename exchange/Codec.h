@@ -20,8 +20,10 @@ int32_t READVAL(THidData data, int32_t blockPos, int32_t size);
 // bytes); every other byte keeps its value; `size` <= 0 changes nothing.
 void WRITEVAL(THidData& data, int32_t val, int32_t blockPos, int32_t size);
 
-// Field text of `val`: "" decimal, "$" upper-case hexadecimal of the unsigned 32-bit pattern with
-// at least 2 x `size` digits, "%" exactly 8 x `size` binary digits; any other type gives "".
+// Field text of `val`: "" decimal, "$" upper-case hexadecimal with at least 2 x `size` digits,
+// "%" exactly 8 x `size` binary digits; any other type gives "". "$" shows the unsigned 32-bit
+// pattern, except that a negative value of a one- or two-byte field that its bytes carry shows
+// as the bytes alone: -1 in one byte is "$FF", -2 in two bytes "$FFFE".
 // Widths use `size` limited to 0..9 (the buffer's length), so a wild size cannot blow up the text.
 std::string VALTOSTR(int32_t val, std::string_view valType, int32_t size);
 

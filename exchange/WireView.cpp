@@ -17,7 +17,7 @@ std::string ownValueProblem(const TItem& item, const ItemValue& value) {
             return "\"" + value.text + "\" is not a number";
         const std::string problem = writeValueProblem(item, value.text);
         if (!problem.empty()) {
-            const bool range = problem.rfind("lies outside", 0) == 0;
+            const bool range = problem.find("lies outside") != std::string::npos;
             return (range ? "out of range: " : "") + value.text + " " + problem;
         }
     }

@@ -11,8 +11,9 @@ namespace vk {
 // Why the text of edit item `item` must not be written: its number lies outside the item's
 // range (the window's red mark), or its bytes cannot carry it, so that it would reach the board
 // as another number ("200" in a one-byte decimal field arrives as -56, "4294969796" in any
-// field as 2500). A "$" or "%" field also takes the unsigned pattern of its bytes ("$FF" in
-// one byte). Empty when the text may be written, for a text that is no number (the
+// field as 2500). The pattern of a field's bytes ("$FF", "%11111110" in one byte) is in range
+// when the bytes are as the field reads them, a "$" or "%" field with or without sign (see
+// fieldNumber). Empty when the text may be written, for a text that is no number (the
 // completeness check judges those) and for items that are not edit fields.
 std::string writeValueProblem(const TItem& item, const std::string& text);
 

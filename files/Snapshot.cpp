@@ -4,11 +4,13 @@
 #include "base/IoError.h"
 #include "files/SnapshotLine.h"
 #include "format/FormatParser.h"
+#include "format/IntegerConversion.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fstream>
+#include <optional>
 
 namespace vk {
 
@@ -73,8 +75,82 @@ std::string saveSnapshot(const FormState& form) {
     return text;
 }
 
+bool sameFieldValue(const TItem& item, const ItemValue& a, const ItemValue& b) {
+    switch (item.control) {
+    case ValueControl::Edit: {
+        // Two numbers that their bytes carry are equal when they put the same bytes in the
+        // message ("$FF", "-1" and "$FFFFFFFF" in a one-byte "$" field). A number the bytes
+        // cannot carry (200 in a one-byte decimal field) equals only the very same number.
+        const auto x = fieldNumber(a.text, item.SIZE, item.VALTYPE);
+        const auto y = fieldNumber(b.text, item.SIZE, item.VALTYPE);
+        if (x && y) {
+            if (x->fits && y->fits)
+                return x->bytes == y->bytes;
+            const auto exactX = toInt64(a.text);
+            const auto exactY = toInt64(b.text);
+            if (exactX && exactY)
+                return *exactX == *exactY;
+            return x->value == y->value;
+        }
+        return a.text == b.text;
+    }
+    case ValueControl::Check:
+        return a.checked == b.checked;
+    case ValueControl::List:
+        return a.selected == b.selected;
+    case ValueControl::None:
+        break;
+    }
+    return true;
+}
+
+int chooseListEntry(const std::vector<std::string>& entries, std::string_view value, int current) {
+    for (const bool exact : {true, false}) {
+        int chosen = -1;
+        for (size_t e = 0; e < entries.size(); ++e) {
+            const bool equal = exact ? entries[e] == value : equalIgnoringCase(entries[e], value);
+            if (!equal)
+                continue;
+            if (chosen < 0 || static_cast<int>(e) == current)
+                chosen = static_cast<int>(e);
+        }
+        if (chosen >= 0)
+            return chosen;
+    }
+    return -1;
+}
+
+std::string describeConflict(const FormState& form, const SnapshotLoadResult::Conflict& conflict) {
+    const TItem& item = form.items()[conflict.item];
+    std::string text = "lines " + std::to_string(conflict.earlierLine) + " and " +
+                       std::to_string(conflict.laterLine) + " both give \"" + item.label +
+                       "\" (block " + blockNumberText(item.BLOCKNUM) + ", byte " +
+                       std::to_string(item.BLOCKPOS);
+    if (item.control == ValueControl::Check)
+        text += ", bit " + std::to_string(item.BYTEPOS);
+    return text + ") a value: " + conflict.earlierValue + ", then " + conflict.laterValue +
+           "; line " + std::to_string(conflict.laterLine) + "'s stands";
+}
+
+std::string conflictsNotice(const FormState& form, const std::string& path,
+                            const SnapshotLoadResult& loaded) {
+    std::string text = path + " gives some fields more than one value; each took the value of "
+                              "its later line:";
+    for (const SnapshotLoadResult::Conflict& conflict : loaded.conflicts)
+        text += "\n" + describeConflict(form, conflict);
+    return text + "\nNothing was sent to the board. Check these fields before writing; Undo "
+                  "takes the load back.";
+}
+
 SnapshotLoadResult loadSnapshot(FormState& form, std::string_view text) {
     SnapshotLoadResult result;
+    // Per item, the line that last gave it a value and the value it took.
+    struct SetBy {
+        int line = 0;
+        std::string lineValue;
+        ItemValue value;
+    };
+    std::vector<std::optional<SetBy>> setBy(form.items().size());
     const auto lines = splitLines(text);
     for (size_t n = 0; n < lines.size(); ++n) {
         const int lineNumber = static_cast<int>(n + 1);
@@ -105,17 +181,18 @@ SnapshotLoadResult loadSnapshot(FormState& form, std::string_view text) {
                 form.setChecked(i, *state.value);
                 break;
             }
-            case ValueControl::List: {
-                int chosen = -1;
-                for (size_t e = 0; e < item.entries.size() && chosen < 0; ++e)
-                    if (equalIgnoringCase(item.entries[e], entry.value))
-                        chosen = static_cast<int>(e);
-                form.setSelected(i, chosen);
+            case ValueControl::List:
+                form.setSelected(
+                    i, chooseListEntry(item.entries, entry.value, form.value(i).selected));
                 break;
-            }
             case ValueControl::None:
                 break;
             }
+            const ItemValue& now = form.value(i);
+            if (setBy[i] && !sameFieldValue(item, setBy[i]->value, now))
+                result.conflicts.push_back(
+                    {i, setBy[i]->line, lineNumber, setBy[i]->lineValue, entry.value});
+            setBy[i] = SetBy{lineNumber, entry.value, now};
         }
     }
     form.ShowForm();

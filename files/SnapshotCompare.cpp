@@ -1,7 +1,5 @@
 #include "files/SnapshotCompare.h"
 
-#include "format/IntegerConversion.h"
-
 #include <algorithm>
 
 namespace vk {
@@ -10,25 +8,6 @@ namespace {
 
 bool givenBy(const FormValues& side, size_t item) {
     return item < side.given.size() && side.given[item] && side.form.inVisibleGroup(item);
-}
-
-bool sameValue(const TItem& item, const ItemValue& a, const ItemValue& b) {
-    switch (item.control) {
-    case ValueControl::Edit: {
-        const auto x = toInt32(a.text);
-        const auto y = toInt32(b.text);
-        if (x && y)
-            return *x == *y;
-        return a.text == b.text;
-    }
-    case ValueControl::Check:
-        return a.checked == b.checked;
-    case ValueControl::List:
-        return a.selected == b.selected;
-    case ValueControl::None:
-        break;
-    }
-    return true;
 }
 
 } // namespace
@@ -45,7 +24,7 @@ std::vector<FieldDifference> compareFields(FormValues first, FormValues second) 
         const bool inSecond = givenBy(second, i);
         if (!inFirst && !inSecond)
             continue;
-        if (inFirst && inSecond && sameValue(item, first.form.value(i), second.form.value(i)))
+        if (inFirst && inSecond && sameFieldValue(item, first.form.value(i), second.form.value(i)))
             continue;
         FieldDifference& d = differences.emplace_back();
         d.item = i;

@@ -36,12 +36,11 @@ struct FieldDifference {
     bool operator==(const FieldDifference&) const = default;
 };
 
-// The fields, in list order, that either side gives and whose values differ or that only one
-// side gives. Edit texts that are both numbers compare as numbers ("$0A" equals "10"), other
-// texts exactly; check boxes by state; lists by the selected entry. Lists of group choices
-// (position -1) are not stored on the board and are not compared: they only decide which
-// groups show. Both forms must be built from the same format (same items); extra items of the
-// larger one are not looked at.
+// The fields, in list order, that either side gives and whose values differ (sameFieldValue:
+// numbers by the bytes they put in the message, so "$0A" equals "10") or that only one side
+// gives. Lists of group choices (position -1) are not stored on the board and are not compared:
+// they only decide which groups show. Both forms must be built from the same format (same
+// items); extra items of the larger one are not looked at.
 std::vector<FieldDifference> compareFields(FormValues first, FormValues second);
 
 // A form built from `model`, laid out, with a snapshot text loaded into it, and the items its

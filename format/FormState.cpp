@@ -215,8 +215,13 @@ void FormState::EditOnChange(size_t item) {
     const TItem& it = m_model.items[item];
     const std::string& text = m_values[item].text;
     const bool lone = text.empty() || text == "-" || text == "+" || text == "$" || text == "%";
-    const int32_t value = toInt32(text).value_or(lone ? it.RANGE.MIN : 0);
-    setMark(item, (value < it.RANGE.MIN || value > it.RANGE.MAX) ? Mark::Red : Mark::None);
+    // A number is judged as the field takes it ("$FF" in a one-byte "$" field is its byte, in
+    // range for -128 to 127 as for 0 to 255); other text as a number it stands for.
+    const std::optional<FieldNumber> number = fieldNumber(text, it.SIZE, it.VALTYPE);
+    const bool inside =
+        number ? inFieldRange(*number, it.RANGE.MIN, it.RANGE.MAX)
+               : inFieldRange(FieldNumber{lone ? it.RANGE.MIN : 0}, it.RANGE.MIN, it.RANGE.MAX);
+    setMark(item, inside ? Mark::None : Mark::Red);
 }
 
 void FormState::Clear_Errors() {

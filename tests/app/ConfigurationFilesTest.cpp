@@ -201,6 +201,32 @@ TEST_F(ConfigurationFilesTest, LoadPutsTheValuesIntoTheWidgetsAndLaysTheFormOutA
     EXPECT_EQ(m_dialogs.fileRequests().back().folder, doc());
 }
 
+// Two lines for one field: the load goes through with the later line's value, and a box names
+// both lines, so that the user checks the field before writing.
+TEST_F(ConfigurationFilesTest, LoadSaysWhichLinesGiveOneFieldTwoValues) {
+    writeFile(doc() + "twice.fmc", "$05, 1, 0,\"Speed, max\",1100\r\n"
+                                   "$05, 3, 0,\"Say\",8\r\n"
+                                   "$05, 1, 0,\"Speed, max\",1300\r\n"
+                                   "$05, 3, 0,\"Say\",8\r\n");
+    loadSnapshot(doc() + "twice.fmc");
+    EXPECT_EQ(view().edit(Speed)->text(), "1300");
+    EXPECT_EQ(view().edit(SayHi)->text(), "8");
+    ASSERT_EQ(m_dialogs.messages().size(), 1u);
+    const Message& box = m_dialogs.messages()[0];
+    EXPECT_EQ(box.title, "Load");
+    EXPECT_NE(box.text.find(doc() + "twice.fmc gives some fields more than one value"),
+              std::string::npos)
+        << box.text;
+    // The same value twice is no conflict; "Alt speed" shares the place, in a hidden group.
+    EXPECT_NE(box.text.find("\nlines 1 and 3 both give \"Speed, max\" (block $05, byte 1) a "
+                            "value: 1100, then 1300; line 3's stands\n"),
+              std::string::npos)
+        << box.text;
+    EXPECT_NE(box.text.find("\nlines 1 and 3 both give \"Alt speed\""), std::string::npos)
+        << box.text;
+    EXPECT_EQ(box.text.find("Say"), std::string::npos) << box.text;
+}
+
 TEST_F(ConfigurationFilesTest, FailuresAreShownAndLoseNothing) {
     // A bad line stops the load there; the line before it stays loaded.
     writeFile(doc() + "bad.fmc", "$05, 3, 0,\"Say hi\",42\r\n"

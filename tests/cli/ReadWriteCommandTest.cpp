@@ -19,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -995,6 +996,142 @@ TEST_F(ReadWriteCommandTest, TimeoutEndsACycleThatWouldTakeTooLong) {
         EXPECT_EQ(refused.code, vk::kExitUsage);
         EXPECT_NE(refused.err.find("--timeout"), std::string::npos) << refused.err;
     }
+}
+
+// Fields of every size and display type, with signed and unsigned ranges, covering bytes 1 to 6
+// of each block; the last two bytes of block $26 are shown twice, in hexadecimal and decimal. A
+// read of any bytes, written back without --force, puts the very same bytes on the board, and
+// verify finds the board equal to the snapshot.
+const char* const kEveryWidth = "!T5\n!C20\n[Widths]\n"
+                                ">32\nD1:val1:1:-128:127\nH1$:val1:2:0:255\nB1%:val1:3:-128:127\n"
+                                "D2:val2:4:-32768:32767\nHs$:val1:6:-128:127\n"
+                                ">33\nH2$:val2:1:-32768:32767\nB2%:val2:3:0:65535\n"
+                                "Hu$:val2:5:0:65535\n"
+                                ">34\nD3:val3:1\nH3$:val3:4:0:16777215\n"
+                                ">35\nB3%:val3:1\nBs%:val2:4:-32768:32767\nBu%:val1:6:0:255\n"
+                                ">36\nD4:val4:1:-2147483648:2147483647\nDu:val1:5:-128:127\n"
+                                "Hb$:val1:6:0:255\n"
+                                ">37\nH4$:val4:1:-2147483648:2147483647\nBb%:val1:5:0:255\n"
+                                "Dc:val1:6:-128:127\n"
+                                ">38\nB4%:val4:1:-2147483648:2147483647\nHw$:val2:5:-32768:32767\n"
+                                "Dw:val2:5:-32768:32767\n";
+
+TEST_F(ReadWriteCommandTest, EveryReadValueIsWrittenBackByteForByte) {
+    startBoard();
+    writeFile(m_format, kEveryWidth);
+    using Block = vk::BoardModel::TBlock;
+    const std::vector<Block> patterns = {
+        {0x00, 0x00, 0x00, 0x00, 0x00, 0x00}, {0x01, 0x01, 0x01, 0x01, 0x01, 0x01},
+        {0x7F, 0x7F, 0x7F, 0x7F, 0x7F, 0x7F}, {0x80, 0x80, 0x80, 0x80, 0x80, 0x80},
+        {0xFE, 0xFE, 0xFE, 0xFE, 0xFE, 0xFE}, {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF},
+        {0x80, 0x00, 0x80, 0x00, 0x80, 0x00}, {0x7F, 0xFF, 0x7F, 0xFF, 0x7F, 0xFF},
+        {0x80, 0x00, 0x00, 0x00, 0x80, 0x00}, {0x7F, 0xFF, 0xFF, 0xFF, 0x7F, 0xFF},
+    };
+    const Block other = {0x5A, 0x5A, 0x5A, 0x5A, 0x5A, 0x5A};
+    for (const Block& pattern : patterns) {
+        SCOPED_TRACE(vk::VALTOSTR(static_cast<int32_t>((pattern[0] << 24) | (pattern[1] << 16) |
+                                                       (pattern[2] << 8) | pattern[3]),
+                                  "$", 4) +
+                     " " + std::to_string(pattern[4]) + " " + std::to_string(pattern[5]));
+        for (int32_t block = 32; block <= 38; ++block)
+            m_board->model().setBlock(block, pattern);
+        const Outcome got = read({"--out", path("got.fmc")});
+        ASSERT_EQ(got.code, vk::kExitDone) << got.err;
+        EXPECT_EQ(got.err, "");
+
+        for (int32_t block = 32; block <= 38; ++block)
+            m_board->model().setBlock(block, other);
+        const Outcome wrote = write(path("got.fmc"), {"--verify"});
+        EXPECT_EQ(wrote.code, vk::kExitDone) << wrote.err << wrote.out << readFile(path("got.fmc"));
+        for (int32_t block = 32; block <= 38; ++block)
+            EXPECT_EQ(m_board->model().block(block), pattern) << "block " << block;
+        const Outcome same = verify(path("got.fmc"));
+        EXPECT_EQ(same.code, vk::kExitEqual) << same.out << same.err;
+    }
+
+    // Snapshots read before showed a negative byte or pair of bytes as eight hexadecimal
+    // digits: such a file still writes the same bytes, and verify finds them equal.
+    const Block ones = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
+    for (int32_t block = 32; block <= 38; ++block)
+        m_board->model().setBlock(block, ones);
+    ASSERT_EQ(read({"--out", path("got.fmc")}).code, vk::kExitDone);
+    std::string old;
+    std::size_t widened = 0;
+    const std::string readText = readFile(path("got.fmc"));
+    for (const std::string_view line : vk::splitLines(readText)) {
+        std::string text(line);
+        for (const char* bytes : {",$FF", ",$FFFF"})
+            if (text.size() >= std::strlen(bytes) &&
+                text.compare(text.size() - std::strlen(bytes), std::string::npos, bytes) == 0) {
+                text = text.substr(0, text.size() - std::strlen(bytes)) + ",$FFFFFFFF";
+                ++widened;
+            }
+        old += text + "\r\n";
+    }
+    EXPECT_EQ(widened, 6u) << old;
+    writeFile(path("old.fmc"), old);
+    for (int32_t block = 32; block <= 38; ++block)
+        m_board->model().setBlock(block, other);
+    const Outcome wrote = write(path("old.fmc"), {"--verify"});
+    EXPECT_EQ(wrote.code, vk::kExitDone) << wrote.err << wrote.out;
+    for (int32_t block = 32; block <= 38; ++block)
+        EXPECT_EQ(m_board->model().block(block), ones) << "block " << block;
+    EXPECT_EQ(verify(path("old.fmc")).code, vk::kExitEqual);
+}
+
+// A snapshot that gives one field two values sends nothing unless --force, which writes the
+// later one.
+TEST_F(ReadWriteCommandTest, WriteRefusesTwoLinesForOneFieldUnlessForced) {
+    startBoard();
+    const std::string full = vk::saveSnapshot(shownForm());
+    writeFile(path("twice.fmc"), full + "$10, 3, 0,\"Pole pairs\",9\r\n");
+    QSignalSpy requests(m_board.get(), &BoardServer::requestHandled);
+    const Outcome refused = write(path("twice.fmc"));
+    EXPECT_EQ(refused.code, vk::kExitUsage);
+    EXPECT_NE(refused.err.find("twice.fmc: lines "), std::string::npos) << refused.err;
+    EXPECT_NE(refused.err.find(" both give \"Pole pairs\" (block $10, byte 3) a value: 4, then 9; "
+                               "line "),
+              std::string::npos)
+        << refused.err;
+    EXPECT_NE(refused.err.find("velmarko write: nothing was sent (--force writes the later "
+                               "line's value)\n"),
+              std::string::npos)
+        << refused.err;
+    QCoreApplication::processEvents();
+    EXPECT_EQ(requests.count(), 0);
+
+    const Outcome forced = write(path("twice.fmc"), {"--force"});
+    EXPECT_EQ(forced.code, vk::kExitDone) << forced.err;
+    EXPECT_EQ(m_board->model().block(0x10)[2], 9);
+}
+
+// List entries of one text but for letter case come back as the one the board holds.
+TEST_F(ReadWriteCommandTest, ListEntriesThatDifferInCaseSurviveARoundTrip) {
+    startBoard();
+    writeFile(m_format, "!T5\n!C20\n[G]\n>9\nSpeed:select:1:Fast;FAST;fast:Fast\n");
+    for (uint8_t index = 0; index < 3; ++index) {
+        SCOPED_TRACE(index);
+        m_board->model().setBlock(9, {index, 0, 0, 0, 0, 0});
+        ASSERT_EQ(read({"--out", path("got.fmc")}).code, vk::kExitDone);
+        m_board->model().setBlock(9, {0x5A, 0, 0, 0, 0, 0});
+        const Outcome wrote = write(path("got.fmc"));
+        ASSERT_EQ(wrote.code, vk::kExitDone) << wrote.err;
+        EXPECT_EQ(m_board->model().block(9)[0], index);
+    }
+}
+
+// A decimal field given a 32-bit pattern says what it takes it for and what it can hold.
+TEST_F(ReadWriteCommandTest, PatternInADecimalFieldIsNamedAsTheFieldTakesIt) {
+    startBoard();
+    writeFile(m_format, "!T5\n!C20\n[G]\n>9\nLevel:val1:1:0:255\n");
+    writeFile(path("in.fmc"), "$09, 1, 0,\"Level\",$FFFFFFFF\r\n");
+    const Outcome refused = write(path("in.fmc"));
+    EXPECT_EQ(refused.code, vk::kExitNotAllFilled);
+    EXPECT_NE(refused.err.find("velmarko write: \"Level\" (block $09, byte 1) $FFFFFFFF is -1 "
+                               "here, which lies outside its range 0 to 255 (its 1 byte holds "
+                               "-128 to 127)\n"),
+              std::string::npos)
+        << refused.err;
 }
 
 } // namespace

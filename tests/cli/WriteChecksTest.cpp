@@ -98,6 +98,27 @@ TEST(WriteChecks, ValuesOutsideTheirRangeOrBytesAreNamed) {
         {"Hex$:val4:1", "$FFFFFFFF", ""},
         {"Hex$:val4:1", "$1FFFFFFFF", "does not fit"},
         {"Bits%:val1:1", "%11111111", ""},
+        // The pattern of a "$" or "%" field's bytes is in range when the bytes are, read with
+        // or without sign: what a read shows is written back whatever the range's sign.
+        {"Hex$:val1:1:0:255", "$FF", ""},
+        {"Hex$:val1:1:0:255", "$FFFFFFFF", ""}, // as a read of the byte $FF once showed it
+        {"Hex$:val1:1:-128:127", "$FF", ""},
+        {"Hex$:val1:1:-128:127", "$FFFFFFFF", ""},
+        {"Bits%:val1:1:-128:127", "%11111110", ""},
+        {"Bits%:val1:1:0:255", "%11111110", ""},
+        {"Hex$:val2:1:-32768:32767", "$8000", ""},
+        {"Hex$:val2:1:0:65535", "$FFFF", ""},
+        {"Hex$:val1:1:0:100", "$FF", "is 255, or -1 signed, which lies outside its range 0 to 100"},
+        {"Hex$:val1:1:-128:127", "$00FF", "lies outside its range -128 to 127"},
+        // A decimal field says how it takes a pattern, and what its bytes can hold.
+        {"Level:val1:1:0:255", "$FFFFFFFF",
+         "is -1 here, which lies outside its range 0 to 255 (its 1 byte holds -128 to 127)"},
+        {"Level:val1:1", "$FFFFFFFF", ""},
+        {"Level:val1:1", "$FF", ""}, // the byte $FF, which this field reads as -1
+        {"Level:val1:1:0:255", "$FF",
+         "is -1 here, which lies outside its range 0 to 255 (its 1 byte holds -128 to 127)"},
+        {"Level:val1:1", "$0FF", "does not fit its 1 byte: it would reach the board as -1"},
+        {"Any:val4:1", "18446744073709551615", "does not fit"},
         {"Any:val1:1", "abc", ""}, // no number: the completeness check's business
     };
     for (const Case& c : cases) {
@@ -110,6 +131,31 @@ TEST(WriteChecks, ValuesOutsideTheirRangeOrBytesAreNamed) {
         else
             EXPECT_NE(problem.find(c.problem), std::string::npos) << problem;
     }
+}
+
+TEST(WriteChecks, TwoLinesForOneFieldAreNamed) {
+    vk::FormState form = shownForm();
+    const std::string text = "$05, 1, 0,\"Speed\",5\r\n"
+                             "$05, 3, 0,\"Brake\",-1\r\n"
+                             "$05, 3, 3,\"Invert\",0\r\n"
+                             "$05, 4, 0,\"Mode\",Fast\r\n"
+                             "$05, 1, 0,\"Speed\",7\r\n"     // another value: named
+                             "$05, 3, 0,\"Brake\",TRUE\r\n"  // the same state: not named
+                             "$05, 1, 0,\"Speed\",$0007\r\n" // the same bytes: not named
+                             "$05, 3, 3,\"Invert\",1\r\n";   // the other bit's box
+    const vk::SnapshotLoadResult loaded = vk::loadSnapshot(form, text);
+    ASSERT_TRUE(loaded.ok()) << loaded.error;
+    EXPECT_EQ(vk::snapshotConflicts(form, loaded),
+              (std::vector<std::string>{
+                  "lines 1 and 5 both give \"Speed\" (block $05, byte 1) a value: 5, then 7; "
+                  "line 5's stands",
+                  "lines 3 and 8 both give \"Invert\" (block $05, byte 3, bit 3) a value: 0, "
+                  "then 1; line 8's stands"}));
+    EXPECT_EQ(form.value(0).text, "$0007");
+    EXPECT_TRUE(form.value(2).checked);
+    // Without a second line for a field there is nothing to name.
+    vk::FormState plain = shownForm();
+    EXPECT_TRUE(vk::snapshotConflicts(plain, vk::loadSnapshot(plain, text.substr(0, 88))).empty());
 }
 
 TEST(WriteChecks, UnfinishedWriteSaysWhatTheBoardHolds) {

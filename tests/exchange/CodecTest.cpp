@@ -116,7 +116,15 @@ TEST(Codec, ValToStrTable) {
         {10, "$", 2, "$000A"},
         {255, "$", 1, "$FF"},
         {4096, "$", 1, "$1000"},
-        {-1, "$", 1, "$FFFFFFFF"},
+        // A negative value of one or two bytes shows as those bytes; four bytes are 32 bits
+        // anyway, and a value its bytes cannot carry keeps its 32-bit pattern.
+        {-1, "$", 1, "$FF"},
+        {-128, "$", 1, "$80"},
+        {-2, "$", 2, "$FFFE"},
+        {-32768, "$", 2, "$8000"},
+        {-1, "$", 4, "$FFFFFFFF"},
+        {-129, "$", 1, "$FFFFFF7F"},
+        {-1, "$", 3, "$FFFFFFFF"},
         {0, "$", 0, "$0"},
         {0x1234, "$", 5, "$0000001234"},
         {-1, "%", 1, "%11111111"},
@@ -143,7 +151,8 @@ TEST(Codec, ValToStrWidthIsBoundedByTheBuffer) {
 }
 
 // Every text shown for bytes read from a message converts back to a number that, written with
-// the same size, restores those bytes.
+// the same size, restores those bytes; and the field takes it as the very value read, so a range
+// that holds that value holds the text.
 TEST(Codec, ReadShowConvertWriteRestoresTheBytes) {
     std::mt19937 random(12345);
     std::vector<std::array<uint8_t, 4>> patterns;
@@ -165,8 +174,14 @@ TEST(Codec, ReadShowConvertWriteRestoresTheBytes) {
                 const std::string text = vk::VALTOSTR(value, type, size);
                 const auto back = vk::toInt32(text);
                 ASSERT_TRUE(back.has_value()) << text;
-                if (*type != '%') {
-                    EXPECT_EQ(*back, value) << text;
+                const auto field = vk::fieldNumber(text, size, type);
+                ASSERT_TRUE(field.has_value()) << text;
+                EXPECT_TRUE(field->fits) << text;
+                EXPECT_EQ(field->read, value) << text;
+                EXPECT_TRUE(vk::inFieldRange(*field, value, value)) << text << " size " << size;
+                // Hexadecimal and binary texts are exactly as wide as the field.
+                if (*type != '\0') {
+                    EXPECT_EQ(text.size(), 1u + (*type == '$' ? 2u : 8u) * size) << text;
                 }
                 THidData restored = original;
                 std::fill_n(restored.begin() + 2, size, 0x5A);

@@ -97,6 +97,43 @@ TEST(SnapshotCompare, FindsEachDifferingField) {
         EXPECT_EQ(compare(kBase, c.second), c.expected) << c.name;
 }
 
+// Numbers compare by the bytes a write puts in the message: the texts a read shows, the
+// 32-bit patterns older files hold and plain numbers of the same bytes are equal; a number the
+// bytes cannot carry is not.
+TEST(SnapshotCompare, NumbersCompareByTheirBytes) {
+    const vk::FormModel model =
+        vk::parseFormat("[G]\n>5\nHex$:val1:1:0:255\nLevel:val1:2:-128:127\n"
+                        "Wide%:val2:3:-32768:32767\n",
+                        {});
+    struct Case {
+        const char* hex;
+        const char* level;
+        const char* wide;
+    };
+    const auto equal = [&](const Case& a, const Case& b) {
+        const auto text = [](const Case& c) {
+            return std::string("$05, 1, 0,\"Hex\",") + c.hex + "\r\n$05, 2, 0,\"Level\"," +
+                   c.level + "\r\n$05, 3, 0,\"Wide\"," + c.wide + "\r\n";
+        };
+        const vk::SnapshotForm first = vk::formFromSnapshot(model, text(a));
+        const vk::SnapshotForm second = vk::formFromSnapshot(model, text(b));
+        return vk::compareFields({first.form, first.given}, {second.form, second.given});
+    };
+    const Case read{"$FF", "-1", "%1111111111111110"};
+    EXPECT_TRUE(equal(read, {"$FFFFFFFF", "$FFFFFFFF", "-2"}).empty());
+    EXPECT_TRUE(equal(read, {"255", "-1", "$FFFE"}).empty());
+    EXPECT_TRUE(equal(read, {"-1", "-1", "65534"}).empty());
+    // 255 in a one-byte decimal field would reach the board as -1: it differs from -1.
+    EXPECT_EQ(equal(read, {"$FF", "255", "%1111111111111110"}),
+              std::vector<FieldDifference>{difference(1, 5, 2, 0, "Level", "-1", "255")});
+    EXPECT_TRUE(equal(read, {"$FF", "$FF", "%1111111111111110"}).empty());
+    EXPECT_EQ(equal(read, {"$FE", "$FE", "%1111111111111111"}),
+              (std::vector<FieldDifference>{
+                  difference(0, 5, 1, 0, "Hex", "$FF", "$FE"),
+                  difference(1, 5, 2, 0, "Level", "-1", "$FE"),
+                  difference(2, 5, 3, 0, "Wide", "%1111111111111110", "%1111111111111111")}));
+}
+
 TEST(SnapshotCompare, ItemsNamedByTheLoadedLinesOnly) {
     const vk::FormModel model = vk::parseFormat(kForm, {});
     // The load stops at the empty-field line: what came before it counts.

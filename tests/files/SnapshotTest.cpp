@@ -95,6 +95,34 @@ TEST(Snapshot, LoadPutsValuesByBlockAndPosition) {
     EXPECT_EQ(form.value(itemIndex(form, "Mode")).selected, -1);
 }
 
+// A list whose entries differ only in letter case, or repeat, comes back as the entry it was
+// saved from: the exact text first, and among entries of one text the one shown.
+TEST(Snapshot, ListEntryComesBackAsSaved) {
+    const char* const format = "[G]\n>5\nSpeed:select:1:Fast;FAST;fast:Fast\n"
+                               "Power:select:2:Off;On;Off:On\n";
+    FormState form;
+    loadForm(form, format);
+    for (int entry = 0; entry < 3; ++entry) {
+        for (int power = 0; power < 3; ++power) {
+            SCOPED_TRACE(std::to_string(entry) + " " + std::to_string(power));
+            form.setSelected(0, entry);
+            form.setSelected(1, power);
+            const std::string saved = vk::saveSnapshot(form);
+            FormState back = form;
+            ASSERT_TRUE(vk::loadSnapshot(back, saved).ok());
+            EXPECT_EQ(back.value(0).selected, entry);
+            EXPECT_EQ(back.value(1).selected, power);
+        }
+    }
+    // With no exact match, letter case is ignored; entries of one text, none of them shown,
+    // give the first.
+    EXPECT_EQ(vk::chooseListEntry({"Fast", "FAST"}, "fAsT", -1), 0);
+    EXPECT_EQ(vk::chooseListEntry({"Fast", "FAST"}, "FAST", 0), 1);
+    EXPECT_EQ(vk::chooseListEntry({"Off", "On", "Off"}, "Off", 1), 0);
+    EXPECT_EQ(vk::chooseListEntry({"Off", "On", "Off"}, "OFF", 2), 2);
+    EXPECT_EQ(vk::chooseListEntry({"Off", "On"}, "Medium", 1), -1);
+}
+
 TEST(Snapshot, LoadShowsTheFormAtTheEnd) {
     FormState form;
     loadForm(form);

@@ -52,6 +52,36 @@ TEST(FormState, EditOnChangeMarksOutOfRangeValuesRed) {
     }
 }
 
+// A field judges the pattern of its bytes by what they hold ("$" and "%" fields read with or
+// without sign, decimal ones signed): the text a read shows is never red when the board's
+// bytes lie in range.
+TEST(FormState, EditOnChangeTakesTheBytesOfAPatternField) {
+    struct Case {
+        const char* line; // item line
+        const char* text;
+        bool red;
+    };
+    const Case cases[] = {
+        {"H$:val1:1:0:255", "$FF", false},
+        {"H$:val1:1:0:255", "$FFFFFFFF", false},
+        {"H$:val1:1:-128:127", "$FF", false},
+        {"H$:val1:1:-128:127", "$80", false},
+        {"H$:val1:1:0:100", "$FF", true},
+        {"H$:val1:1:-128:127", "$0FF", true},
+        {"B%:val1:1:-128:127", "%11111110", false},
+        {"B%:val2:1:-32768:32767", "%1000000000000000", false},
+        {"D:val1:1:-128:127", "$FF", false},
+        {"D:val1:1:0:255", "$FF", true},
+        {"D:val1:1:0:255", "$FFFFFFFF", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.line) + " \"" + c.text + "\"");
+        FormState state = loaded(std::string("[G]\n>1\n") + c.line + "\n");
+        state.setText(0, c.text);
+        EXPECT_EQ(state.value(0).mark, c.red ? Mark::Red : Mark::None);
+    }
+}
+
 TEST(FormState, DefaultsOutOfRangeAreMarkedWhenLoaded) {
     const FormState state = loaded("[G]\n>1\nA:val1:1:0:10:11\nB:val1:2:0:10:10\n");
     EXPECT_EQ(state.value(0).mark, Mark::Red);
