@@ -140,7 +140,7 @@ std::string replaceRefusal(const std::string& requested) {
         return fileKind(info.st_mode);
     // Root may write any file; one that nobody is meant to write is not replaced for it either.
     if ((info.st_mode & 0222) == 0 || ::access(path.c_str(), W_OK) != 0)
-        return "is read-only";
+        return kReadOnlyReason;
     return {};
 }
 

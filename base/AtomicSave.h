@@ -22,6 +22,7 @@ std::string replacedFile(const std::string& path);
 // (after its links) exists and is not a regular file ("is a character device", ...), or it is a
 // file that no one may write (no write bit in its mode, which holds for root too) or that this
 // user may not write. A missing name may be created. Throws IoError as replacedFile does.
+inline constexpr const char* kReadOnlyReason = "is read-only";
 std::string replaceRefusal(const std::string& path);
 
 // Throws IoError "Cannot write "PATH": REASON" when replaceRefusal(path) gives a reason.

@@ -5,6 +5,7 @@
 #include "cli/DevicesCommand.h"
 #include "cli/DiffCommand.h"
 #include "cli/DifferenceReport.h"
+#include "cli/ExchangeFiles.h"
 #include "cli/ExchangeOptions.h"
 #include "cli/WriteChecks.h"
 
@@ -50,8 +51,11 @@ const char* const kReadUsage =
     "\n"
     "Reads every block of the form that FILE describes from the board, as the\n"
     "window's Read does, and writes the values of the shown items as a snapshot to SNAPSHOT\n"
-    "or to stdout. The snapshot is written only when every block answered with values;\n"
-    "SNAPSHOT is replaced only by a complete file (the old one stays on every failure).\n";
+    "or to stdout (without --out, or with \"--out -\" or \"--out /dev/stdout\"). The snapshot\n"
+    "is written only when every block answered with values; SNAPSHOT is replaced only by a\n"
+    "complete file (the old one stays on every failure). A SNAPSHOT that is not a regular file\n"
+    "(a device, a FIFO, a socket), is read-only, or is the format file or the log file is\n"
+    "refused before the board is read (exit 2).\n";
 
 const char* const kWriteUsage =
     "usage: velmarko write [-d DIR] --format FILE (--tcp HOST:PORT | --usb N) --in SNAPSHOT\n"
@@ -174,6 +178,16 @@ int runExchange(Direction direction, const std::vector<std::string>& args,
     if (options->documents)
         commandLine.push_back("-d" + *options->documents);
     const LogFile logFile(GET_CONF(commandLine, env).DOCPATH);
+    // A file the command would replace, or write to, that it must not: nothing is read or sent.
+    const std::vector<std::string> fileProblems =
+        exchangeFileProblems(verifying ? ExchangeCommand::Verify
+                             : reading ? ExchangeCommand::Read
+                                       : ExchangeCommand::Write,
+                             *options, logFile.path());
+    for (const std::string& problem : fileProblems)
+        err << prefix << problem << "\n";
+    if (!fileProblems.empty())
+        return kExitUsage;
     std::optional<std::string> logError; // the first log line that could not be written
     const auto done = [&](int status) {
         if (logError)
