@@ -567,7 +567,12 @@ void TForm1::B_connectClick() {
 }
 
 bool TForm1::connectTcp() {
-    const TcpEndpoint endpoint = splitEndpoint(Edit1->text().toStdString());
+    const std::string text = Edit1->text().toStdString();
+    if (portIsMissing(text)) {
+        m_dialogs.showError(missingPortMessage(text));
+        return false;
+    }
+    const TcpEndpoint endpoint = splitEndpoint(text);
     if (!endpoint.port) {
         m_dialogs.showError(invalidIntegerMessage(endpoint.portText));
         return false;

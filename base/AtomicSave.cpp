@@ -2,7 +2,10 @@
 
 #include "base/IoError.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
+#include <csignal>
 #include <cstring>
 #include <filesystem>
 #include <system_error>
@@ -47,25 +50,115 @@ private:
     throw IoError("Cannot write \"" + path + "\": " + std::strerror(error));
 }
 
-std::string resolvedTarget(const std::string& path) {
+// More links than this in one chain count as a loop, as the kernel counts them.
+constexpr int kMaxLinks = 40;
+
+// A temporary file whose process is gone and that nobody wrote for this long is left over from
+// a save that was killed. The age keeps a save in progress on another machine that shares the
+// folder (where its process number means nothing here) from losing its temporary file.
+constexpr auto kLeftOverAge = std::chrono::minutes(10);
+
+// ".NAME.tmp-" : the temporary files of a save to NAME begin so, followed by the saving
+// process's number, "-" and six random characters.
+std::string temporaryPrefix(const std::filesystem::path& target) {
+    return "." + target.filename().string() + ".tmp-";
+}
+
+const char* fileKind(mode_t mode) {
+    if (S_ISDIR(mode))
+        return "is a folder";
+    if (S_ISCHR(mode))
+        return "is a character device";
+    if (S_ISBLK(mode))
+        return "is a block device";
+    if (S_ISFIFO(mode))
+        return "is a FIFO (named pipe)";
+    if (S_ISSOCK(mode))
+        return "is a socket";
+    return "is not a regular file";
+}
+
+// Removes the temporary files of earlier saves to `target` that a killed process left behind:
+// only names this helper makes for that target, whose process no longer runs and which have
+// not been written for kLeftOverAge. Failures are ignored; the save goes on.
+void removeLeftOvers(const std::filesystem::path& folder, const std::filesystem::path& target) {
+    namespace fs = std::filesystem;
+    const std::string prefix = temporaryPrefix(target);
     std::error_code ec;
-    if (std::filesystem::is_symlink(path, ec)) {
-        const auto target = std::filesystem::weakly_canonical(path, ec);
-        if (!ec)
-            return target.string();
+    fs::directory_iterator entries(folder, ec);
+    if (ec)
+        return;
+    for (const fs::directory_entry& entry : entries) {
+        const std::string name = entry.path().filename().string();
+        if (name.size() <= prefix.size() || name.compare(0, prefix.size(), prefix) != 0)
+            continue;
+        // PID "-" XXXXXX
+        const std::string rest = name.substr(prefix.size());
+        const std::size_t dash = rest.find('-');
+        if (dash == 0 || dash == std::string::npos || dash > 9 || rest.size() - dash - 1 != 6 ||
+            !std::all_of(rest.begin(), rest.begin() + static_cast<long>(dash),
+                         [](char c) { return c >= '0' && c <= '9'; }))
+            continue;
+        const auto pid = static_cast<pid_t>(std::stol(rest.substr(0, dash)));
+        if (pid <= 0 || pid == ::getpid() || ::kill(pid, 0) == 0 || errno != ESRCH)
+            continue;
+        struct stat info {};
+        if (::lstat(entry.path().c_str(), &info) != 0 || !S_ISREG(info.st_mode))
+            continue;
+        const auto written = std::chrono::system_clock::from_time_t(info.st_mtime);
+        if (std::chrono::system_clock::now() - written < kLeftOverAge)
+            continue;
+        ::unlink(entry.path().c_str());
     }
-    return path;
 }
 
 } // namespace
 
+std::string replacedFile(const std::string& requested) {
+    namespace fs = std::filesystem;
+    fs::path path(requested);
+    for (int links = 0;; ++links) {
+        struct stat info {};
+        if (::lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode))
+            return path.string();
+        if (links == kMaxLinks)
+            fail(requested, ELOOP);
+        std::error_code ec;
+        const fs::path target = fs::read_symlink(path, ec);
+        if (ec)
+            fail(requested, ec.value());
+        path = target.is_absolute() ? target : path.parent_path() / target;
+    }
+}
+
+std::string replaceRefusal(const std::string& requested) {
+    const std::string path = replacedFile(requested);
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0)
+        return {}; // a new file, in a folder the save itself tries
+    if (!S_ISREG(info.st_mode))
+        return fileKind(info.st_mode);
+    // Root may write any file; one that nobody is meant to write is not replaced for it either.
+    if ((info.st_mode & 0222) == 0 || ::access(path.c_str(), W_OK) != 0)
+        return kReadOnlyReason;
+    return {};
+}
+
+void checkReplaceable(const std::string& path) {
+    const std::string reason = replaceRefusal(path);
+    if (!reason.empty())
+        throw IoError("Cannot write \"" + path + "\": " + reason);
+}
+
 void saveFileAtomically(const std::string& requested, std::string_view content) {
-    const std::string path = resolvedTarget(requested);
+    checkReplaceable(requested);
+    const std::string path = replacedFile(requested);
     const std::filesystem::path target(path);
     const std::string folder = target.has_parent_path() ? target.parent_path().string() : ".";
-    std::string pattern =
-        (std::filesystem::path(folder) / ("." + target.filename().string() + ".tmp-XXXXXX"))
-            .string();
+    removeLeftOvers(folder, target);
+    std::string pattern = (std::filesystem::path(folder) /
+                           (temporaryPrefix(target) + std::to_string(::getpid()) + "-XXXXXX"))
+                              .string();
 
     const int fd = ::mkstemp(pattern.data());
     if (fd < 0)
@@ -101,6 +194,8 @@ void saveFileAtomically(const std::string& requested, std::string_view content) 
         fail(requested, errno);
     if (!temporary.close())
         fail(requested, errno);
+    // What is under the name may have changed while the content was written.
+    checkReplaceable(requested);
     if (::rename(temporary.path().c_str(), path.c_str()) != 0)
         fail(requested, errno);
     temporary.release();

@@ -1,5 +1,6 @@
 #include "cli/ArgumentReader.h"
 
+#include "device/TcpEndpoint.h"
 #include "format/IntegerConversion.h"
 
 namespace vk {
@@ -61,6 +62,8 @@ HostAndPort hostAndPortArgument(const std::string& option, const std::string& va
     const std::string expected = option + " needs HOST:PORT (an IPv6 address in brackets, as in " +
                                  "[::1]:10001), not \"" + value + "\"";
     HostAndPort endpoint;
+    if (!listening && portIsMissing(value))
+        throw UsageError(option + ": " + missingPortMessage(value));
     std::string portText;
     if (!value.empty() && value[0] == '[') {
         const std::size_t close = value.find(']');

@@ -149,6 +149,11 @@ int runBoardCommand(const std::vector<std::string>& args, std::ostream& out, std
     }
     if (options->verbose)
         server.setLog(&out);
+    QObject::connect(&server, &BoardServer::acceptingPaused, [&err](const QString& reason) {
+        err << "velmarko board: cannot accept a connection (" << reason.toStdString()
+            << ", e.g. out of file descriptors): trying again every " << BoardServer::kAcceptPauseMs
+            << " ms" << std::endl;
+    });
 
     QEventLoop loop;
     const StopOnSignals stop(loop);

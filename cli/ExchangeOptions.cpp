@@ -13,6 +13,10 @@ constexpr int64_t kMaxUsbPosition = std::numeric_limits<int32_t>::max();
 
 } // namespace
 
+bool isStandardOutputName(const std::string& out) {
+    return out == "-" || out == "/dev/stdout";
+}
+
 std::optional<ExchangeOptions> parseExchangeOptions(bool reading,
                                                     const std::vector<std::string>& args) {
     return parseExchangeOptions(reading ? ExchangeCommand::Read : ExchangeCommand::Write, args);
@@ -46,9 +50,11 @@ std::optional<ExchangeOptions> parseExchangeOptions(ExchangeCommand command,
             haveTcp = true;
         } else if (option == "--usb") {
             options.usb = numberArgument("--usb", reader.value(), 0, kMaxUsbPosition);
-        } else if (option == snapshotOption)
+        } else if (option == snapshotOption) {
             options.snapshot = reader.value();
-        else if (option == "--fast") {
+            if (reading && isStandardOutputName(options.snapshot))
+                options.snapshot.clear();
+        } else if (option == "--fast") {
             reader.noValue();
             options.fast = true;
         } else if (option == "--timeout") {

@@ -16,7 +16,7 @@ struct ExchangeOptions {
     // --usb N: the board at position N of the device list (1 for the first entry), instead of
     // --tcp. A position with no board behind it is found out when connecting.
     std::optional<int64_t> usb;
-    std::string snapshot; // --out (read, may be empty) or --in (write)
+    std::string snapshot; // --out (read; empty for standard output) or --in (write, verify)
     bool partial = false; // write --partial: the board's values for what the file leaves out
     bool force = false;   // write --force: send values outside their range or bytes
     bool verify = false;  // write --verify: read the written blocks back and compare
@@ -30,6 +30,10 @@ struct ExchangeOptions {
 
 // The longest --timeout: the longest time a Qt timer waits (2^31 - 1 ms), some 24.8 days.
 inline constexpr int64_t kMaxTimeoutSeconds = 2147483;
+
+// "--out -" and "--out /dev/stdout" name standard output: the snapshot is written to it as
+// without --out, never by replacing a file.
+bool isStandardOutputName(const std::string& out);
 
 enum class ExchangeCommand { Read, Write, Verify };
 

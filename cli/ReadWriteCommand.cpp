@@ -5,6 +5,7 @@
 #include "cli/DevicesCommand.h"
 #include "cli/DiffCommand.h"
 #include "cli/DifferenceReport.h"
+#include "cli/ExchangeFiles.h"
 #include "cli/ExchangeOptions.h"
 #include "cli/PartialWritePlan.h"
 #include "cli/UnfinishedRead.h"
@@ -59,11 +60,13 @@ const char* const kReadUsage =
     "\n"
     "Reads every block of the form that FILE describes from the board, as the\n"
     "window's Read does, and writes the values of the shown items as a snapshot to SNAPSHOT\n"
-    "or to stdout. The snapshot is written only when every block answered with values and\n"
-    "every shown field has one (blocks whose group a selector showed during the read are\n"
-    "read once more); SNAPSHOT is replaced only by a complete file (the old one stays on\n"
-    "every failure). A value the board sent outside its item's range, or naming no entry of\n"
-    "its list, is named on stderr.\n"
+    "or to stdout (without --out, or with \"--out -\" or \"--out /dev/stdout\"). The snapshot\n"
+    "is written only when every block answered with values and every shown field has one\n"
+    "(blocks whose group a selector showed during the read are read once more); SNAPSHOT is\n"
+    "replaced only by a complete file (the old one stays on every failure). A SNAPSHOT that\n"
+    "is not a regular file (a device, a FIFO, a socket), is read-only, or is the format file\n"
+    "or the log file is refused before the board is read (exit 2). A value the board sent\n"
+    "outside its item's range, or naming no entry of its list, is named on stderr.\n"
     "\n"
     "  --strict          such a value fails the read (exit 4, no snapshot written)\n";
 
@@ -205,6 +208,16 @@ int runExchange(Direction direction, const std::vector<std::string>& args,
     if (options->documents)
         commandLine.push_back("-d" + *options->documents);
     const LogFile logFile(GET_CONF(commandLine, env).DOCPATH);
+    // A file the command would replace, or write to, that it must not: nothing is read or sent.
+    const std::vector<std::string> fileProblems =
+        exchangeFileProblems(verifying ? ExchangeCommand::Verify
+                             : reading ? ExchangeCommand::Read
+                                       : ExchangeCommand::Write,
+                             *options, logFile.path());
+    for (const std::string& problem : fileProblems)
+        err << prefix << problem << "\n";
+    if (!fileProblems.empty())
+        return kExitUsage;
     std::optional<std::string> logError; // the first log line that could not be written
     const auto done = [&](int status) {
         if (logError)

@@ -17,4 +17,17 @@ TcpEndpoint splitEndpoint(std::string_view text) {
     return endpoint;
 }
 
+bool portIsMissing(std::string_view text) {
+    if (text.empty())
+        return false;
+    if (text.back() == ':')
+        return true;
+    return text.find(':') == std::string_view::npos && !toInt32(text);
+}
+
+std::string missingPortMessage(std::string_view text) {
+    return "the port is missing in \"" + std::string(text) +
+           "\": give HOST:PORT, e.g. 127.0.0.1:10001";
+}
+
 } // namespace vk

@@ -19,4 +19,10 @@ struct TcpEndpoint {
 // "a:b:c" gives host "a" and no port, since "b:c" is no number). Never fails.
 TcpEndpoint splitEndpoint(std::string_view text);
 
+// True when `text` names a host but no port: no ":" and no number ("127.0.0.1", "bridge"), or
+// nothing after its last ":" ("127.0.0.1:", "[::1]:").
+bool portIsMissing(std::string_view text);
+// The text for such an endpoint: the port is missing in "TEXT": give HOST:PORT, e.g. ...
+std::string missingPortMessage(std::string_view text);
+
 } // namespace vk

@@ -56,6 +56,8 @@ std::string fileTextOfEditor(std::string_view editorText) {
 
 void saveFormatFile(const std::string& FORMNAME, std::string_view content) {
     namespace fs = std::filesystem;
+    // A file that may not be replaced is refused before its backup is touched.
+    checkReplaceable(FORMNAME);
     const std::string backup = formatBackupName(FORMNAME);
     std::error_code ignored;
     const fs::file_status status = fs::symlink_status(FORMNAME, ignored);

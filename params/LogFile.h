@@ -1,21 +1,31 @@
 #pragma once
-// The log file DOCPATH + "velmarkoset.log": one line per entry, appended across runs.
+// The log file DOCPATH + "velmarkoset.log": one line per entry, appended across runs, kept
+// under a size: the line that would take it over kLogFileLimit first moves the file to
+// "velmarkoset.log.old" (replacing the previous one) and starts a new log.
+#include <cstdint>
 #include <memory>
 #include <string>
 
 namespace vk {
 
 inline constexpr const char* kLogFileName = "velmarkoset.log";
+inline constexpr const char* kOldLogSuffix = ".old";
+inline constexpr std::uintmax_t kLogFileLimit = 1024 * 1024;
 
 class LogFile {
 public:
-    explicit LogFile(const std::string& DOCPATH);
+    // `limit`: the size in bytes the log stays within (a single longer line has a file of its
+    // own).
+    explicit LogFile(const std::string& DOCPATH, std::uintmax_t limit = kLogFileLimit);
 
     // Appends STR and CR LF, creating the file when missing. The file stays open from line to
     // line (copies of this object share it), and each line reaches it in one write of its own,
     // so a program that dies loses no line it logged. When the name no longer leads to the open
     // file (deleted, renamed or replaced by another program), the next line opens it anew.
     // Throws IoError when it cannot be opened or written; the next call tries to open it again.
+    // A log that a line would take over the limit becomes the ".old" log first; programs that
+    // log to the same file at once move it only once between them. A failure of that move is
+    // not reported: the line goes to the log as it is.
     void LOG(const std::string& STR) const;
 
     const std::string& path() const { return m_path; }
@@ -23,6 +33,7 @@ public:
 private:
     struct OpenFile;
     std::string m_path;
+    std::uintmax_t m_limit;
     std::shared_ptr<OpenFile> m_file;
 };
 

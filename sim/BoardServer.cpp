@@ -54,6 +54,13 @@ BoardServer::BoardServer(BoardSettings settings, QObject* parent)
     : QObject(parent), m_server(this), m_model(std::move(settings)) {
     m_clock.start();
     connect(&m_server, &QTcpServer::newConnection, this, &BoardServer::onNewConnection);
+    connect(&m_server, &QTcpServer::acceptError, this, &BoardServer::onAcceptError);
+    m_acceptRetry.setSingleShot(true);
+    m_acceptRetry.setInterval(kAcceptPauseMs);
+    connect(&m_acceptRetry, &QTimer::timeout, this, [this] {
+        if (m_server.isListening())
+            m_server.resumeAccepting();
+    });
 }
 
 BoardServer::~BoardServer() {
@@ -77,6 +84,8 @@ bool BoardServer::listen(const QString& host, uint16_t port) {
 }
 
 void BoardServer::close() {
+    m_acceptRetry.stop();
+    m_lastAcceptError = -1;
     m_server.close();
     // Take the map first: aborting a socket re-enters onDisconnected().
     auto connections = std::move(m_connections);
@@ -87,6 +96,19 @@ void BoardServer::close() {
         socket->abort();
         socket->deleteLater();
     }
+}
+
+// Out of file descriptors (or memory), accept() fails while the connection waits in the queue,
+// so the listening socket stays readable: trying again at once would only spin. The server
+// stops accepting for a while instead; connections that end meanwhile free descriptors.
+void BoardServer::onAcceptError() {
+    m_server.pauseAccepting();
+    const qint64 now = m_clock.elapsed();
+    const bool newShortage = m_lastAcceptError < 0 || now - m_lastAcceptError >= kAcceptQuietMs;
+    m_lastAcceptError = now;
+    m_acceptRetry.start();
+    if (newShortage)
+        emit acceptingPaused(m_server.errorString());
 }
 
 void BoardServer::onNewConnection() {

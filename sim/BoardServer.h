@@ -10,6 +10,7 @@
 #include <QObject>
 #include <QString>
 #include <QTcpServer>
+#include <QTimer>
 
 #include <cstdint>
 #include <map>
@@ -25,6 +26,12 @@ class BoardServer : public QObject {
 public:
     // Gap between the two parts of a split answer frame, in milliseconds.
     static constexpr int kSplitGapMs = 1;
+    // How long the server stops accepting when a connection cannot be taken for want of file
+    // descriptors or memory, before it tries again. Meanwhile the waiting connections stay in
+    // the listening socket's queue.
+    static constexpr int kAcceptPauseMs = 200;
+    // Accept errors less than this apart are one shortage, reported once.
+    static constexpr int kAcceptQuietMs = 10000;
 
     explicit BoardServer(BoardSettings settings = {}, QObject* parent = nullptr);
     ~BoardServer() override;
@@ -50,11 +57,16 @@ public:
 signals:
     // A request frame was taken and given to the model (its answer may still be on its way).
     void requestHandled(vk::THidData request);
+    // A connection could not be accepted (`reason`); the server tries again every
+    // kAcceptPauseMs. Emitted once for a shortage: not again until kAcceptQuietMs went by
+    // without an accept error.
+    void acceptingPaused(const QString& reason);
 
 private:
     struct Connection;
 
     void onNewConnection();
+    void onAcceptError();
     void onReadyRead(QTcpSocket* socket);
     void onDisconnected(QTcpSocket* socket);
     void reply(Connection& connection, const THidData& request);
@@ -64,6 +76,8 @@ private:
     QTcpServer m_server;
     BoardModel m_model;
     QElapsedTimer m_clock;
+    QTimer m_acceptRetry;
+    qint64 m_lastAcceptError = -1; // m_clock's time of the last accept error; -1 for none
     QString m_error;
     std::ostream* m_log = nullptr;
     std::map<QTcpSocket*, std::unique_ptr<Connection>> m_connections;

@@ -388,16 +388,24 @@ TEST_F(ExchangeWiringTest, FormatFileWithABadDeviceLineEndsTheSearchAndTheConnec
 
 TEST_F(ExchangeWiringTest, EndpointWithoutANumberAsPortMakesNoConnection) {
     start();
-    for (const char* text : {"a:b:c", "127.0.0.1:", "localhost"}) {
+    // A host without a port says that the port is missing, as velmarko's --tcp does.
+    const std::pair<const char*, const char*> cases[] = {
+        {"a:b:c", "\"b:c\" is an invalid integer"},
+        {"127.0.0.1:",
+         "the port is missing in \"127.0.0.1:\": give HOST:PORT, e.g. 127.0.0.1:10001"},
+        {"localhost", "the port is missing in \"localhost\": give HOST:PORT, e.g. 127.0.0.1:10001"},
+        {"127.0.0.1", "the port is missing in \"127.0.0.1\": give HOST:PORT, e.g. 127.0.0.1:10001"},
+    };
+    for (const auto& [text, message] : cases) {
         SCOPED_TRACE(text);
         m_dialogs.clear();
         chooseTcp(text);
         button("B_connect")->click();
         ASSERT_EQ(m_dialogs.messages().size(), 1u);
         EXPECT_EQ(m_dialogs.messages()[0].title, "Error");
+        EXPECT_EQ(m_dialogs.messages()[0].text, message);
         EXPECT_EQ(caption(), "Connect");
     }
-    EXPECT_EQ(m_dialogs.messages()[0].text, "\"localhost\" is an invalid integer");
     QTest::qWait(50);
     EXPECT_EQ(m_server.connectionCount(), 0);
 }

@@ -6,10 +6,18 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <vector>
 
+#include <fcntl.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace vk;
 using vk::test::FileSizeLimit;
@@ -71,4 +79,151 @@ TEST(AtomicSave, AFailedWriteLeavesTheOldFileAndNoTemporaryFile) {
     } catch (const IoError& error) {
         EXPECT_NE(std::string(error.what()).find("missing/format.vkf"), std::string::npos);
     }
+}
+
+namespace {
+
+// A name of each kind that is not a regular file, made in `folder`; the character device is a
+// second null device, made only where the test may (as root).
+struct SpecialFile {
+    const char* kind;
+    std::string path;
+    const char* reason;
+};
+
+std::vector<SpecialFile> specialFiles(const test::TempFolder& folder) {
+    std::vector<SpecialFile> files;
+    const std::string fifo = folder.file("fifo.fmc");
+    if (::mkfifo(fifo.c_str(), 0644) == 0)
+        files.push_back({"FIFO", fifo, "is a FIFO (named pipe)"});
+    const std::string socketPath = folder.file("socket.fmc");
+    const int socketFd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    if (socketPath.size() < sizeof address.sun_path) {
+        std::strcpy(address.sun_path, socketPath.c_str());
+        if (::bind(socketFd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0)
+            files.push_back({"socket", socketPath, "is a socket"});
+    }
+    ::close(socketFd);
+    const std::string device = folder.file("null.fmc");
+    if (::mknod(device.c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0)
+        files.push_back({"character device", device, "is a character device"});
+    const std::string dir = folder.file("folder.fmc");
+    std::filesystem::create_directory(dir);
+    files.push_back({"folder", dir, "is a folder"});
+    return files;
+}
+
+std::filesystem::file_type typeOf(const std::string& path) {
+    return std::filesystem::symlink_status(path).type();
+}
+
+} // namespace
+
+// Only a regular file is replaced: a device, a FIFO a reader waits on, a socket or a folder is
+// refused with its kind named, directly or through a link, and stays what it was.
+TEST(AtomicSave, RefusesWhatIsNotARegularFile) {
+    test::TempFolder folder;
+    for (const SpecialFile& special : specialFiles(folder)) {
+        SCOPED_TRACE(special.kind);
+        const std::string link = folder.file(std::string("link to ") + special.kind);
+        std::filesystem::create_symlink(special.path, link);
+        for (const std::string& name : {special.path, link}) {
+            const auto type = typeOf(special.path);
+            EXPECT_EQ(replaceRefusal(name), special.reason);
+            try {
+                saveFileAtomically(name, "snapshot\n");
+                ADD_FAILURE() << "saved over " << name;
+            } catch (const IoError& error) {
+                EXPECT_EQ(std::string(error.what()),
+                          "Cannot write \"" + name + "\": " + special.reason);
+            }
+            EXPECT_EQ(typeOf(special.path), type);
+            EXPECT_TRUE(std::filesystem::is_symlink(link));
+        }
+    }
+    // Nothing but the special files and their links: no temporary file was left.
+    for (const auto& entry : std::filesystem::directory_iterator(folder.dir()))
+        EXPECT_NE(entry.path().filename().string().rfind(".", 0), 0u) << entry.path();
+}
+
+// A file without write permission is not replaced. Root may write any file, so the rule is the
+// mode's write bits, not only what access() says for the user running the test.
+TEST(AtomicSave, RefusesAReadOnlyFile) {
+    test::TempFolder folder;
+    const std::string path = folder.file("kept.fmc");
+    std::ofstream(path) << "the user's file\n";
+    ::chmod(path.c_str(), 0444);
+    EXPECT_EQ(replaceRefusal(path), "is read-only");
+    EXPECT_THROW(saveFileAtomically(path, "new\n"), IoError);
+    EXPECT_EQ(readTextFile(path), "the user's file\n");
+    EXPECT_EQ(entriesIn(folder.dir()), 1u);
+
+    ::chmod(path.c_str(), 0644);
+    EXPECT_EQ(replaceRefusal(path), "");
+    saveFileAtomically(path, "new\n");
+    EXPECT_EQ(readTextFile(path), "new\n");
+}
+
+// A link stays a link whatever it leads to: a chain of relative and absolute links, or a link
+// to a name that does not exist yet, which the save creates. A loop of links is an error.
+TEST(AtomicSave, ReplacesTheFileAtTheEndOfAChainOfLinks) {
+    test::TempFolder folder;
+    std::filesystem::create_directory(folder.file("sub"));
+    const std::string real = folder.file("sub/real.fmc");
+    std::ofstream(real) << "old";
+    std::filesystem::create_symlink("real.fmc", folder.file("sub/first"));        // relative
+    std::filesystem::create_symlink("sub/first", folder.file("second"));          // relative
+    std::filesystem::create_symlink(folder.file("second"), folder.file("third")); // absolute
+    EXPECT_EQ(replacedFile(folder.file("third")), real);
+    saveFileAtomically(folder.file("third"), "new");
+    EXPECT_EQ(readTextFile(real), "new");
+    for (const char* link : {"sub/first", "second", "third"})
+        EXPECT_TRUE(std::filesystem::is_symlink(folder.file(link))) << link;
+
+    std::filesystem::create_symlink("sub/missing.fmc", folder.file("dangling"));
+    saveFileAtomically(folder.file("dangling"), "created");
+    EXPECT_TRUE(std::filesystem::is_symlink(folder.file("dangling")));
+    EXPECT_EQ(readTextFile(folder.file("sub/missing.fmc")), "created");
+
+    std::filesystem::create_symlink("loop-b", folder.file("loop-a"));
+    std::filesystem::create_symlink("loop-a", folder.file("loop-b"));
+    EXPECT_THROW(saveFileAtomically(folder.file("loop-a"), "x"), IoError);
+    EXPECT_TRUE(std::filesystem::is_symlink(folder.file("loop-a")));
+}
+
+// The temporary files that a killed save left behind go with the next save of the same name:
+// only those of that name, of a process that is gone, and not written to for a while.
+TEST(AtomicSave, RemovesTemporaryFilesThatAKilledSaveLeftBehind) {
+    test::TempFolder folder;
+    const pid_t child = ::fork();
+    if (child == 0)
+        ::_exit(0);
+    ASSERT_GT(child, 0);
+    ASSERT_EQ(::waitpid(child, nullptr, 0), child);
+    const std::string gone = std::to_string(child);
+    const std::string alive = std::to_string(::getppid());
+    const auto leftOver = [&](const std::string& name, bool old) {
+        const std::string path = folder.file(name);
+        std::ofstream(path) << "half a snapsh";
+        if (old) {
+            const timespec times[2] = {{0, UTIME_OMIT}, {::time(nullptr) - 3600, 0}};
+            ::utimensat(AT_FDCWD, path.c_str(), times, 0);
+        }
+        return path;
+    };
+    const std::string removed = leftOver(".snap.fmc.tmp-" + gone + "-a1B2c3", true);
+    const std::vector<std::string> kept = {
+        leftOver(".snap.fmc.tmp-" + alive + "-a1B2c3", true), // its process still runs
+        leftOver(".snap.fmc.tmp-" + gone + "-d4E5f6", false), // written to a moment ago
+        leftOver(".other.fmc.tmp-" + gone + "-a1B2c3", true), // another file's
+        leftOver(".snap.fmc.tmp-notes", true),                // not a name the save makes
+    };
+    saveFileAtomically(folder.file("snap.fmc"), "whole\n");
+    EXPECT_EQ(readTextFile(folder.file("snap.fmc")), "whole\n");
+    EXPECT_FALSE(test::exists(removed));
+    for (const std::string& path : kept)
+        EXPECT_TRUE(test::exists(path)) << path;
+    EXPECT_EQ(entriesIn(folder.dir()), 1u + kept.size());
 }

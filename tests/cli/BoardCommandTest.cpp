@@ -5,16 +5,22 @@
 
 #include "format/FormatParser.h"
 #include "net/TcpFrame.h"
+#include "sim/BoardServer.h"
 
 #include <QCoreApplication>
 #include <QProcess>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <memory>
+#include <vector>
+
 #include <sstream>
+#include <sys/resource.h>
 
 namespace {
 
@@ -92,7 +98,13 @@ TEST(BoardCommand, AnAddressInUseExitsWithOne) {
 // The board as its own process on a free port.
 class BoardProcess {
 public:
-    explicit BoardProcess(const QStringList& options) {
+    // `maxFiles`: the process's limit of open file descriptors; 0 leaves it as inherited.
+    explicit BoardProcess(const QStringList& options, rlim_t maxFiles = 0) {
+        if (maxFiles > 0)
+            m_process.setChildProcessModifier([maxFiles] {
+                const rlimit limit{maxFiles, maxFiles};
+                ::setrlimit(RLIMIT_NOFILE, &limit);
+            });
         m_process.start(VK_VELMARKO_PROGRAM,
                         QStringList{"board", "--listen", "127.0.0.1:0"} + options);
     }
@@ -164,6 +176,41 @@ TEST(BoardCommand, FailureModeOptionsReachTheBoard) {
     const auto answer = ask(port, {0xF0, 0, 0, 0, 0, 0, 0, 0x85, 0});
     ASSERT_TRUE(answer);
     EXPECT_EQ(*answer, (vk::THidData{0xF1, 0, 0, 0, 0, 0, 0, 0x85, 0}));
+}
+
+// Out of file descriptors, the board stops accepting for a while instead of spinning on the
+// connections it cannot take, says so once, and takes connections again once descriptors are
+// free.
+TEST(BoardCommand, OutOfFileDescriptorsItPausesSaysSoOnceAndAcceptsAgain) {
+    vk::test::ensureCoreApplication();
+    BoardProcess board({}, 24);
+    const quint16 port = board.port();
+    ASSERT_NE(port, 0);
+    std::vector<std::unique_ptr<QTcpSocket>> clients;
+    for (int i = 0; i < 40; ++i) {
+        clients.push_back(std::make_unique<QTcpSocket>());
+        clients.back()->connectToHost(QHostAddress::LocalHost, port);
+    }
+    QByteArray errors;
+    const bool said = vk::test::waitFor(
+        [&] {
+            errors += board.process().readAllStandardError();
+            return errors.contains("cannot accept a connection");
+        },
+        kWaitMs);
+    ASSERT_TRUE(said) << errors.toStdString();
+    // Several tries to accept go by while the descriptors stay used up.
+    QTest::qWait(5 * vk::BoardServer::kAcceptPauseMs);
+    clients.clear();
+
+    const auto answer = ask(port, {0xF0, 0, 0, 0, 0, 0, 0, 0x85, 0});
+    EXPECT_TRUE(answer);
+    ::kill(static_cast<pid_t>(board.process().processId()), SIGTERM);
+    ASSERT_TRUE(board.process().waitForFinished(kWaitMs));
+    errors += board.process().readAllStandardError();
+    EXPECT_EQ(errors.count("velmarko board: cannot accept a connection"), 1)
+        << errors.toStdString();
+    EXPECT_TRUE(errors.contains("out of file descriptors")) << errors.toStdString();
 }
 
 } // namespace

@@ -46,6 +46,8 @@ TEST(CommandLine, EndpointsAreCheckedWithoutWrapping) {
         {"127.0.0.1:65536", "", 0, "from 1 to 65535"},
         {"10001", "", 0, "names no host"},
         {":10001", "", 0, "names no host"},
+        {"127.0.0.1", "", 0, "the port is missing in \"127.0.0.1\""},
+        {"board.local:", "", 0, "the port is missing in \"board.local:\""},
         {"::1:10001", "", 0, "IPv6 address in brackets"},
         {"[::1]", "", 0, "IPv6 address in brackets"},
         {"[]:10001", "", 0, "IPv6 address in brackets"},

@@ -26,6 +26,7 @@
 #include <sstream>
 
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 
 namespace {
 
@@ -637,6 +638,71 @@ TEST_F(ReadWriteCommandTest, SnapshotFileIsReplacedOnlyByACompleteOne) {
     EXPECT_EQ(readFile(path("got.fmc")), old);
     EXPECT_EQ(read({"--out", path("got.fmc")}).code, vk::kExitDone);
     EXPECT_EQ(readFile(path("got.fmc")), vk::saveSnapshot(shownForm()));
+}
+
+// A read replaces only a regular file that may be written and that is none of its own files
+// (the format file, the log file, by any name): anything else is refused before the board is
+// asked for a block, and stays as it was.
+TEST_F(ReadWriteCommandTest, ReadRefusesAnOutThatItMustNotReplace) {
+    startBoard();
+    vk::putFormValues(shownForm(), m_board->model());
+    const std::string log = docs() + "/velmarkoset.log";
+    writeFile(log, "earlier run\r\n");
+    writeFile(path("kept.fmc"), "kept\r\n");
+    ::chmod(path("kept.fmc").c_str(), 0444);
+    ASSERT_EQ(::mkfifo(path("fifo.fmc").c_str(), 0600), 0);
+    std::filesystem::create_directory(path("links"));
+    std::filesystem::create_symlink(m_format, path("links/format-link.fmc"));
+    const std::string formatText = readFile(m_format);
+    struct Case {
+        bool reading;
+        std::vector<std::string> options;
+        std::string expected;
+    };
+    std::vector<Case> cases = {
+        {true, {"--out", path("fifo.fmc")}, "is a FIFO (named pipe)"},
+        {true, {"--out", path("kept.fmc")}, "is read-only: it is not replaced"},
+        {true, {"--out", path("links/format-link.fmc")}, "is the format file"},
+        {true, {"--out", path("links/../motor.vkf")}, "is the format file"},
+        {true, {"--out", docs() + "/./velmarkoset.log"}, "is the log file"},
+        {true, {"--out", path("docs")}, "is a folder"},
+        {false, {"--in", log}, "--in \"" + log + "\" is the log file"},
+    };
+    // A second null device where the test may make one (as root): a device is never replaced.
+    if (::mknod(path("null.fmc").c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0)
+        cases.push_back({true, {"--out", path("null.fmc")}, "is a character device"});
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.options.back());
+        const Outcome got = test.reading ? read(test.options) : write(test.options.back(), {});
+        EXPECT_EQ(got.code, vk::kExitUsage);
+        EXPECT_NE(got.err.find(test.expected), std::string::npos) << got.err;
+        EXPECT_EQ(got.out, "");
+    }
+    EXPECT_EQ(m_board->model().requestCount(), 0);
+    EXPECT_EQ(readFile(m_format), formatText);
+    EXPECT_EQ(readFile(log), "earlier run\r\n");
+    EXPECT_EQ(readFile(path("kept.fmc")), "kept\r\n");
+    EXPECT_EQ(std::filesystem::status(path("fifo.fmc")).type(), std::filesystem::file_type::fifo);
+    EXPECT_TRUE(std::filesystem::is_symlink(path("links/format-link.fmc")));
+
+    // The format file named by the log's name is refused too: the read would log into it.
+    const Outcome logAsFormat = run(true, {"-d", docs(), "--format", log, "--tcp", endpoint()});
+    EXPECT_EQ(logAsFormat.code, vk::kExitUsage);
+    EXPECT_NE(logAsFormat.err.find("is the log file"), std::string::npos) << logAsFormat.err;
+}
+
+// "--out -" and "--out /dev/stdout" are standard output, as no --out is: the snapshot is written
+// to it, and no file of either name is made or replaced.
+TEST_F(ReadWriteCommandTest, OutDashAndDevStdoutAreStandardOutput) {
+    startBoard();
+    vk::putFormValues(shownForm(), m_board->model());
+    for (const char* name : {"-", "/dev/stdout"}) {
+        SCOPED_TRACE(name);
+        const Outcome got = read({"--out", name});
+        EXPECT_EQ(got.code, vk::kExitDone) << got.err;
+        EXPECT_EQ(got.out, vk::saveSnapshot(shownForm()));
+    }
+    EXPECT_FALSE(std::filesystem::exists("-"));
 }
 
 TEST_F(ReadWriteCommandTest, ReadsOverIpv6) {

@@ -31,6 +31,16 @@ TEST(TcpEndpointTest, FirstColonSplitsHostFromPort) {
     }
 }
 
+// A host without a port is told as such, not as a port that is no number.
+TEST(TcpEndpointTest, HostWithoutPortIsAMissingPort) {
+    for (const char* text : {"127.0.0.1", "bridge", "127.0.0.1:", "[::1]:"})
+        EXPECT_TRUE(portIsMissing(text)) << text;
+    for (const char* text : {"127.0.0.1:10001", "10001", "$2711", "", "a:b:c", "host:x"})
+        EXPECT_FALSE(portIsMissing(text)) << text;
+    EXPECT_EQ(missingPortMessage("127.0.0.1"),
+              "the port is missing in \"127.0.0.1\": give HOST:PORT, e.g. 127.0.0.1:10001");
+}
+
 TEST(TcpEndpointTest, ConversionErrorNamesTheText) {
     EXPECT_STREQ(ConversionError("b:c").what(), "\"b:c\" is an invalid integer");
     EXPECT_EQ(invalidIntegerMessage(""), "\"\" is an invalid integer");

@@ -11,6 +11,8 @@
 #include <filesystem>
 #include <string>
 
+#include <sys/stat.h>
+
 namespace {
 
 using vk::test::exists;
@@ -110,6 +112,32 @@ TEST(FormatFileEdit, FailedWriteLosesNothing) {
     const vk::test::TempFolder dir;
     EXPECT_THROW(vk::saveFormatFile(dir.file("none/format.vkf"), "x"), vk::IoError);
     EXPECT_FALSE(exists(dir.file("none")));
+}
+
+// A format file that may not be replaced (read-only, or a FIFO under its name) is refused
+// before anything is moved: the file and its backup stay as they were.
+TEST(FormatFileEdit, RefusedSaveLeavesTheFileAndItsBackup) {
+    for (const bool fifo : {false, true}) {
+        SCOPED_TRACE(fifo ? "FIFO" : "read-only");
+        const vk::test::TempFolder dir;
+        const std::string file = dir.file("format.vkf");
+        writeFile(dir.file("format.old"), "older");
+        if (fifo) {
+            ASSERT_EQ(::mkfifo(file.c_str(), 0644), 0);
+        } else {
+            writeFile(file, "good");
+            ::chmod(file.c_str(), 0444);
+        }
+        EXPECT_THROW(vk::saveFormatFile(file, "new\r\n"), vk::IoError);
+        // (A FIFO moved to the backup's name would block a read of it.)
+        ASSERT_TRUE(std::filesystem::is_regular_file(dir.file("format.old")));
+        EXPECT_EQ(readFile(dir.file("format.old")), "older");
+        if (fifo)
+            EXPECT_EQ(std::filesystem::symlink_status(file).type(),
+                      std::filesystem::file_type::fifo);
+        else
+            EXPECT_EQ(readFile(file), "good");
+    }
 }
 
 } // namespace

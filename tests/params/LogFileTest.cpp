@@ -90,4 +90,49 @@ TEST(LogFile, FailureRaisesIoErrorNamingTheFile) {
     }
 }
 
+// The log stays under its limit: the line that would take it over moves the log to ".old",
+// replacing the previous one, and starts a new log; a longer line than the limit has a file of
+// its own. Two programs logging to the same file move it once between them.
+TEST(LogFile, LineThatWouldPassTheLimitStartsANewLogAndKeepsOneOld) {
+    TempFolder tmp;
+    const std::string old = tmp.dir() + "velmarkoset.log.old";
+    const vk::LogFile first(tmp.dir(), 30);  // lines of 9 bytes with their CR LF:
+    const vk::LogFile second(tmp.dir(), 30); // three fit
+    writeFile(old, "from an earlier run\r\n");
+    first.LOG("line 01");
+    second.LOG("line 02");
+    first.LOG("line 03");
+    EXPECT_EQ(readFile(first.path()), "line 01\r\nline 02\r\nline 03\r\n");
+    second.LOG("line 04");
+    first.LOG("line 05");
+    EXPECT_EQ(readFile(old), "line 01\r\nline 02\r\nline 03\r\n");
+    EXPECT_EQ(readFile(first.path()), "line 04\r\nline 05\r\n");
+    first.LOG("line 06");
+    second.LOG("a line longer than the whole limit");
+    second.LOG("line 07");
+    EXPECT_EQ(readFile(old), "a line longer than the whole limit\r\n");
+    EXPECT_EQ(readFile(first.path()), "line 07\r\n");
+
+    // The default limit is one megabyte.
+    TempFolder full;
+    const std::string path = full.dir() + "velmarkoset.log";
+    writeFile(path, std::string(1024 * 1024 - 9, 'x'));
+    vk::LogFile(full.dir()).LOG("fits");
+    EXPECT_FALSE(std::filesystem::exists(path + ".old"));
+    vk::LogFile(full.dir()).LOG("passes");
+    EXPECT_EQ(std::filesystem::file_size(path + ".old"), 1024u * 1024u - 3u);
+    EXPECT_EQ(readFile(path), "passes\r\n");
+}
+
+// A log name that leads to a device is written to and never moved.
+TEST(LogFile, DeviceUnderTheLogsNameIsNotMoved) {
+    TempFolder tmp;
+    std::filesystem::create_symlink("/dev/null", tmp.dir() + "velmarkoset.log");
+    const vk::LogFile log(tmp.dir(), 4);
+    log.LOG("a line");
+    log.LOG("another line");
+    EXPECT_TRUE(std::filesystem::is_symlink(log.path()));
+    EXPECT_FALSE(std::filesystem::exists(log.path() + ".old"));
+}
+
 } // namespace
