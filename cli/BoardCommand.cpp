@@ -151,8 +151,8 @@ int runBoardCommand(const std::vector<std::string>& args, std::ostream& out, std
         server.setLog(&out);
     QObject::connect(&server, &BoardServer::acceptingPaused, [&err](const QString& reason) {
         err << "velmarko board: cannot accept a connection (" << reason.toStdString()
-            << ", e.g. out of file descriptors): trying again every " << BoardServer::kAcceptPauseMs
-            << " ms" << std::endl;
+            << "; out of file descriptors or memory): trying again every "
+            << BoardServer::kAcceptPauseMs << " ms" << std::endl;
     });
 
     QEventLoop loop;

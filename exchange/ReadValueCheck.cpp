@@ -1,7 +1,10 @@
 #include "exchange/ReadValueCheck.h"
 
 #include "exchange/Codec.h"
+#include "format/IntegerConversion.h"
 #include "format/ItemModel.h"
+
+#include <optional>
 
 namespace vk {
 
@@ -21,10 +24,14 @@ std::vector<std::string> readValueProblems(const FormState& form,
                                   std::to_string(item.BLOCKPOS) + ") ";
         if (item.control == ValueControl::Edit) {
             const int32_t value = READVAL(bytes->second, item.BLOCKPOS, item.SIZE);
-            if (value < item.RANGE.MIN || value > item.RANGE.MAX)
-                problems.push_back(where + VALTOSTR(value, item.VALTYPE, item.SIZE) +
-                                   " lies outside its range " + std::to_string(item.RANGE.MIN) +
-                                   " to " + std::to_string(item.RANGE.MAX));
+            const std::string text = VALTOSTR(value, item.VALTYPE, item.SIZE);
+            // Judged as the field's red mark judges the text it shows: "$FF" in a one-byte "$"
+            // field is its byte, inside 0 to 255 as inside -128 to 127.
+            const std::optional<FieldNumber> number = fieldNumber(text, item.SIZE, item.VALTYPE);
+            if (!number || !inFieldRange(*number, item.RANGE.MIN, item.RANGE.MAX))
+                problems.push_back(where + text + " lies outside its range " +
+                                   std::to_string(item.RANGE.MIN) + " to " +
+                                   std::to_string(item.RANGE.MAX));
         } else if (item.control == ValueControl::List && item.BLOCKPOS != -1) {
             const uint8_t index = bytes->second[static_cast<size_t>(item.BLOCKPOS)];
             if (index >= item.entries.size())

@@ -4,13 +4,18 @@
 
 #include <QByteArray>
 #include <QPointer>
+#include <QSocketNotifier>
 #include <QTcpSocket>
 #include <QTimer>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <deque>
 #include <string>
+#include <sys/socket.h>
+#include <unistd.h>
 
 namespace vk {
 
@@ -53,13 +58,11 @@ struct BoardServer::Connection {
 BoardServer::BoardServer(BoardSettings settings, QObject* parent)
     : QObject(parent), m_server(this), m_model(std::move(settings)) {
     m_clock.start();
-    connect(&m_server, &QTcpServer::newConnection, this, &BoardServer::onNewConnection);
-    connect(&m_server, &QTcpServer::acceptError, this, &BoardServer::onAcceptError);
     m_acceptRetry.setSingleShot(true);
     m_acceptRetry.setInterval(kAcceptPauseMs);
     connect(&m_acceptRetry, &QTimer::timeout, this, [this] {
-        if (m_server.isListening())
-            m_server.resumeAccepting();
+        if (m_acceptNotifier)
+            m_acceptNotifier->setEnabled(true);
     });
 }
 
@@ -79,6 +82,14 @@ bool BoardServer::listen(const QString& host, uint16_t port) {
         m_error = m_server.errorString();
         return false;
     }
+    // The server takes its connections itself: QTcpServer keeps the first accept error of its
+    // socket (the "try again" at the end of every batch) and then takes running out of file
+    // descriptors for another "try again", retrying at once for as long as it lasts.
+    m_server.pauseAccepting();
+    m_acceptNotifier =
+        std::make_unique<QSocketNotifier>(m_server.socketDescriptor(), QSocketNotifier::Read);
+    connect(m_acceptNotifier.get(), &QSocketNotifier::activated, this,
+            &BoardServer::acceptConnections);
     m_error.clear();
     return true;
 }
@@ -86,6 +97,7 @@ bool BoardServer::listen(const QString& host, uint16_t port) {
 void BoardServer::close() {
     m_acceptRetry.stop();
     m_lastAcceptError = -1;
+    m_acceptNotifier.reset();
     m_server.close();
     // Take the map first: aborting a socket re-enters onDisconnected().
     auto connections = std::move(m_connections);
@@ -98,37 +110,59 @@ void BoardServer::close() {
     }
 }
 
+void BoardServer::acceptConnections() {
+    const qintptr listening = m_server.socketDescriptor();
+    while (true) {
+        const int descriptor =
+            ::accept4(static_cast<int>(listening), nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+        if (descriptor >= 0) {
+            auto* socket = new QTcpSocket(this);
+            if (!socket->setSocketDescriptor(descriptor)) {
+                ::close(descriptor);
+                delete socket;
+                continue;
+            }
+            addConnection(socket);
+            continue;
+        }
+        const int error = errno;
+        if (error == EINTR || error == ECONNABORTED)
+            continue; // that connection went before it was taken; the next may wait
+        if (error == EAGAIN || error == EWOULDBLOCK)
+            return; // none left waiting
+        pauseAccepting(error);
+        return;
+    }
+}
+
 // Out of file descriptors (or memory), accept() fails while the connection waits in the queue,
 // so the listening socket stays readable: trying again at once would only spin. The server
 // stops accepting for a while instead; connections that end meanwhile free descriptors.
-void BoardServer::onAcceptError() {
-    m_server.pauseAccepting();
+void BoardServer::pauseAccepting(int error) {
+    m_acceptNotifier->setEnabled(false);
     const qint64 now = m_clock.elapsed();
     const bool newShortage = m_lastAcceptError < 0 || now - m_lastAcceptError >= kAcceptQuietMs;
     m_lastAcceptError = now;
     m_acceptRetry.start();
     if (newShortage)
-        emit acceptingPaused(m_server.errorString());
+        emit acceptingPaused(QString::fromLocal8Bit(std::strerror(error)));
 }
 
-void BoardServer::onNewConnection() {
-    while (QTcpSocket* socket = m_server.nextPendingConnection()) {
-        // Answers are small and awaited one by one: send each at once.
-        socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
-        auto connection = std::make_unique<Connection>();
-        connection->socket = socket;
-        connection->peer = peerName(*socket);
-        connection->timer = new QTimer(socket);
-        connection->timer->setSingleShot(true);
-        connection->timer->setTimerType(Qt::PreciseTimer);
-        Connection* raw = connection.get();
-        connect(connection->timer, &QTimer::timeout, this, [this, raw] { sendDue(*raw); });
-        connect(socket, &QTcpSocket::readyRead, this, [this, socket] { onReadyRead(socket); });
-        connect(socket, &QTcpSocket::disconnected, this,
-                [this, socket] { onDisconnected(socket); });
-        m_connections.emplace(socket, std::move(connection));
-        logLine("connection from " + raw->peer);
-    }
+void BoardServer::addConnection(QTcpSocket* socket) {
+    // Answers are small and awaited one by one: send each at once.
+    socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
+    auto connection = std::make_unique<Connection>();
+    connection->socket = socket;
+    connection->peer = peerName(*socket);
+    connection->timer = new QTimer(socket);
+    connection->timer->setSingleShot(true);
+    connection->timer->setTimerType(Qt::PreciseTimer);
+    Connection* raw = connection.get();
+    connect(connection->timer, &QTimer::timeout, this, [this, raw] { sendDue(*raw); });
+    connect(socket, &QTcpSocket::readyRead, this, [this, socket] { onReadyRead(socket); });
+    connect(socket, &QTcpSocket::disconnected, this, [this, socket] { onDisconnected(socket); });
+    m_connections.emplace(socket, std::move(connection));
+    logLine("connection from " + raw->peer);
 }
 
 void BoardServer::onReadyRead(QTcpSocket* socket) {

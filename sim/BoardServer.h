@@ -8,6 +8,7 @@
 #include <QElapsedTimer>
 #include <QHostAddress>
 #include <QObject>
+#include <QSocketNotifier>
 #include <QString>
 #include <QTcpServer>
 #include <QTimer>
@@ -65,8 +66,9 @@ signals:
 private:
     struct Connection;
 
-    void onNewConnection();
-    void onAcceptError();
+    void acceptConnections();
+    void pauseAccepting(int error);
+    void addConnection(QTcpSocket* socket);
     void onReadyRead(QTcpSocket* socket);
     void onDisconnected(QTcpSocket* socket);
     void reply(Connection& connection, const THidData& request);
@@ -76,6 +78,7 @@ private:
     QTcpServer m_server;
     BoardModel m_model;
     QElapsedTimer m_clock;
+    std::unique_ptr<QSocketNotifier> m_acceptNotifier; // the listening socket, while listening
     QTimer m_acceptRetry;
     qint64 m_lastAcceptError = -1; // m_clock's time of the last accept error; -1 for none
     QString m_error;
