@@ -114,8 +114,10 @@ chmod +x root/init
 (cd root && find . | "$busybox" cpio -o -H newc 2>/dev/null) > initrd.cpio
 
 # Product id 0043: the kernel's HID core would ignore 04D8:0042 without the usbhid quirk.
-# KVM where the machine offers it, else software emulation.
-timeout 300 qemu-system-x86_64 -accel kvm -accel tcg -m 768 -nographic -no-reboot \
+# Software emulation only: under KVM in a machine that is itself virtual the guest can stop
+# before its first line (seen with /dev/kvm present but no virtualisation flag on the CPU), and
+# the whole run takes about half a minute emulated.
+timeout 300 qemu-system-x86_64 -accel tcg -m 768 -nographic -no-reboot \
     -kernel "$vmlinuz" -initrd initrd.cpio -append "console=ttyS0 panic=-1 quiet" > console.log 2>&1 || true
 tr -d '\r' < console.log > guest.log
 grep -E "^(device |probe:|uhid_board:|PROBE-STATUS|DEVICES:|velmarko|READ-STATUS|SNAPSHOT:|UNPLUG)" \
