@@ -182,6 +182,11 @@ TEST(BoardCommand, FailureModeOptionsReachTheBoard) {
 // connections it cannot take, says so once, and takes connections again once descriptors are
 // free.
 TEST(BoardCommand, OutOfFileDescriptorsItPausesSaysSoOnceAndAcceptsAgain) {
+#ifdef VK_SANITIZED
+    // The sanitizers' own checks open descriptors (a pipe to test whether memory can be read),
+    // so with none left they take a sound member call for a fault and stop the board.
+    GTEST_SKIP() << "the sanitizer runtime needs file descriptors of its own";
+#endif
     vk::test::ensureCoreApplication();
     BoardProcess board({}, 24);
     const quint16 port = board.port();
