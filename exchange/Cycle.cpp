@@ -1,9 +1,9 @@
 #include "exchange/Cycle.h"
 
+#include "base/IntegerConversion.h"
 #include "base/IoError.h"
 #include "exchange/LogLines.h"
 #include "format/BlockRequestCheck.h"
-#include "format/IntegerConversion.h"
 #include "format/ItemModel.h"
 
 #include <algorithm>

@@ -1,8 +1,8 @@
 #include "exchange/Messages.h"
 
+#include "base/IntegerConversion.h"
 #include "exchange/Codec.h"
 #include "format/FormatParser.h"
-#include "format/IntegerConversion.h"
 
 #include <algorithm>
 

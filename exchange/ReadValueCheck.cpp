@@ -1,7 +1,7 @@
 #include "exchange/ReadValueCheck.h"
 
+#include "base/IntegerConversion.h"
 #include "exchange/Codec.h"
-#include "format/IntegerConversion.h"
 #include "format/ItemModel.h"
 
 #include <optional>

@@ -1,8 +1,8 @@
 #include "exchange/WireView.h"
 
+#include "base/IntegerConversion.h"
 #include "exchange/Messages.h"
 #include "exchange/WriteValueCheck.h"
-#include "format/IntegerConversion.h"
 
 #include <cstdio>
 

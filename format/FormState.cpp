@@ -1,6 +1,6 @@
 #include "format/FormState.h"
 
-#include "format/IntegerConversion.h"
+#include "base/IntegerConversion.h"
 
 #include <algorithm>
 

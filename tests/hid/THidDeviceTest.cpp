@@ -5,7 +5,7 @@
 #include "hid/SimulatedHidBackend.h"
 #include "hid/THidDevices.h"
 
-#include "format/MessageSink.h"
+#include "base/MessageSink.h"
 #include "tests/support/QtTestSupport.h"
 
 #include <QSignalSpy>
