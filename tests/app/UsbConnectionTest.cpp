@@ -5,7 +5,7 @@
 #include "app/MainWindow.h"
 #include "app/RecordingUserDialogs.h"
 #include "hid/DeviceChangeNotifier.h"
-#include "hid/SimulatedHidBackend.h"
+#include "hid/simulated/SimulatedHidBackend.h"
 #include "tests/support/QtTestSupport.h"
 #include "tests/support/TestFiles.h"
 

@@ -2,8 +2,8 @@
 // connecting, sending, renumbering and unplugging, and the reading thread's deliveries.
 #include "hid/THidDevice.h"
 #include "hid/EUSBException.h"
-#include "hid/SimulatedHidBackend.h"
 #include "hid/THidDevices.h"
+#include "hid/simulated/SimulatedHidBackend.h"
 
 #include "base/MessageSink.h"
 #include "tests/support/QtTestSupport.h"
