@@ -3,7 +3,7 @@
 // event loop of its own, and the toolkit does not deliver a timer again while its handler is
 // still running: a box shown inside the tick would stop the read/write cycle until the user
 // closes it.
-#include "format/MessageSink.h"
+#include "base/MessageSink.h"
 
 #include <QObject>
 

@@ -2,6 +2,7 @@
 
 #include "app/DeferredMessages.h"
 #include "app/FindPopup.h"
+#include "app/FormView.h"
 #include "app/FormatEditor.h"
 #include "app/FormatFileList.h"
 #include "app/ItemHighlight.h"
@@ -16,7 +17,6 @@
 #include "files/FormatFileEdit.h"
 #include "files/Snapshot.h"
 #include "format/ChangeTracker.h"
-#include "format/FormView.h"
 #include "format/FormatParser.h"
 #include "hid/THidDevice.h"
 #include "net/TcpTransport.h"

@@ -1,7 +1,7 @@
 #pragma once
 // The modal boxes and file dialogs of the window behind one interface, so that tests and the
 // program without a display answer them without blocking.
-#include "format/MessageSink.h"
+#include "base/MessageSink.h"
 
 #include <string>
 

@@ -11,8 +11,8 @@
 //   - launch to first paint of a window showing the example format file, against a main
 //     window holding one label, both measured from the spawn of the process.
 // The window is clamped to a 1920 x 1080 screen, as a desktop's window manager does.
+#include "app/FormView.h"
 #include "format/FormState.h"
-#include "format/FormView.h"
 #include "format/FormatParser.h"
 
 #include <QApplication>

@@ -9,9 +9,9 @@
 //    device list asks them; median over 200 runs.
 // 3. Idle load: a connected board, nothing sent, the event loop running for 5 s, as a share of
 //    one core.
-#include "hid/SimulatedHidBackend.h"
 #include "hid/THidDevice.h"
 #include "hid/THidDevices.h"
+#include "hid/simulated/SimulatedHidBackend.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

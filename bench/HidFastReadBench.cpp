@@ -13,9 +13,9 @@
 #include "exchange/Cycle.h"
 #include "format/FormState.h"
 #include "format/FormatParser.h"
-#include "hid/SimulatedHidBackend.h"
 #include "hid/THidDevice.h"
 #include "hid/THidDevices.h"
+#include "hid/simulated/SimulatedHidBackend.h"
 #include "params/LogFile.h"
 
 #include <QCoreApplication>

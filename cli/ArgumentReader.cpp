@@ -1,7 +1,7 @@
 #include "cli/ArgumentReader.h"
 
+#include "base/IntegerConversion.h"
 #include "device/TcpEndpoint.h"
-#include "format/IntegerConversion.h"
 
 namespace vk {
 

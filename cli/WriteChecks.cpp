@@ -21,11 +21,6 @@ std::string blockList(const std::vector<int32_t>& blocks) {
 
 } // namespace
 
-bool isWrittenItem(const FormState& form, std::size_t item) {
-    const TItem& it = form.items()[item];
-    return form.inVisibleGroup(item) && itemFitsMessage(it) && it.BLOCKPOS != -1;
-}
-
 std::string describeItem(const TItem& item) {
     std::string text = "\"" + item.label + "\" (block " + blockNumberText(item.BLOCKNUM) +
                        ", byte " + std::to_string(item.BLOCKPOS);

@@ -5,6 +5,7 @@
 // say which blocks the board now holds.
 #include "files/Snapshot.h"
 #include "format/FormState.h"
+#include "format/WriteRule.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -12,10 +13,6 @@
 #include <vector>
 
 namespace vk {
-
-// True for an item the write sends: in a visible group box, inside the message's value bytes,
-// and stored on the board (a selgroup list is not).
-bool isWrittenItem(const FormState& form, std::size_t item);
 
 // "\"Label\" (block $10, byte 4)", with ", bit N" for a check box.
 std::string describeItem(const TItem& item);

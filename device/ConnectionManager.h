@@ -4,8 +4,8 @@
 // link, hands its answers on and reports when it fails or is lost. The window and the velmarko
 // program both talk to the board through it; neither owns a socket or a device.
 #include "device/ConnectionState.h"
-#include "device/Transport.h"
 #include "exchange/HidData.h"
+#include "link/Transport.h"
 
 #include <QObject>
 #include <QString>

@@ -1,8 +1,8 @@
 #include "device/DeviceSelection.h"
 
 #include "base/ConversionError.h"
+#include "base/IntegerConversion.h"
 #include "format/FormatParser.h"
-#include "format/IntegerConversion.h"
 
 #include <optional>
 #include <string_view>

@@ -1,6 +1,6 @@
 #include "device/TcpEndpoint.h"
 
-#include "format/IntegerConversion.h"
+#include "base/IntegerConversion.h"
 
 namespace vk {
 

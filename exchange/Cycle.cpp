@@ -1,10 +1,11 @@
 #include "exchange/Cycle.h"
 
+#include "base/IntegerConversion.h"
 #include "base/IoError.h"
 #include "exchange/LogLines.h"
 #include "format/BlockRequestCheck.h"
-#include "format/IntegerConversion.h"
 #include "format/ItemModel.h"
+#include "format/WriteRule.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -161,8 +162,7 @@ std::vector<int32_t> ExchangeCycle::unreadBlocks() const {
     for (size_t i = 0; i < items.size(); ++i) {
         const TItem& item = items[i];
         // A list of group choices takes no value from the board.
-        const bool fromBoard =
-            itemFitsMessage(item) && !(item.control == ValueControl::List && item.BLOCKPOS == -1);
+        const bool fromBoard = isStoredItem(item);
         const bool read = i < m_itemsRead.size() && m_itemsRead[i];
         if (!fromBoard || read || !m_form.inVisibleGroup(i))
             continue;

@@ -3,12 +3,12 @@
 // flight, moved by tick() every interval of Timer1 and fed by HandleData() with the board's
 // answers. A block that answers costs two ticks, a skipped block one, a silent block
 // 2 x (REC_REPEAT + 2). All calls come from one thread; nothing here blocks or waits.
+#include "base/MessageSink.h"
 #include "exchange/BlockTraffic.h"
 #include "exchange/CycleStatus.h"
 #include "exchange/HidData.h"
 #include "exchange/Messages.h"
 #include "format/FormState.h"
-#include "format/MessageSink.h"
 
 #include <cstdint>
 #include <functional>

@@ -1,8 +1,9 @@
 #include "exchange/Messages.h"
 
+#include "base/IntegerConversion.h"
 #include "exchange/Codec.h"
 #include "format/FormatParser.h"
-#include "format/IntegerConversion.h"
+#include "format/WriteRule.h"
 
 #include <algorithm>
 
@@ -29,8 +30,8 @@ bool putItemValue(THidData& message, const TItem& item, const ItemValue& value) 
         }
         return true;
     case ValueControl::List:
-        // A selgroup list (position -1) is not stored on the board.
-        if (item.BLOCKPOS != -1)
+        // A list of group choices is not stored on the board.
+        if (!isGroupChoice(item))
             WRITEVAL(message, value.selected, item.BLOCKPOS, 1);
         return true;
     case ValueControl::None:
@@ -60,7 +61,7 @@ void takeItemValue(FormState& form, size_t item, const THidData& bytes) {
     case ValueControl::List:
         // setSelected refuses an index beyond the entries and runs DefaultForm when the
         // selection changes.
-        if (it.BLOCKPOS != -1)
+        if (!isGroupChoice(it))
             form.setSelected(item, bytes[pos]);
         break;
     case ValueControl::None:
@@ -95,8 +96,9 @@ BlockRequest ExchangeMessages::buildRequest(int32_t block, bool read) const {
         const TItem& item = items[i];
         if (item.BLOCKNUM != block || !exchanged(i))
             continue;
+        // A shown group choice sends its block too, though it puts nothing into it.
         request.send = true;
-        if (m_partial && !m_partial->isNamed(i))
+        if (!isWrittenItem(m_form, i) || (m_partial && !m_partial->isNamed(i)))
             continue;
         if (!putItemValue(msg, item, m_form.value(i)))
             request.unconvertible = true;

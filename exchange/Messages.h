@@ -4,7 +4,8 @@
 // (RECEIVED_DATA, DATARECEIVED); the read offset comes from the form's format settings.
 //
 // Only items in a visible group box whose bytes lie inside bytes 1..6 (itemFitsMessage) take
-// part; byte 0 (marker) and byte 7 (block) are never touched by an item.
+// part, and a write puts in only the written items among them (isWrittenItem, which leaves out
+// the lists of group choices); byte 0 (marker) and byte 7 (block) are never touched by an item.
 #include "exchange/HidData.h"
 #include "format/FormState.h"
 

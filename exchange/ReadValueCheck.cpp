@@ -1,8 +1,9 @@
 #include "exchange/ReadValueCheck.h"
 
+#include "base/IntegerConversion.h"
 #include "exchange/Codec.h"
-#include "format/IntegerConversion.h"
 #include "format/ItemModel.h"
+#include "format/WriteRule.h"
 
 #include <optional>
 
@@ -32,7 +33,7 @@ std::vector<std::string> readValueProblems(const FormState& form,
                 problems.push_back(where + text + " lies outside its range " +
                                    std::to_string(item.RANGE.MIN) + " to " +
                                    std::to_string(item.RANGE.MAX));
-        } else if (item.control == ValueControl::List && item.BLOCKPOS != -1) {
+        } else if (item.control == ValueControl::List && !isGroupChoice(item)) {
             const uint8_t index = bytes->second[static_cast<size_t>(item.BLOCKPOS)];
             if (index >= item.entries.size())
                 problems.push_back(

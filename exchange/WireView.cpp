@@ -1,8 +1,9 @@
 #include "exchange/WireView.h"
 
+#include "base/IntegerConversion.h"
 #include "exchange/Messages.h"
 #include "exchange/WriteValueCheck.h"
-#include "format/IntegerConversion.h"
+#include "format/WriteRule.h"
 
 #include <cstdio>
 
@@ -21,7 +22,7 @@ std::string ownValueProblem(const TItem& item, const ItemValue& value) {
             return (range ? "out of range: " : "") + value.text + " " + problem;
         }
     }
-    if (item.control == ValueControl::List && item.BLOCKPOS != -1 && value.selected < 0)
+    if (item.control == ValueControl::List && !isGroupChoice(item) && value.selected < 0)
         return "no entry chosen";
     return {};
 }
@@ -75,13 +76,13 @@ WireView describeWire(FormState& form, std::size_t index, const BlockTraffic* tr
         break;
     case ValueControl::List:
         view.size =
-            item.BLOCKPOS == -1 ? "not stored on the board" : "1 byte (index of the chosen entry)";
+            isGroupChoice(item) ? "not stored on the board" : "1 byte (index of the chosen entry)";
         break;
     case ValueControl::None:
         break;
     }
     if (view.place.empty())
-        view.notice = item.control == ValueControl::List && item.BLOCKPOS == -1
+        view.notice = isGroupChoice(item)
                           ? "only shows and hides groups; never exchanged"
                           : "never exchanged: it lies outside bytes 1 to 6 of the message";
     else if (!form.inVisibleGroup(index))

@@ -1,6 +1,6 @@
 #include "exchange/WriteValueCheck.h"
 
-#include "format/IntegerConversion.h"
+#include "base/IntegerConversion.h"
 
 #include <algorithm>
 #include <cstdint>

@@ -1,10 +1,10 @@
 #include "files/Snapshot.h"
 
 #include "base/AtomicSave.h"
+#include "base/IntegerConversion.h"
 #include "base/IoError.h"
 #include "files/SnapshotLine.h"
 #include "format/FormatParser.h"
-#include "format/IntegerConversion.h"
 
 #include <algorithm>
 #include <cerrno>

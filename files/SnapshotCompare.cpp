@@ -1,5 +1,7 @@
 #include "files/SnapshotCompare.h"
 
+#include "format/WriteRule.h"
+
 #include <algorithm>
 
 namespace vk {
@@ -17,8 +19,7 @@ std::vector<FieldDifference> compareFields(FormValues first, FormValues second) 
     const size_t count = std::min(first.form.items().size(), second.form.items().size());
     for (size_t i = 0; i < count; ++i) {
         const TItem& item = first.form.items()[i];
-        if (item.control == ValueControl::None ||
-            (item.control == ValueControl::List && item.BLOCKPOS == -1))
+        if (item.control == ValueControl::None || isGroupChoice(item))
             continue;
         const bool inFirst = givenBy(first, i);
         const bool inSecond = givenBy(second, i);

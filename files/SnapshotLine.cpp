@@ -1,6 +1,6 @@
 #include "files/SnapshotLine.h"
 
-#include "format/IntegerConversion.h"
+#include "base/IntegerConversion.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -1,5 +1,7 @@
 #include "format/BlockLayout.h"
 
+#include "format/WriteRule.h"
+
 #include <algorithm>
 #include <sstream>
 #include <unordered_map>
@@ -7,10 +9,6 @@
 namespace vk {
 
 namespace {
-
-bool isSelgroup(const TItem& item) {
-    return item.control == ValueControl::List && item.BLOCKPOS == -1;
-}
 
 // Width of UTF-8 text in characters (continuation bytes do not count), for aligned columns.
 std::size_t textWidth(const std::string& text) {
@@ -49,7 +47,7 @@ std::string groupCaption(const FormModel& model, const TItem& item) {
 
 ItemPlace itemPlace(const TItem& item) {
     ItemPlace place;
-    if (!itemFitsMessage(item) || isSelgroup(item))
+    if (!isStoredItem(item))
         return place;
     switch (item.control) {
     case ValueControl::Edit:
@@ -123,7 +121,7 @@ BlockLayout buildBlockLayout(const FormModel& model) {
     for (std::size_t i = 0; i < model.items.size(); ++i) {
         const TItem& item = model.items[i];
         const auto at = blockIndex.find(item.BLOCKNUM);
-        if (at == blockIndex.end() || isSelgroup(item))
+        if (at == blockIndex.end() || isGroupChoice(item))
             continue;
         BlockMap& map = layout.blocks[at->second];
         const ItemPlace place = itemPlace(item);

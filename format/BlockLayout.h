@@ -2,7 +2,7 @@
 // The map of every block of a format file: which message byte, and which bit of it, belongs to
 // which item, which value bytes no item uses, and where two items of one group claim the same
 // byte or bit. Built from the parsed model alone, by the rules the exchange puts values into a
-// message with.
+// message with (isStoredItem of the write rule).
 #include "format/ItemModel.h"
 
 #include <array>

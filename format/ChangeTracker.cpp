@@ -1,18 +1,11 @@
 #include "format/ChangeTracker.h"
 
+#include "format/WriteRule.h"
+
 #include <algorithm>
 #include <utility>
 
 namespace vk {
-
-namespace {
-
-// A list of group choices is not stored on the board; it only decides which groups show.
-bool choosesGroups(const TItem& item) {
-    return item.control == ValueControl::List && item.BLOCKPOS == -1;
-}
-
-} // namespace
 
 ChangeTracker::ChangeTracker(FormState& form, size_t undoLimit)
     : m_form(form), m_history(undoLimit) {
@@ -61,7 +54,7 @@ void ChangeTracker::updateAllMarks() {
 
 void ChangeTracker::formCleared() {
     for (size_t i = 0; i < m_remembered.size(); ++i)
-        if (!choosesGroups(m_form.items()[i]))
+        if (!isGroupChoice(m_form.items()[i]))
             m_remembered[i].reset();
     m_history.clear();
     updateAllMarks();
@@ -70,7 +63,7 @@ void ChangeTracker::formCleared() {
 
 void ChangeTracker::readFinished(const std::vector<bool>& itemsRead) {
     for (size_t i = 0; i < m_remembered.size(); ++i)
-        if ((i < itemsRead.size() && itemsRead[i]) || choosesGroups(m_form.items()[i]))
+        if ((i < itemsRead.size() && itemsRead[i]) || isGroupChoice(m_form.items()[i]))
             m_remembered[i] = fieldValue(m_form, i);
     updateAllMarks();
     notify();
@@ -79,10 +72,8 @@ void ChangeTracker::readFinished(const std::vector<bool>& itemsRead) {
 void ChangeTracker::writeFinished(const std::vector<int32_t>& confirmedBlocks) {
     const auto& items = m_form.items();
     for (size_t i = 0; i < m_remembered.size(); ++i) {
-        const bool written =
-            m_form.inVisibleGroup(i) && itemFitsMessage(items[i]) && !choosesGroups(items[i]);
-        if (written && std::find(confirmedBlocks.begin(), confirmedBlocks.end(),
-                                 items[i].BLOCKNUM) != confirmedBlocks.end())
+        if (isWrittenItem(m_form, i) && std::find(confirmedBlocks.begin(), confirmedBlocks.end(),
+                                                  items[i].BLOCKNUM) != confirmedBlocks.end())
             m_remembered[i] = fieldValue(m_form, i);
     }
     updateAllMarks();

@@ -1,6 +1,7 @@
 #include "format/FormState.h"
 
-#include "format/IntegerConversion.h"
+#include "base/IntegerConversion.h"
+#include "format/WriteRule.h"
 
 #include <algorithm>
 
@@ -245,7 +246,7 @@ void FormState::Clear_Fields() {
         case ValueControl::List:
             // A list of group choices is not stored on the board: emptying it would hide the
             // groups it shows, and a read would then never ask for their blocks.
-            if (m_model.items[i].BLOCKPOS != -1)
+            if (!isGroupChoice(m_model.items[i]))
                 setSelected(i, -1);
             break;
         case ValueControl::None:

@@ -2,8 +2,8 @@
 // The state of the generated form: each item's value, mark and enabled flag, each group box's
 // visibility and place, and the window's size. The single source of truth that the window
 // mirrors; every change runs the form's own change rules (range marks, selectors, layout).
+#include "base/MessageSink.h"
 #include "format/ItemModel.h"
-#include "format/MessageSink.h"
 
 #include <cstddef>
 #include <optional>

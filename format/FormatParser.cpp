@@ -1,8 +1,8 @@
 #include "format/FormatParser.h"
 
+#include "base/IntegerConversion.h"
 #include "base/IoError.h"
 #include "format/BlockRequestCheck.h"
-#include "format/IntegerConversion.h"
 
 #include <algorithm>
 #include <cerrno>

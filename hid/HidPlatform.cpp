@@ -1,9 +1,9 @@
 #include "hid/HidPlatform.h"
 
-#include "hid/HidApiBackend.h"
-#include "hid/SimulatedBoardFile.h"
-#include "hid/SimulatedHidBackend.h"
-#include "hid/UdevDeviceChangeNotifier.h"
+#include "hid/hidapi/HidApiBackend.h"
+#include "hid/hidapi/UdevDeviceChangeNotifier.h"
+#include "hid/simulated/SimulatedBoardFile.h"
+#include "hid/simulated/SimulatedHidBackend.h"
 
 #include <cstdlib>
 

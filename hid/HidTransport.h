@@ -2,7 +2,7 @@
 // The USB link to a board: a Transport over the one THidDevice, so that the connection owner
 // uses it as it uses the TCP link. Each message goes out as an output report with report id 0;
 // each input report comes back as an answer.
-#include "device/Transport.h"
+#include "link/Transport.h"
 
 #include <QMetaObject>
 

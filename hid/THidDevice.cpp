@@ -1,6 +1,6 @@
 #include "hid/THidDevice.h"
 
-#include "format/MessageSink.h"
+#include "base/MessageSink.h"
 #include "hid/EUSBException.h"
 #include "hid/ReportWaker.h"
 #include "hid/THidDevices.h"

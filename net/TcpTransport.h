@@ -1,8 +1,8 @@
 #pragma once
 // The TCP link to the board or a network bridge: each message goes out in a 20-byte frame and
 // each answer comes back in a 24-byte frame (net/TcpFrame.h).
+#include "link/Transport.h"
 #include "net/TcpFrame.h"
-#include "device/Transport.h"
 
 #include <QString>
 #include <QTcpSocket>

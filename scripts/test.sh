@@ -18,7 +18,8 @@ if [ "${1:-}" = "--sanitize" ]; then
 elif [ "${1:-}" = "--tsan" ]; then
     build="$root/build-tsan"
     options=(-DCMAKE_BUILD_TYPE=Debug -DVK_TSAN=ON -DVK_WERROR=ON)
-    targets=(--target hid_core_tests hid_qt_tests)
+    targets=(--target hid_core_tests hid_qt_tests hid_hidapi_tests hid_simulated_tests
+             hid_simulated_qt_tests)
     selection=(-R "^hid_")
     export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1"
 fi

@@ -2,9 +2,9 @@
 // the marks, the tooltips and the legend of the fields that differ from a file, what takes them
 // back, and files that cannot be compared.
 #include "AppTestEnvironment.h"
+#include "app/FormView.h"
 #include "app/MainWindow.h"
 #include "app/RecordingUserDialogs.h"
-#include "format/FormView.h"
 #include "tests/support/TempFolder.h"
 #include "tests/support/TestFiles.h"
 

@@ -1,11 +1,11 @@
 // Snapshot files from the "File" menu and the format editor, driven through the real windows on
 // the offscreen platform, with real files in a temporary folder.
 #include "AppTestEnvironment.h"
+#include "app/FormView.h"
 #include "app/FormatEditor.h"
 #include "app/LineNumberMemo.h"
 #include "app/MainWindow.h"
 #include "app/RecordingUserDialogs.h"
-#include "format/FormView.h"
 #include "tests/support/FileSizeLimit.h"
 #include "tests/support/QtTestSupport.h"
 #include "tests/support/TempFolder.h"

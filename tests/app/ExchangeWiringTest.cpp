@@ -1,9 +1,9 @@
 // The main window's device list, connection and read/write cycle against the simulated board
 // over loopback TCP, with real widgets on the offscreen platform.
 #include "WindowOnTcpBoard.h"
+#include "app/FormView.h"
 #include "app/MainWindow.h"
 #include "app/RecordingUserDialogs.h"
-#include "format/FormView.h"
 #include "sim/BoardServer.h"
 #include "tests/support/QtTestSupport.h"
 #include "tests/support/TestFiles.h"

@@ -2,11 +2,11 @@
 // platform, with the board simulator over loopback TCP.
 #include "WindowOnTcpBoard.h"
 #include "app/FindPopup.h"
+#include "app/FormView.h"
 #include "app/ItemHighlight.h"
 #include "app/MainWindow.h"
 #include "app/RecordingUserDialogs.h"
 #include "app/WirePanel.h"
-#include "format/FormView.h"
 #include "sim/BoardServer.h"
 #include "tests/support/QtTestSupport.h"
 #include "tests/support/TestFiles.h"

@@ -1,8 +1,8 @@
 #include "app/MainWindow.h"
 #include "AppTestEnvironment.h"
+#include "app/FormView.h"
 #include "app/RecordingUserDialogs.h"
 #include "app/VersionInfo.h"
-#include "format/FormView.h"
 #include "tests/support/FileSizeLimit.h"
 #include "tests/support/TestFiles.h"
 

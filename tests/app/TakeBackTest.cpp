@@ -1,10 +1,10 @@
 // Revert, the changed marks and Undo in the main window, with values read from the simulated
 // board over loopback TCP and snapshot files in a temporary folder.
 #include "WindowOnTcpBoard.h"
+#include "app/ChangedMarker.h"
+#include "app/FormView.h"
 #include "app/MainWindow.h"
 #include "app/RecordingUserDialogs.h"
-#include "format/ChangedMarker.h"
-#include "format/FormView.h"
 #include "sim/BoardServer.h"
 #include "tests/support/QtTestSupport.h"
 #include "tests/support/TestFiles.h"

@@ -1,11 +1,11 @@
 // The main window's device list and connection over USB, on the simulated HID backend, with
 // real widgets on the offscreen platform.
 #include "WindowInTempFolder.h"
+#include "app/FormView.h"
 #include "app/MainWindow.h"
 #include "app/RecordingUserDialogs.h"
-#include "format/FormView.h"
 #include "hid/DeviceChangeNotifier.h"
-#include "hid/SimulatedHidBackend.h"
+#include "hid/simulated/SimulatedHidBackend.h"
 #include "tests/support/QtTestSupport.h"
 #include "tests/support/TestFiles.h"
 

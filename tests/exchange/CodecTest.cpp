@@ -1,6 +1,6 @@
 #include "exchange/Codec.h"
 
-#include "format/IntegerConversion.h"
+#include "base/IntegerConversion.h"
 
 #include <gtest/gtest.h>
 

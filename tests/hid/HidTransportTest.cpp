@@ -1,8 +1,8 @@
 // The USB link as the connection owner sees it, over simulated boards.
 #include "hid/HidTransport.h"
-#include "hid/SimulatedHidBackend.h"
 #include "hid/THidDevice.h"
 #include "hid/THidDevices.h"
+#include "hid/simulated/SimulatedHidBackend.h"
 
 #include "tests/support/QtTestSupport.h"
 

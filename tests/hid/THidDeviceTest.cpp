@@ -2,10 +2,10 @@
 // connecting, sending, renumbering and unplugging, and the reading thread's deliveries.
 #include "hid/THidDevice.h"
 #include "hid/EUSBException.h"
-#include "hid/SimulatedHidBackend.h"
 #include "hid/THidDevices.h"
+#include "hid/simulated/SimulatedHidBackend.h"
 
-#include "format/MessageSink.h"
+#include "base/MessageSink.h"
 #include "tests/support/QtTestSupport.h"
 
 #include <QSignalSpy>

@@ -2,9 +2,9 @@
 // the HID interfaces, connects to the first board of vendor 04D8, reads block 3, then keeps
 // reading until the board goes away. Prints one line per step; exit status 0 when the answer was
 // the board's and the loss of the board was noticed, 1 otherwise.
-#include "hid/HidApiBackend.h"
 #include "hid/THidDevice.h"
 #include "hid/THidDevices.h"
+#include "hid/hidapi/HidApiBackend.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

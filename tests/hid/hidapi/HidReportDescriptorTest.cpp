@@ -1,5 +1,5 @@
 // Report lengths from report descriptors as devices declare them.
-#include "hid/HidReportDescriptor.h"
+#include "hid/hidapi/HidReportDescriptor.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "format/FormView.h"
+#include "app/FormView.h"
 
-#include "format/ChangedMarker.h"
+#include "app/ChangedMarker.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -1,4 +1,4 @@
-#include "hid/SimulatedBoardFile.h"
+#include "hid/simulated/SimulatedBoardFile.h"
 
 #include "base/IoError.h"
 #include "format/FormatParser.h"

@@ -1,4 +1,4 @@
-#include "format/IntegerConversion.h"
+#include "base/IntegerConversion.h"
 
 #include <algorithm>
 

@@ -2,7 +2,7 @@
 // The HID backend of a Linux machine: hidapi over the kernel's hidraw nodes. Report lengths come
 // from the report descriptor that sysfs shows for each node.
 #include "hid/HidBackend.h"
-#include "hid/HidReportDescriptor.h"
+#include "hid/hidapi/HidReportDescriptor.h"
 
 #include <string>
 

@@ -3,7 +3,7 @@
 // the boards the simulated HID backend offers. The file is watched: writing it again plugs and
 // unplugs boards, and each change is reported as a real board's would be.
 #include "hid/DeviceChangeNotifier.h"
-#include "hid/SimulatedHidBackend.h"
+#include "hid/simulated/SimulatedHidBackend.h"
 
 #include <QFileSystemWatcher>
 #include <QString>

@@ -1,9 +1,9 @@
 // The file of virtual boards: what it accepts, what it refuses, and plugging by rewriting it.
-#include "hid/SimulatedBoardFile.h"
+#include "hid/simulated/SimulatedBoardFile.h"
 #include "hid/HidPlatform.h"
 #include "hid/THidDevice.h"
 #include "hid/THidDevices.h"
-#include "hid/UdevDeviceChangeNotifier.h"
+#include "hid/hidapi/UdevDeviceChangeNotifier.h"
 
 #include "tests/support/QtTestSupport.h"
 #include "tests/support/TestFiles.h"

@@ -1,4 +1,4 @@
-#include "format/FormView.h"
+#include "app/FormView.h"
 #include "format/FormatParser.h"
 
 #include <QApplication>

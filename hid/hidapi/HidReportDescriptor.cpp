@@ -1,4 +1,4 @@
-#include "hid/HidReportDescriptor.h"
+#include "hid/hidapi/HidReportDescriptor.h"
 
 #include <algorithm>
 #include <map>

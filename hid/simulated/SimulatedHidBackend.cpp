@@ -1,4 +1,4 @@
-#include "hid/SimulatedHidBackend.h"
+#include "hid/simulated/SimulatedHidBackend.h"
 
 #include <algorithm>
 #include <chrono>

@@ -1,4 +1,4 @@
-#include "hid/UdevDeviceChangeNotifier.h"
+#include "hid/hidapi/UdevDeviceChangeNotifier.h"
 
 #include <QSocketNotifier>
 

@@ -1,6 +1,6 @@
-#include "hid/HidApiBackend.h"
+#include "hid/hidapi/HidApiBackend.h"
 
-#include "hid/HidReportDescriptor.h"
+#include "hid/hidapi/HidReportDescriptor.h"
 
 #include <hidapi/hidapi.h>
 

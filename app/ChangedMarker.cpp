@@ -1,4 +1,4 @@
-#include "format/ChangedMarker.h"
+#include "app/ChangedMarker.h"
 
 #include <QPainter>
 #include <QPainterPath>

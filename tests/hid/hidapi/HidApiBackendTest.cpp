@@ -1,5 +1,5 @@
 // The hidapi backend on this machine, which may have no HID device at all.
-#include "hid/HidApiBackend.h"
+#include "hid/hidapi/HidApiBackend.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // The simulated boards keep the backend's contract, failure modes included.
-#include "hid/SimulatedHidBackend.h"
+#include "hid/simulated/SimulatedHidBackend.h"
 
 #include <gtest/gtest.h>
 
