@@ -190,7 +190,7 @@ CycleRead cycleRead(QCoreApplication& application, vk::ConnectionManager& connec
         cycle.tick();
         stopWhenDone();
     });
-    cycle.B_readClick();
+    cycle.startRead();
     ticks.start();
     cycle.tick(); // the first request goes out at once
     application.exec();

@@ -95,7 +95,7 @@ double cycleReadMs(QCoreApplication& application, vk::THidDevice& device,
     });
     QElapsedTimer clock;
     clock.start();
-    cycle.B_readClick();
+    cycle.startRead();
     ticks.start();
     if (fast)
         cycle.tick(); // the first request goes out at once

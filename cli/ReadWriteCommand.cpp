@@ -374,7 +374,7 @@ int runExchange(Direction direction, const std::vector<std::string>& args,
     // take, sends nothing.
     const auto startWrite = [&] {
         sentBeforeLoss = 0;
-        if (!cycle.B_writeClick())
+        if (!cycle.startWrite())
             return false;
         const PartialWrite* partialWrite = cycle.messages().partialWrite();
         const std::vector<std::string> problems =
@@ -402,7 +402,7 @@ int runExchange(Direction direction, const std::vector<std::string>& args,
         linkUp = true;
         connectTimeout.stop();
         if (reading || partial)
-            cycle.B_readClick();
+            cycle.startRead();
         ticks.start();
         // The answer-driven cycle sends its first request at once, not on the first tick.
         if (options->fast) {
@@ -630,7 +630,7 @@ int runExchange(Direction direction, const std::vector<std::string>& args,
         if (partial)
             bytesMeant = traffic.confirmedWrites();
         traffic.clear(); // what the read back takes in, alone
-        cycle.B_readClick();
+        cycle.startRead();
         if (connecting)
             loop.exec();
     }

@@ -63,7 +63,7 @@ bool ExchangeCycle::refused() {
     return refusal.has_value();
 }
 
-void ExchangeCycle::B_readClick() {
+void ExchangeCycle::startRead() {
     if (refused())
         return;
     m_messages.setPartialWrite(std::nullopt);
@@ -72,7 +72,7 @@ void ExchangeCycle::B_readClick() {
     start(true);
 }
 
-bool ExchangeCycle::B_writeClick() {
+bool ExchangeCycle::startWrite() {
     if (refused())
         return false;
     const auto& items = m_form.items();
@@ -308,7 +308,7 @@ void ExchangeCycle::sendStep() {
     }
 }
 
-void ExchangeCycle::Timer2Timer(bool usbConnected) {
+void ExchangeCycle::autoReadTick(bool usbConnected) {
     const int32_t repeatTime = m_form.model().settings.REPEAT_TIME;
     // A format file whose requests would not do as asked gets no automatic read; Read says why.
     if (!usbConnected || repeatTime <= 0 || exchangeRefusal(m_form.model()))
@@ -317,7 +317,7 @@ void ExchangeCycle::Timer2Timer(bool usbConnected) {
         if (running())
             return; // due: waits for the running cycle to end
         m_count = 0;
-        B_readClick();
+        startRead();
     }
     ++m_count;
 }
