@@ -8,8 +8,8 @@
 #include "cli/ExchangeFiles.h"
 #include "cli/ExchangeOptions.h"
 #include "cli/PartialWritePlan.h"
-#include "cli/UnfinishedRead.h"
-#include "cli/WriteChecks.h"
+#include "exchange/UnfinishedRead.h"
+#include "exchange/WriteChecks.h"
 
 #include "base/IoError.h"
 #include "base/TextFile.h"
