@@ -73,6 +73,14 @@ void ExchangeCycle::startRead() {
 }
 
 bool ExchangeCycle::startWrite() {
+    if (!canStartWrite())
+        return false;
+    m_form.Clear_Errors();
+    start(false);
+    return true;
+}
+
+bool ExchangeCycle::canStartWrite() {
     if (refused())
         return false;
     const auto& items = m_form.items();
@@ -95,9 +103,16 @@ bool ExchangeCycle::startWrite() {
             return false;
         }
     }
-    m_form.Clear_Errors();
-    start(false);
     return true;
+}
+
+void ExchangeCycle::stop() {
+    if (m_sendRequest == 0)
+        return;
+    m_transmitted = false;
+    m_messages.discardAnswer();
+    finishSteps();
+    publish();
 }
 
 bool ExchangeCycle::readBlockBytes(const std::vector<int32_t>& blocks) {

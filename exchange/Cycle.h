@@ -52,6 +52,14 @@ public:
     // otherwise shows "Not all fields are filled" / "Warning" and returns false. While a partial
     // write is set on messages(), only the named items are checked.
     bool startWrite();
+    // The checks of startWrite() alone, with their boxes: false when the format file is refused
+    // or a field is not filled; nothing starts and nothing changes either way.
+    bool canStartWrite();
+    // Ends the running cycle where it stands, as its last step would: nothing more is sent, an
+    // answer not yet evaluated is dropped, Read and Write are enabled, L_Msg is hidden and the
+    // form enabled. What the cycle did so far (sent, answered and given-up blocks, the items
+    // read) stays as it is. Nothing when no cycle runs.
+    void stop();
     // A read of the bytes of `blocks` alone, as the board holds them, whether or not the form
     // shows them: each is asked once in the order of the blocks (retries and give-ups as in a
     // read), its answer goes to the traffic observer, and no value of the form changes (none

@@ -462,6 +462,57 @@ TEST(ExchangeCycle, WriteNeedsANumberInEveryShownFieldAndAListChoice) {
     EXPECT_EQ(noChoice.sink.boxes.size(), 1u);
 }
 
+// The front ends check a write further before they start it: the cycle's own checks run alone.
+TEST(ExchangeCycle, WriteChecksAloneStartNothing) {
+    for (const bool filled : {false, true}) {
+        SCOPED_TRACE(filled);
+        Bench bench(kWriteCheckForm);
+        bench.form.setText(bench.item("A"), filled ? "7" : "");
+        bench.form.setMark(bench.item("Mode"), Mark::Yellow);
+        EXPECT_EQ(bench.cycle.canStartWrite(), filled);
+        EXPECT_EQ(bench.sink.boxes.size(), filled ? 0u : 1u);
+        EXPECT_FALSE(bench.cycle.running());
+        EXPECT_TRUE(bench.reported.empty());
+        EXPECT_EQ(bench.value("Mode").mark, Mark::Yellow);
+    }
+}
+
+// A cycle stopped half-way (its link went) sends nothing more, takes no late answer, keeps what
+// it did, and a new cycle starts from its first block as after any end.
+TEST(ExchangeCycle, StopEndsTheCycleWhereItStands) {
+    Bench bench(kThreeBlocks);
+    bench.board.memory[1] = {42};
+    bench.board.memory[2] = {0x01, 0x2C};
+    bench.cycle.startRead();
+    for (int i = 0; i < 3; ++i)
+        bench.step(); // block 1 answered; block 2 asked, its answer in but not yet evaluated
+    bench.cycle.stop();
+    EXPECT_FALSE(bench.cycle.running());
+    EXPECT_TRUE(bench.cycle.status().readEnabled);
+    EXPECT_FALSE(bench.cycle.status().messageVisible);
+    EXPECT_FALSE(bench.reported.back().running);
+    EXPECT_TRUE(bench.value("A").enabled);
+    EXPECT_EQ(bench.cycle.sentBlocks(), (std::vector<int32_t>{1, 2}));
+    EXPECT_EQ(bench.cycle.answeredBlocks(), (std::vector<int32_t>{1}));
+    EXPECT_TRUE(bench.cycle.givenUpBlocks().empty());
+    const std::size_t reported = bench.reported.size();
+    bench.step(); // nothing evaluates block 2's answer
+    bench.step();
+    EXPECT_EQ(bench.board.requests.size(), 2u);
+    EXPECT_EQ(bench.value("A").text, "42");
+    EXPECT_EQ(bench.value("B").text, "");
+    EXPECT_EQ(bench.reported.size(), reported);
+    bench.cycle.stop(); // nothing runs: nothing happens
+    EXPECT_EQ(bench.reported.size(), reported);
+
+    bench.ticks = 0;
+    bench.requestTicks.clear();
+    bench.cycle.startRead();
+    EXPECT_EQ(bench.runToEnd(), 7);
+    EXPECT_EQ(bench.requestTicks, (std::vector<int>{1, 3, 5}));
+    EXPECT_EQ(bench.value("B").text, "300");
+}
+
 TEST(ExchangeCycle, ValueThatIsNoNumberIsNeverWritten) {
     // The controls are disabled while a cycle runs; this stands for a text changed anyway.
     Bench bench(kThreeBlocks);
