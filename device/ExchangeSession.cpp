@@ -73,12 +73,14 @@ ConnectionState::RebuildEffect ExchangeSession::onListRebuild() {
 }
 
 ExchangeSession::Connect ExchangeSession::connectTcp(const QString& host, int32_t port) {
-    newLink();
     // A new client for every connect; the previous link goes with its connection.
-    return m_connection.connectLink(std::make_unique<TTCP_Client>(host, port),
-                                    ConnectionState::Link::Tcp)
-               ? Connect::Connected
-               : Connect::Failed;
+    return connectLink(std::make_unique<TTCP_Client>(host, port), ConnectionState::Link::Tcp);
+}
+
+ExchangeSession::Connect ExchangeSession::connectLink(std::unique_ptr<Transport> link,
+                                                      ConnectionState::Link kind) {
+    newLink();
+    return m_connection.connectLink(std::move(link), kind) ? Connect::Connected : Connect::Failed;
 }
 
 ExchangeSession::Connect ExchangeSession::connectUsb(const UsbDeviceEntry& entry) {

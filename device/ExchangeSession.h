@@ -150,6 +150,10 @@ public:
 
     // Connects to a TCP board or bridge; the previous link is closed first.
     Connect connectTcp(const QString& host, int32_t port);
+    // Connects over a link made elsewhere, shown as `kind` without ids (a TCP link, or a
+    // stand-in for one); the previous link is closed first.
+    Connect connectLink(std::unique_ptr<Transport> link,
+                        ConnectionState::Link kind = ConnectionState::Link::Tcp);
     // Opens the USB board of a device list entry and checks it: a bootloader or another
     // vendor's device is closed again, and kNotTheBoardText goes to the messages in a box
     // titled kNotTheBoardTitle. A device that cannot be opened is reported by linkLost().
