@@ -283,6 +283,10 @@ bool ExchangeSession::startVerify(const FormState& expected, const std::vector<b
     }
     // Copied before the read empties the form, which may be `expected` itself.
     m_expected = std::make_unique<FormState>(expected);
+    // A copy for comparing alone: no view, listener or box follows it.
+    m_expected->setObserver(nullptr);
+    m_expected->setValueListener(nullptr);
+    m_expected->setMessageSink(nullptr);
     m_expectedGiven = given;
     m_bytesMeant = std::move(bytesMeant);
     m_verifyTraffic.clear();
