@@ -114,6 +114,7 @@ void ExchangeSession::newLink() {
 }
 
 void ExchangeSession::setTickInterval(int milliseconds) {
+    m_tickIntervalMs = milliseconds;
     if (milliseconds <= 0) {
         m_ticks.stop();
         return;
@@ -122,7 +123,7 @@ void ExchangeSession::setTickInterval(int milliseconds) {
 }
 
 void ExchangeSession::startTicks() {
-    if (m_ticks.interval() <= 0)
+    if (m_tickIntervalMs <= 0)
         return;
     m_ticks.start();
     // The answer-driven cycle sends its first request at once, not on the first tick.

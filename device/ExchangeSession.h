@@ -171,7 +171,7 @@ public:
 
     QTimer& tickTimer() { return m_ticks; }
     // The tick interval in ms; a running timer goes on at the new interval. 0 or less stops the
-    // timer (it would fire without pause).
+    // timer (it would fire without pause) until an interval above 0 is set and startTicks().
     void setTickInterval(int milliseconds);
     // Starts the tick timer (at an interval above 0); a running answer-driven cycle takes its
     // next step at once.
@@ -273,6 +273,7 @@ private:
     BlockTraffic m_traffic;
     BlockTraffic m_verifyTraffic; // what the read of a verify alone took in
     QTimer m_ticks;
+    int m_tickIntervalMs = 0; // 0 or less: the timer stays stopped
     std::function<void(const std::string&)> m_logWriter;
     std::function<void(Step, const std::function<void()>&)> m_stepScope;
 
