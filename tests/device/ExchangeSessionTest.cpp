@@ -403,6 +403,22 @@ TEST_F(ExchangeSessionTest, StopEndsTheCycleAndVerifyComparesWithTheValuesMeant)
     EXPECT_TRUE(verified.byteDifferences.empty()); // a whole write keeps no other bytes
 }
 
+// A format file's "!T0" stops the ticks rather than firing them without pause, until it gives
+// an interval again.
+TEST_F(ExchangeSessionTest, TickIntervalOfZeroKeepsTheTimerStopped) {
+    makeSession(5, false);
+    session->startTicks();
+    EXPECT_TRUE(session->tickTimer().isActive());
+    session->setTickInterval(0);
+    EXPECT_FALSE(session->tickTimer().isActive());
+    session->startTicks();
+    EXPECT_FALSE(session->tickTimer().isActive());
+    session->setTickInterval(7);
+    session->startTicks();
+    EXPECT_TRUE(session->tickTimer().isActive());
+    EXPECT_EQ(session->tickTimer().interval(), 7);
+}
+
 // Simulated USB boards: the board, its bootloader and another vendor's device.
 class UsbSessionTest : public ExchangeSessionTest {
 protected:
