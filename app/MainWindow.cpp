@@ -636,11 +636,11 @@ void TForm1::resetToNotConnected(bool clearForm) {
 
 void TForm1::B_readClick() {
     const ChangeTracker::ExchangeScope exchange(*m_tracker);
-    m_cycle->B_readClick();
+    m_cycle->startRead();
 }
 
 void TForm1::B_writeClick() {
-    m_cycle->B_writeClick();
+    m_cycle->startWrite();
 }
 
 void TForm1::Timer1Timer() {
@@ -652,7 +652,7 @@ void TForm1::Timer1Timer() {
 void TForm1::Timer2Timer() {
     const DeferredMessages::Tick tick(*m_tickMessages);
     const ChangeTracker::ExchangeScope exchange(*m_tracker);
-    m_cycle->Timer2Timer(HidDevice1Connected());
+    m_cycle->autoReadTick(HidDevice1Connected());
 }
 
 void TForm1::send_data(const THidData& DATA) {

@@ -5,21 +5,20 @@
 //   fast_read_bench
 //
 // The read is timed the way the window and "velmarko read --fast" run it, over a connection that
-// is already open: the connection manager with its TCP link, the cycle with the form and its log
-// file, the cycle's timer restarted by each request. The clock runs from the first request handed
-// to the link to the last answer handled by the cycle, so it holds the 100 exchanges and nothing
-// that a read does once (connection, format parse, snapshot output). The whole command, start to
-// exit, is timed as well, on a line of its own.
+// is already open: the exchange session with its TCP link, its tick timer restarted by each
+// request, the cycle with the form and its log file, the record of each block's traffic. The
+// clock runs from the first request handed to the link to the session's report of the end, which
+// comes with the last answer handled, so it holds the 100 exchanges and nothing that a read does
+// once (connection, format parse, snapshot output). The whole command, start to exit, is timed
+// as well, on a line of its own.
 //
 // Aim: a fast read of 100 blocks takes at most 1.5 x 100 round trips, and under 50 ms; a board
 // that drops answers (--drop 0.1) is still read completely, only slower.
 #include "cli/ReadWriteCommand.h"
-#include "device/ConnectionManager.h"
-#include "exchange/Cycle.h"
+#include "device/ExchangeSession.h"
 #include "format/FormState.h"
 #include "format/FormatParser.h"
 #include "net/TcpFrame.h"
-#include "net/TcpTransport.h"
 #include "params/LogFile.h"
 
 #include <QCoreApplication>
@@ -103,32 +102,33 @@ double roundTripMs(quint16 port) {
     return elapsedMs(clock) / (count - kBlocks);
 }
 
-// The connection manager's TCP link to the board, open; false when it did not come up.
-bool openLink(QCoreApplication& application, vk::ConnectionManager& connection, quint16 port) {
+// The session's TCP link to the board, open; false when it did not come up.
+bool openLink(QCoreApplication& application, vk::ExchangeSession& session, quint16 port) {
     bool up = false;
     const QMetaObject::Connection upped =
-        QObject::connect(&connection, &vk::ConnectionManager::linkUp, [&] {
+        QObject::connect(&session, &vk::ExchangeSession::linkUp, [&] {
             up = true;
             application.quit();
         });
-    const QMetaObject::Connection lost = QObject::connect(
-        &connection, &vk::ConnectionManager::linkLost, [&] { application.quit(); });
+    const QMetaObject::Connection lost =
+        QObject::connect(&session, &vk::ExchangeSession::linkLost, [&] { application.quit(); });
     QTimer timeout;
     timeout.setSingleShot(true);
     QObject::connect(&timeout, &QTimer::timeout, [&] { application.quit(); });
     timeout.start(10000);
-    if (connection.connectLink(std::make_unique<vk::TTCP_Client>(QStringLiteral("127.0.0.1"), port),
-                               vk::ConnectionState::Link::Tcp))
+    if (session.connectTcp(QStringLiteral("127.0.0.1"), port) ==
+        vk::ExchangeSession::Connect::Connected)
         application.exec();
     QObject::disconnect(upped);
     QObject::disconnect(lost);
     return up;
 }
 
-// 100 requests and their answers through the connection manager and the event loop, each
-// request sent from the handler of the previous answer, in milliseconds: the path the cycle
-// takes, without the cycle.
-double eventLoopPingMs(QCoreApplication& application, vk::ConnectionManager& connection) {
+// 100 requests and their answers through the session's connection manager and the event loop,
+// each request sent from the handler of the previous answer, in milliseconds: the path the cycle
+// takes, without the cycle (the idle session still sees each answer).
+double eventLoopPingMs(QCoreApplication& application, vk::ExchangeSession& session) {
+    vk::ConnectionManager& connection = session.connection();
     int answers = 0;
     QElapsedTimer clock;
     const QMetaObject::Connection answered =
@@ -146,56 +146,43 @@ double eventLoopPingMs(QCoreApplication& application, vk::ConnectionManager& con
 }
 
 struct CycleRead {
-    double ms = -1;        // first request handed to the link to the last answer handled
+    double ms = -1;        // first request handed to the link to the end of the read
     int requests = 0;      // requests sent; kBlocks when none was repeated
     bool complete = false; // every block read, none given up
 };
 
-// One fast read of the 100 blocks by the cycle over the open link; its lines go to `log`, or
-// nowhere when it is null.
-CycleRead cycleRead(QCoreApplication& application, vk::ConnectionManager& connection,
-                    const vk::FormModel& model, const vk::LogFile* log) {
-    vk::FormState form;
+// One fast read of the 100 blocks by the session over its open link, into `form` (the session's
+// form, loaded anew as the window loads a format file); its lines go to `log`, or nowhere when it
+// is null.
+CycleRead cycleRead(QCoreApplication& application, vk::ExchangeSession& session,
+                    vk::FormState& form, const vk::FormModel& model, const vk::LogFile* log) {
     form.load(model);
     form.ShowForm();
-    QTimer ticks;
-    ticks.setTimerType(Qt::PreciseTimer);
-    ticks.setInterval(std::max(1, model.settings.timerInterval));
+    if (log)
+        session.setLogWriter([log](const std::string& line) { log->LOG(line); });
+    else
+        session.setLogWriter(nullptr);
     CycleRead result;
     QElapsedTimer clock;
-    vk::CycleHooks hooks;
-    hooks.send_data = [&](const vk::THidData& data) {
-        if (!clock.isValid())
-            clock.start();
-        ++result.requests;
-        connection.send(data);
-        ticks.start(); // the request has one whole interval for its answer
-    };
-    if (log)
-        hooks.LOG = [&](const std::string& line) { log->LOG(line); };
-    vk::ExchangeCycle cycle(form, hooks);
-    cycle.setFast(true);
-    const auto stopWhenDone = [&] {
-        if (cycle.running())
-            return;
-        result.ms = elapsedMs(clock);
-        application.quit();
-    };
-    const QMetaObject::Connection answered = QObject::connect(
-        &connection, &vk::ConnectionManager::received, [&](const vk::THidData& data) {
-            cycle.HandleData(data);
-            stopWhenDone();
+    const QMetaObject::Connection sent = QObject::connect(
+        &session, &vk::ExchangeSession::trafficRecorded, [&](const vk::BlockTrafficEvent& event) {
+            if (event.kind != vk::BlockTrafficEvent::Kind::Request)
+                return;
+            if (!clock.isValid())
+                clock.start();
+            ++result.requests;
         });
-    QObject::connect(&ticks, &QTimer::timeout, [&] {
-        cycle.tick();
-        stopWhenDone();
-    });
-    cycle.B_readClick();
-    ticks.start();
-    cycle.tick(); // the first request goes out at once
-    application.exec();
-    QObject::disconnect(answered);
-    result.complete = cycle.givenUpBlocks().empty();
+    const QMetaObject::Connection ended = QObject::connect(&session, &vk::ExchangeSession::finished,
+                                                           [&](const vk::ExchangeResult& read) {
+                                                               result.ms = elapsedMs(clock);
+                                                               result.complete = read.complete();
+                                                               application.quit();
+                                                           });
+    session.read(); // the first request goes out at once
+    if (session.running())
+        application.exec();
+    QObject::disconnect(sent);
+    QObject::disconnect(ended);
     return result;
 }
 
@@ -226,17 +213,22 @@ int main(int argc, char** argv) {
     const vk::FormModel model = vk::parseFormat(formatText(), {});
     {
         const BoardProcess board({});
-        vk::ConnectionManager connection;
-        if (!openLink(application, connection, board.port())) {
+        vk::FormState form;
+        vk::ExchangeSessionSettings settings;
+        settings.tickIntervalMs = std::max(1, model.settings.timerInterval);
+        vk::ExchangeSession session(form, nullptr, settings);
+        session.setFast(true);
+        if (!openLink(application, session, board.port())) {
             std::printf("no connection to the board on port %u\n", board.port());
             return 1;
         }
-        cycleRead(application, connection, model, &log); // warms the path up
+        session.startTicks();
+        cycleRead(application, session, form, model, &log); // warms the path up
         for (int run = 0; run < kRuns; ++run) {
             const double rtt = roundTripMs(board.port());
-            const double ping = eventLoopPingMs(application, connection);
-            const CycleRead read = cycleRead(application, connection, model, &log);
-            const CycleRead unlogged = cycleRead(application, connection, model, nullptr);
+            const double ping = eventLoopPingMs(application, session);
+            const CycleRead read = cycleRead(application, session, form, model, &log);
+            const CycleRead unlogged = cycleRead(application, session, form, model, nullptr);
             std::printf("round trip %.3f ms; fast read of %d blocks %.2f ms = %.2f x %d round "
                         "trips (aim <= 1.5, < 50 ms), %d requests, %s; event-loop ping loop "
                         "%.2f ms = %.2f x; the read without its log file %.2f ms = %.2f x\n",
@@ -244,7 +236,8 @@ int main(int argc, char** argv) {
                         read.complete ? "complete" : "blocks given up", ping,
                         ping / (kBlocks * rtt), unlogged.ms, unlogged.ms / (kBlocks * rtt));
         }
-        connection.disconnectLink();
+        session.stopTicks();
+        session.disconnect();
         for (int run = 0; run < 3; ++run) {
             const auto [ms, code] = timeReadCommand(dir, board.port(), true);
             std::printf("the whole \"read --fast\" command, start to exit: %.1f ms, exit %d\n", ms,

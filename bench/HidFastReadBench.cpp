@@ -5,16 +5,16 @@
 //   hid_fast_read_bench
 //
 // The board is polled every 1 ms: a request goes out in one frame and its answer comes back in
-// the next, so every answer becomes readable 2 ms after its request was written. Each read
-// goes the way the window's does: the reading thread hands the report to the GUI thread, the
-// cycle decodes it into the form, logs its lines to a log file and sends the next request.
+// the next, so every answer becomes readable 2 ms after its request was written. Each read goes
+// the way the window's does, through the exchange session: its USB boards and connection with the
+// link to the board, the reading thread handing each report to the GUI thread, the cycle
+// decoding it into the form and logging its lines to a log file, the next request sent.
 //
 // Aim: a fast read of 100 blocks takes at most 1.2 x 100 x 2 ms (240 ms).
-#include "exchange/Cycle.h"
+#include "device/ExchangeSession.h"
 #include "format/FormState.h"
 #include "format/FormatParser.h"
 #include "hid/THidDevice.h"
-#include "hid/THidDevices.h"
 #include "hid/simulated/SimulatedHidBackend.h"
 #include "params/LogFile.h"
 
@@ -42,6 +42,43 @@ std::string formatText() {
     return text.str();
 }
 
+// One simulated board answering kAnswerDelayMs after each request.
+vk::HidPlatform benchPlatform() {
+    auto backend = std::make_unique<vk::SimulatedHidBackend>();
+    vk::VirtualBoard board;
+    board.path = "sim/bench";
+    board.vendorId = 0x04D8;
+    board.productId = 0x0042;
+    board.product = "Controller";
+    board.serial = "1";
+    board.answerDelayMs = kAnswerDelayMs;
+    backend->setBoards({board});
+    vk::HidPlatform platform;
+    platform.backend = std::move(backend);
+    platform.simulated = true;
+    return platform;
+}
+
+// The session's link to the board, up; false when it did not come up.
+bool connectBoard(QCoreApplication& application, vk::ExchangeSession& session) {
+    const vk::DeviceList list = session.scanDevices(0, 0);
+    if (list.usbEntries().empty())
+        return false;
+    bool up = false;
+    const QMetaObject::Connection upped =
+        QObject::connect(&session, &vk::ExchangeSession::linkUp, [&] {
+            up = true;
+            application.quit();
+        });
+    const QMetaObject::Connection lost =
+        QObject::connect(&session, &vk::ExchangeSession::linkLost, [&] { application.quit(); });
+    if (session.connectUsb(list.usbEntries().front()) == vk::ExchangeSession::Connect::Connected)
+        application.exec();
+    QObject::disconnect(upped);
+    QObject::disconnect(lost);
+    return up;
+}
+
 // 100 requests and their answers straight through the device, in milliseconds.
 double plainLoopMs(QCoreApplication& application, vk::THidDevice& device) {
     int answers = 0;
@@ -64,45 +101,28 @@ double plainLoopMs(QCoreApplication& application, vk::THidDevice& device) {
     return static_cast<double>(clock.nsecsElapsed()) / 1e6;
 }
 
-// One read of the 100 blocks by the cycle, in milliseconds; -1 when a block was given up.
-double cycleReadMs(QCoreApplication& application, vk::THidDevice& device,
-                   const vk::FormModel& model, const vk::LogFile& log, bool fast) {
-    vk::FormState form;
+// One read of the 100 blocks by the session into `form` (its form, loaded anew), in
+// milliseconds; -1 when a block was given up.
+double cycleReadMs(QCoreApplication& application, vk::ExchangeSession& session, vk::FormState& form,
+                   const vk::FormModel& model, bool fast) {
     form.load(model);
     form.ShowForm();
-    QTimer ticks;
-    ticks.setTimerType(Qt::PreciseTimer);
-    ticks.setInterval(model.settings.timerInterval);
-    vk::CycleHooks hooks;
-    hooks.send_data = [&](const vk::THidData& data) {
-        device.SENDDATA(0, data);
-        if (fast)
-            ticks.start(); // the request has one whole interval for its answer
-    };
-    hooks.LOG = [&](const std::string& line) { log.LOG(line); };
-    vk::ExchangeCycle cycle(form, hooks);
-    cycle.setFast(fast);
-    const QMetaObject::Connection answered = QObject::connect(
-        &device, &vk::THidDevice::OnHidData, [&](uint8_t, const vk::THidData& data) {
-            cycle.HandleData(data);
-            if (!cycle.running())
-                application.quit();
-        });
-    QObject::connect(&ticks, &QTimer::timeout, [&] {
-        cycle.tick();
-        if (!cycle.running())
-            application.quit();
-    });
+    session.setFast(fast);
+    bool complete = false;
+    const QMetaObject::Connection ended = QObject::connect(&session, &vk::ExchangeSession::finished,
+                                                           [&](const vk::ExchangeResult& read) {
+                                                               complete = read.complete();
+                                                               application.quit();
+                                                           });
     QElapsedTimer clock;
     clock.start();
-    cycle.B_readClick();
-    ticks.start();
-    if (fast)
-        cycle.tick(); // the first request goes out at once
-    application.exec();
+    session.startTicks(); // a tick-driven read sends its first request one interval from now
+    session.read();       // the answer-driven one at once
+    if (session.running())
+        application.exec();
     const double ms = static_cast<double>(clock.nsecsElapsed()) / 1e6;
-    QObject::disconnect(answered);
-    return cycle.givenUpBlocks().empty() ? ms : -1;
+    QObject::disconnect(ended);
+    return complete ? ms : -1;
 }
 
 } // namespace
@@ -114,33 +134,30 @@ int main(int argc, char** argv) {
     std::filesystem::create_directories(dir);
     const vk::LogFile log(dir.string() + "/");
 
-    vk::SimulatedHidBackend backend;
-    vk::VirtualBoard board;
-    board.path = "sim/bench";
-    board.vendorId = 0x04D8;
-    board.productId = 0x0042;
-    board.product = "Controller";
-    board.serial = "1";
-    board.answerDelayMs = kAnswerDelayMs;
-    backend.setBoards({board});
-    vk::THidDevices devices(backend);
-    vk::THidDevice device;
-    device.SETHIDDEVICES(&devices);
-    devices.CHECKHIDDEVICES();
-    device.CONNECT(1);
-
     const vk::FormModel model = vk::parseFormat(formatText(), {});
+    vk::FormState form;
+    vk::ExchangeSessionSettings settings;
+    settings.tickIntervalMs = model.settings.timerInterval;
+    settings.hidPlatform = benchPlatform;
+    vk::ExchangeSession session(form, nullptr, settings);
+    session.setLogWriter([&log](const std::string& line) { log.LOG(line); });
+    if (!connectBoard(application, session)) {
+        std::printf("the simulated board did not come up\n");
+        return 1;
+    }
+
     const double ideal = kBlocks * 2.0;
     for (int run = 0; run < kRuns; ++run) {
-        const double plain = plainLoopMs(application, device);
-        const double fast = cycleReadMs(application, device, model, log, true);
+        const double plain = plainLoopMs(application, session.usbBoards().device());
+        const double fast = cycleReadMs(application, session, form, model, true);
         std::printf("plain loop of %d requests %.1f ms; fast read of %d blocks %.1f ms = %.2f x "
                     "%d x 2 ms (aim <= 1.2), %.2f x the plain loop\n",
                     kBlocks, plain, kBlocks, fast, fast / ideal, kBlocks, fast / plain);
     }
-    const double ticked = cycleReadMs(application, device, model, log, false);
+    const double ticked = cycleReadMs(application, session, form, model, false);
     std::printf("the same read tick-driven at 100 ms: %.0f ms\n", ticked);
-    device.DISCONNECT();
+    session.stopTicks();
+    session.disconnect();
     std::filesystem::remove_all(dir);
     return 0;
 }

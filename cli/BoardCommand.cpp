@@ -3,6 +3,7 @@
 #include "cli/ArgumentReader.h"
 #include "cli/BoardOptions.h"
 #include "cli/CommandApplication.h"
+#include "cli/CommandUsage.h"
 
 #include "base/IoError.h"
 #include "exchange/Messages.h"
@@ -23,45 +24,6 @@
 
 namespace vk {
 namespace {
-
-const char* const kUsage =
-    "usage: velmarko board [--listen HOST:PORT] [--format FILE] [--verbose] [failure modes]\n"
-    "\n"
-    "Runs a simulated board on TCP until it gets SIGINT or SIGTERM. The board holds blocks\n"
-    "0 to 127 of six value bytes each: zeros, or the defaults that FILE gives its items.\n"
-    "It answers every request frame as the board does; a write request stores the block.\n"
-    "\n"
-    "  --listen HOST:PORT   address to listen on (default 127.0.0.1:10001; [::1]:PORT for\n"
-    "                       IPv6; port 0 to 65535, 0: any free port). The address it listens\n"
-    "                       on is printed as \"listening on HOST:PORT\".\n"
-    "  --format FILE        format description file whose item defaults fill the blocks\n"
-    "  --verbose            one line per connection, request and answer on stdout\n"
-    "\n"
-    "Failure modes (any combination):\n"
-    "  --silent-blocks LIST the blocks of LIST (numbers 0 to 127 separated by commas) ignore\n"
-    "                       every request: no answer, nothing stored\n"
-    "  --drop RATE          each answer is lost with probability RATE (0 to 1); the request\n"
-    "                       is still carried out\n"
-    "  --seed N             seed of the losses of --drop (0 to 2147483647, default 1): same\n"
-    "                       seed, same losses\n"
-    "  --delay MS           each answer is sent MS (0 to 2147483647) milliseconds late (the\n"
-    "                       tool waits one tick of its timer, 100 ms by default)\n"
-    "  --wrong-block        byte 7 of each answer names the next block byte\n"
-    "  --wrong-marker       byte 0 of each answer is F1 instead of F0\n"
-    "  --block-55           byte 7 of each answer is 55, the value the tool drops\n"
-    "  --no-read-flag       byte 7 of each answer to a read names the block without the read\n"
-    "                       flag, as a write confirmation does: the answer gives no values\n"
-    "  --split              each answer frame is written in two parts\n"
-    "  --no-store           writes are confirmed as usual but not stored: the board keeps\n"
-    "                       what it held\n"
-    "  --close-after N      the connection is closed after the answer to the N-th request\n"
-    "                       (1 to 2147483647, counting every request since the start)\n"
-    "\n"
-    "Numbers are checked against the ranges above; a value that begins with \"-\" is given as\n"
-    "--name=VALUE.\n"
-    "\n"
-    "Exit status: 0 after SIGINT or SIGTERM, 1 when it cannot listen, 2 for a usage error or\n"
-    "a format file that cannot be read.\n";
 
 // SIGINT and SIGTERM end the event loop: the handler only writes a byte into a socket pair,
 // which the loop watches (the one thing a signal handler may safely do).
@@ -116,17 +78,11 @@ private:
 } // namespace
 
 int runBoardCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
-    std::optional<BoardOptions> options;
-    try {
-        options = parseBoardOptions(args);
-    } catch (const UsageError& e) {
-        err << "velmarko board: " << e.text() << "\n" << kUsage;
-        return 2;
-    }
-    if (!options) {
-        out << kUsage;
-        return 0;
-    }
+    int status = 0;
+    const std::optional<BoardOptions> options = readCommandOptions(
+        CommandName::Board, [&] { return parseBoardOptions(args); }, out, err, status);
+    if (!options)
+        return status;
 
     const std::unique_ptr<QCoreApplication> application = applicationForTheRun();
     BoardServer server(options->settings);

@@ -1,6 +1,7 @@
 #include "cli/CheckCommand.h"
 
 #include "base/IoError.h"
+#include "cli/CommandUsage.h"
 #include "cli/JsonWriter.h"
 #include "format/FormatParser.h"
 
@@ -77,12 +78,12 @@ int runCheckCommand(const std::vector<std::string>& args, std::ostream& out, std
         } else if (file.empty() && (a.empty() || a[0] != '-' || a == "-")) {
             file = a;
         } else {
-            err << "usage: velmarko check [--json] FILE\n";
+            err << commandUsage(CommandName::Check);
             return 2;
         }
     }
     if (file.empty()) {
-        err << "usage: velmarko check [--json] FILE\n";
+        err << commandUsage(CommandName::Check);
         return 2;
     }
     FormModel model;

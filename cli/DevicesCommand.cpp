@@ -2,13 +2,14 @@
 
 #include "cli/ArgumentReader.h"
 #include "cli/CommandApplication.h"
+#include "cli/CommandUsage.h"
 #include "cli/JsonWriter.h"
 
 #include "base/IoError.h"
 #include "device/DeviceList.h"
+#include "device/ExchangeSession.h"
 #include "device/UsbBoards.h"
 #include "format/FormatParser.h"
-#include "hid/HidPlatform.h"
 
 #include <QCoreApplication>
 
@@ -19,26 +20,6 @@ namespace vk {
 namespace {
 
 const char* const kPrefix = "velmarko devices: ";
-
-const char* const kUsage =
-    "usage: velmarko devices [--format FILE] [--json]\n"
-    "\n"
-    "Lists the entries of the window's device list, one per line: each USB board found, as\n"
-    "\"PRODUCT SERIAL VID XXXX PID YYYY\", then \"Tcp connection\". The line number of a board\n"
-    "is the N of \"velmarko read --usb N\" (and of write and verify with the same FILE).\n"
-    "\n"
-    "  --format FILE     list only the boards whose ids FILE's \"!V\" and \"!P\" lines name,\n"
-    "                    as the window does with FILE loaded (without it: every HID device)\n"
-    "  --json            one JSON array of the entries in list order:\n"
-    "                    {\"number\", \"text\", \"tcp\": false, \"vendor_id\", \"product_id\",\n"
-    "                    \"product\", \"serial\", \"path\"} for a USB board (ids as numbers),\n"
-    "                    {\"number\", \"text\", \"tcp\": true} for the last entry\n"
-    "\n"
-    "VELMARKO_HID_SIM=FILE lists the virtual boards of FILE instead of the machine's devices.\n"
-    "When no USB board is found, a hint goes to stderr.\n"
-    "\n"
-    "Exit status: 0 the list was printed (also when it holds no USB board), 2 usage error, or a\n"
-    "file that cannot be read.\n";
 
 struct DevicesOptions {
     std::string formatFile; // empty: no filter
@@ -103,17 +84,11 @@ int runDevicesCommand(const std::vector<std::string>& args, std::ostream& out, s
 
 int runDevicesCommand(const std::vector<std::string>& args, const EnvironmentLookup& env,
                       std::ostream& out, std::ostream& err) {
-    std::optional<DevicesOptions> options;
-    try {
-        options = parseDevicesOptions(args);
-    } catch (const UsageError& e) {
-        err << kPrefix << e.text() << "\n" << kUsage;
-        return 2;
-    }
-    if (!options) {
-        out << kUsage;
-        return 0;
-    }
+    int status = 0;
+    const std::optional<DevicesOptions> options = readCommandOptions(
+        CommandName::Devices, [&] { return parseDevicesOptions(args); }, out, err, status);
+    if (!options)
+        return status;
     // The ids of FILE's "!V" and "!P" lines filter the list, as in the window right after
     // loading FILE; without FILE both are 0, which lets every device in.
     FormatSettings settings;
@@ -130,8 +105,13 @@ int runDevicesCommand(const std::vector<std::string>& args, const EnvironmentLoo
     }
 
     const std::unique_ptr<QCoreApplication> application = applicationForTheRun();
-    // Nothing is written to a device here, so no "USB Error" box can come.
-    UsbBoards usb(makeHidPlatform(env(kHidSimulationVariable)), nullptr);
+    // The list as the session that connects to a board scans it. Nothing is written to a
+    // device here, so no "USB Error" box can come.
+    FormState form;
+    ExchangeSessionSettings sessionSettings;
+    sessionSettings.hidPlatform = hidPlatformSelectedBy(env);
+    ExchangeSession session(form, nullptr, std::move(sessionSettings));
+    const UsbBoards& usb = session.usbBoards();
     if (!usb.platformError().empty()) {
         err << kPrefix << usb.platformError() << "\n";
         // The user's file of virtual boards that cannot be used is a file error; a machine
@@ -139,7 +119,7 @@ int runDevicesCommand(const std::vector<std::string>& args, const EnvironmentLoo
         if (usb.simulated())
             return 2;
     }
-    const DeviceList list = usb.scan(settings.VELMARKODEV, settings.VELMARKOPROD);
+    const DeviceList list = session.scanDevices(settings.VELMARKODEV, settings.VELMARKOPROD);
     if (options->json) {
         writeJson(list, out);
     } else {

@@ -3,6 +3,7 @@
 #include "base/IoError.h"
 #include "base/TextFile.h"
 #include "cli/ArgumentReader.h"
+#include "cli/CommandUsage.h"
 #include "cli/DifferenceReport.h"
 #include "files/SnapshotCompare.h"
 #include "format/FormatParser.h"
@@ -14,24 +15,6 @@ namespace vk {
 namespace {
 
 constexpr int kExitUsage = 2;
-
-const char* const kUsage =
-    "usage: velmarko diff --format FILE [--json] A.fmc B.fmc\n"
-    "\n"
-    "Compares two snapshot files field by field through the form that FILE describes: each\n"
-    "file is loaded into the form as the window's File > Load does, and its selectors decide\n"
-    "which groups, and so which fields, count. Lines that name no field of the form are\n"
-    "skipped. Each field that differs is printed as block, position, bit, label and the two\n"
-    "values; a field one file's form does not show, or that no line of the file names, shows\n"
-    "\"(not shown)\". Lists of group choices only decide which groups show.\n"
-    "\n"
-    "  --format FILE     format description file\n"
-    "  --json            one JSON object: {\"equal\": BOOL, \"differences\": [{\"block\",\n"
-    "                    \"pos\", \"bit\", \"label\", \"a\", \"b\"}, ...]}, null for \"(not "
-    "shown)\"\n"
-    "\n"
-    "Exit status: 0 every compared field is equal, 1 some field differs, 2 usage error or a\n"
-    "file that cannot be read or loaded.\n";
 
 struct DiffOptions {
     std::string formatFile;
@@ -67,18 +50,12 @@ std::optional<DiffOptions> parseDiffOptions(const std::vector<std::string>& args
 } // namespace
 
 int runDiffCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
-    const std::string prefix = "velmarko diff: ";
-    std::optional<DiffOptions> options;
-    try {
-        options = parseDiffOptions(args);
-    } catch (const UsageError& e) {
-        err << prefix << e.text() << "\n" << kUsage;
-        return kExitUsage;
-    }
-    if (!options) {
-        out << kUsage;
-        return kExitEqual;
-    }
+    const std::string prefix = commandPrefix(CommandName::Diff);
+    int status = kExitEqual;
+    const std::optional<DiffOptions> options = readCommandOptions(
+        CommandName::Diff, [&] { return parseDiffOptions(args); }, out, err, status);
+    if (!options)
+        return status;
     FormModel model;
     std::vector<SnapshotForm> sides;
     try {

@@ -1,7 +1,6 @@
 #include "cli/PartialWritePlan.h"
 
-#include "cli/WriteChecks.h"
-#include "exchange/WriteValueCheck.h"
+#include "exchange/WriteChecks.h"
 #include "format/ItemModel.h"
 
 #include <algorithm>
@@ -62,20 +61,6 @@ PartialWritePlan makePartialWritePlan(const FormState& form, const SnapshotLoadR
                                 " could not be read from the board, so a partial write cannot "
                                 "keep its other bytes");
     return plan;
-}
-
-std::vector<std::string> partialWriteValueProblems(const FormState& form,
-                                                   const PartialWrite& write) {
-    std::vector<std::string> problems;
-    for (size_t i = 0; i < form.items().size(); ++i) {
-        if (!write.isNamed(i) || !isWrittenItem(form, i))
-            continue;
-        const std::string& text = form.value(i).text;
-        const std::string problem = writeValueProblem(form.items()[i], text);
-        if (!problem.empty())
-            problems.push_back(describeItem(form.items()[i]) + " " + text + " " + problem);
-    }
-    return problems;
 }
 
 } // namespace vk

@@ -41,8 +41,4 @@ std::vector<bool> takeUnnamedBoardValues(FormState& form, const SnapshotLoadResu
 PartialWritePlan makePartialWritePlan(const FormState& form, const SnapshotLoadResult& loaded,
                                       const std::map<int32_t, THidData>& boardBytes);
 
-// writeValueProblems for the named items only: the others go back as the board sent them.
-std::vector<std::string> partialWriteValueProblems(const FormState& form,
-                                                   const PartialWrite& write);
-
 } // namespace vk

@@ -1,12 +1,11 @@
 #include "cli/PathsCommand.h"
 
+#include "cli/CommandUsage.h"
 #include "cli/JsonWriter.h"
 #include "params/ConfigPathResolver.h"
 
 namespace vk {
 namespace {
-
-const char* const kUsage = "usage: velmarko paths [-d DIR] [-i PATH]\n";
 
 bool isFolderSwitch(const std::string& arg) {
     return arg.size() >= 2 && arg[0] == '-' &&
@@ -26,11 +25,12 @@ int runPathsCommand(const std::vector<std::string>& args, const EnvironmentLooku
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
         if (arg == "-h" || arg == "--help") {
-            out << kUsage;
+            out << commandUsage(CommandName::Paths);
             return 0;
         }
         if (!isFolderSwitch(arg)) {
-            err << "velmarko paths: unknown argument \"" << arg << "\"\n" << kUsage;
+            err << "velmarko paths: unknown argument \"" << arg << "\"\n"
+                << commandUsage(CommandName::Paths);
             return 2;
         }
         if (arg.size() > 2) {
@@ -40,7 +40,8 @@ int runPathsCommand(const std::vector<std::string>& args, const EnvironmentLooku
         // "-d DIR": a switch that needs a value and gets none (or gets the next switch) is a
         // usage error, not an empty folder.
         if (i + 1 >= args.size() || (args[i + 1].size() > 1 && args[i + 1][0] == '-')) {
-            err << "velmarko paths: " << arg << " needs a value\n" << kUsage;
+            err << "velmarko paths: " << arg << " needs a value\n"
+                << commandUsage(CommandName::Paths);
             return 2;
         }
         commandLine.push_back(arg + args[++i]);

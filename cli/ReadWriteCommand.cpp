@@ -1,31 +1,25 @@
 #include "cli/ReadWriteCommand.h"
 
-#include "cli/ArgumentReader.h"
 #include "cli/CommandApplication.h"
+#include "cli/CommandUsage.h"
 #include "cli/DevicesCommand.h"
 #include "cli/DiffCommand.h"
 #include "cli/DifferenceReport.h"
 #include "cli/ExchangeFiles.h"
 #include "cli/ExchangeOptions.h"
 #include "cli/PartialWritePlan.h"
-#include "cli/UnfinishedRead.h"
-#include "cli/WriteChecks.h"
 
 #include "base/IoError.h"
 #include "base/TextFile.h"
-#include "device/ConnectionManager.h"
-#include "device/DeviceList.h"
-#include "device/UsbBoards.h"
-#include "exchange/Cycle.h"
+#include "device/ExchangeSession.h"
 #include "exchange/LogLines.h"
 #include "exchange/ReadValueCheck.h"
+#include "exchange/UnfinishedRead.h"
+#include "exchange/WriteChecks.h"
 #include "files/Snapshot.h"
 #include "files/SnapshotCompare.h"
 #include "format/BlockRequestCheck.h"
 #include "format/FormatParser.h"
-#include "hid/HidPlatform.h"
-#include "hid/THidDevice.h"
-#include "net/TcpTransport.h"
 #include "params/ConfigPathResolver.h"
 #include "params/LogFile.h"
 
@@ -39,7 +33,6 @@
 #include <cstdio>
 #include <cstring>
 #include <iostream>
-#include <map>
 #include <memory>
 #include <optional>
 #include <unistd.h>
@@ -52,116 +45,19 @@ constexpr int kConnectTimeoutMs = 10000;
 // What the default --timeout adds to the connection and the cycles' worst case.
 constexpr double kTimeoutMarginSeconds = 10.0;
 
-enum class Direction { Read, Write, Verify };
+CommandName commandName(ExchangeCommand command) {
+    switch (command) {
+    case ExchangeCommand::Read:
+        return CommandName::Read;
+    case ExchangeCommand::Write:
+        return CommandName::Write;
+    case ExchangeCommand::Verify:
+        return CommandName::Verify;
+    }
+    return CommandName::Read;
+}
 
-const char* const kReadUsage =
-    "usage: velmarko read [-d DIR] --format FILE (--tcp HOST:PORT | --usb N) [--out SNAPSHOT]\n"
-    "                     [--strict]\n"
-    "\n"
-    "Reads every block of the form that FILE describes from the board, as the\n"
-    "window's Read does, and writes the values of the shown items as a snapshot to SNAPSHOT\n"
-    "or to stdout (without --out, or with \"--out -\" or \"--out /dev/stdout\"). The snapshot\n"
-    "is written only when every block answered with values and every shown field has one\n"
-    "(blocks whose group a selector showed during the read are read once more); SNAPSHOT is\n"
-    "replaced only by a complete file (the old one stays on every failure). A SNAPSHOT that\n"
-    "is not a regular file (a device, a FIFO, a socket), is read-only, or is the format file\n"
-    "or the log file is refused before the board is read (exit 2). A value the board sent\n"
-    "outside its item's range, or naming no entry of its list, is named on stderr.\n"
-    "\n"
-    "  --strict          such a value fails the read (exit 4, no snapshot written)\n";
-
-const char* const kWriteUsage =
-    "usage: velmarko write [-d DIR] --format FILE (--tcp HOST:PORT | --usb N) --in SNAPSHOT\n"
-    "                      [--partial] [--force] [--verify [--json]]\n"
-    "\n"
-    "Loads SNAPSHOT into the form that FILE describes, as the window's File > Load does, and\n"
-    "writes every block of the shown form to the board, as the window's Write\n"
-    "does. Every value sent comes from a line of SNAPSHOT: a shown item that no line names,\n"
-    "or a line that names no shown item, is a usage error, and nothing is sent.\n"
-    "\n"
-    "  --partial         read the board first, then write what SNAPSHOT names on top of the\n"
-    "                    bytes the board holds: every other byte and bit of a block (items\n"
-    "                    of hidden groups, unused bytes) goes back as the board sent it.\n"
-    "                    Blocks of groups that SNAPSHOT shows and the board did not are read\n"
-    "                    before the write, and their items that SNAPSHOT does not name keep\n"
-    "                    the board's values; when one of them does not answer, nothing is\n"
-    "                    sent (exit 3)\n"
-    "  --force           send values outside their item's range or bytes as they are,\n"
-    "                    and of two lines for one field the later (otherwise they are\n"
-    "                    refused and nothing is sent)\n"
-    "  --verify          after the write, read the written blocks back and compare them with\n"
-    "                    the values written, field by field: each field the board did not\n"
-    "                    keep is printed as block, position, bit, label, the written value\n"
-    "                    and the board's (exit 1); with --partial, also each byte (1 to 6)\n"
-    "                    of a block that differs from the bytes meant, on stderr\n"
-    "  --json            with --verify: the differences as one JSON object, as verify prints\n"
-    "                    it, with the keys \"written\" and \"board\"\n";
-
-const char* const kVerifyUsage =
-    "usage: velmarko verify [-d DIR] --format FILE (--tcp HOST:PORT | --usb N) --in SNAPSHOT\n"
-    "                       [--json] [--strict]\n"
-    "\n"
-    "Reads every block of the form that FILE describes from the board, as the\n"
-    "window's Read does, and compares the board's values with SNAPSHOT field by field through\n"
-    "the form: SNAPSHOT is loaded as the window's File > Load does, and the selectors decide\n"
-    "which groups, and so which fields, count. Each field that differs is printed to stdout\n"
-    "as block, position, bit, label, the file's value and the board's, e.g.\n"
-    "  $05, 1, 0,\"Max speed\": file 1200, board 1100\n"
-    "A field that one side does not show (its group is hidden there) or that no line of\n"
-    "SNAPSHOT names reads \"(not shown)\". Lists of group choices, which the board does not\n"
-    "hold, take SNAPSHOT's choice and only decide which groups show.\n"
-    "\n"
-    "  --json            one JSON object: {\"equal\": BOOL, \"differences\": [{\"block\",\n"
-    "                    \"pos\", \"bit\", \"label\", \"file\", \"board\"}, ...]}, null for\n"
-    "                    \"(not shown)\"\n"
-    "  --strict          a value the board sent outside its item's range, or naming no entry\n"
-    "                    of its list (each is named on stderr), fails the command (exit 4)\n"
-    "\n"
-    "Exit status of verify (the statuses below are those of read and write): 0 every compared\n"
-    "field is equal, 1 some field differs, 2 usage or file error, 3 a block was given up or\n"
-    "answered without values, or the connection failed, or --timeout passed, 4 (--strict) a\n"
-    "value outside its range.\n";
-
-const char* const kCommonUsage =
-    "\n"
-    "  -d DIR            documents folder, which holds the log file \"velmarkoset.log\"\n"
-    "                    (default: the documents folder the window uses)\n"
-    "  --format FILE     format description file\n"
-    "  --tcp HOST:PORT   the board or its network bridge, e.g. 127.0.0.1:10001 or\n"
-    "                    [::1]:10001; the port is a number from 1 to 65535\n"
-    "  --usb N           the USB board at line N of \"velmarko devices --format FILE\" (1 for\n"
-    "                    the first); VELMARKO_HID_SIM=FILE offers the virtual boards of FILE.\n"
-    "                    A bootloader or another vendor's device is refused (exit 3)\n"
-    "  --fast            the answer-driven cycle: the next request goes out as soon as the\n"
-    "                    answer is in, not on the next tick; retries, give-ups, marks and\n"
-    "                    log lines as without it\n"
-    "  --timeout SECONDS the command stops when it has not ended after SECONDS (1 to\n"
-    "                    2147483), exit 3, naming what was done and what not; default: the\n"
-    "                    cycle's worst case (every block asked REC_REPEAT + 2 times at the\n"
-    "                    interval of \"!T\") for each read and write it runs, plus 20 s\n"
-    "\n"
-    "A value that begins with \"-\" is given as --name=VALUE. The cycle runs at the interval\n"
-    "of FILE's \"!T\" line (100 ms by default). Progress goes to stderr when it is a terminal.\n"
-    "\n"
-    "Exit status:\n"
-    "  0  every block answered (read) or confirmed (write)\n"
-    "  1  (write --verify) a field read back differs from the value written\n"
-    "  2  usage error; a file, or stdout, that cannot be read or written; (write) a value\n"
-    "     that no line of SNAPSHOT gives, a line that names no shown item, or two lines\n"
-    "     that give one field different values: nothing sent\n"
-    "  3  a block was given up (each is named on stderr) or answered without values (read),\n"
-    "     or a shown field got no value (read), or the connection could not be made\n"
-    "     within 10 s or was lost, or --timeout passed (the cycle stops there), or\n"
-    "     --usb N names no board, a bootloader or a foreign device; a write\n"
-    "     that stopped lists the blocks the board confirmed, those sent without\n"
-    "     confirmation and those never sent\n"
-    "  4  (write) \"Not all fields are filled\", or a value outside its range or its bytes:\n"
-    "     nothing sent; (read --strict) a value the board sent outside its range or naming\n"
-    "     no list entry: no snapshot written\n"
-    "The exit status describes the board, not the log: when a line cannot be written to the\n"
-    "log, stderr says so once and the status stays as the board's answers make it.\n";
-
-// The boxes of the form and the cycle, as lines on stderr.
+// The boxes of the form, the cycle and the board check, as lines on stderr.
 class StreamMessages : public MessageSink {
 public:
     StreamMessages(std::ostream& err, std::string prefix)
@@ -175,538 +71,605 @@ private:
     std::string m_prefix;
 };
 
-int runExchange(Direction direction, const std::vector<std::string>& args,
-                const EnvironmentLookup& env, std::ostream& out, std::ostream& err) {
-    // Verify runs a read; what differs is what it does with the values.
-    const bool reading = direction != Direction::Write;
-    const bool verifying = direction == Direction::Verify;
-    const std::string prefix = verifying ? "velmarko verify: "
-                               : reading ? "velmarko read: "
-                                         : "velmarko write: ";
-    const std::string usage = std::string(verifying ? kVerifyUsage
-                                          : reading ? kReadUsage
-                                                    : kWriteUsage) +
-                              kCommonUsage;
-    std::optional<ExchangeOptions> options;
-    try {
-        options = parseExchangeOptions(verifying ? ExchangeCommand::Verify
-                                       : reading ? ExchangeCommand::Read
-                                                 : ExchangeCommand::Write,
-                                       args);
-    } catch (const UsageError& e) {
-        err << prefix << e.text() << "\n" << usage;
-        return kExitUsage;
-    }
-    if (!options) {
-        out << usage;
-        return kExitDone;
-    }
-    const bool partial = options->partial;
+// ---------------------------------------------------------------------------------------------
+// Preparing the form: the files checked, the form built from FILE and shown as the window shows
+// it after loading the file, SNAPSHOT loaded. Nothing is sent yet.
 
+struct PreparedForm {
+    PreparedForm(ExchangeCommand command, ExchangeOptions options, std::ostream& err)
+        : command(command), options(std::move(options)),
+          prefix(commandPrefix(commandName(command))), messages(err, prefix), form(&messages) {}
+
+    // Verify runs a read; what differs is what it does with the values.
+    bool reading() const { return command != ExchangeCommand::Write; }
+
+    const ExchangeCommand command;
+    const ExchangeOptions options;
+    const std::string prefix;
+    StreamMessages messages;
+    FormState form;
+    LogFile logFile{""};
+    std::string snapshotText;             // write, verify: SNAPSHOT's text
+    SnapshotLoadResult loaded;            // write: the last load of SNAPSHOT into a form
+    std::optional<SnapshotForm> fileSide; // verify: the file's values through the form
+};
+
+// The values without a source and the lines that reach no shown item, then the lines that give
+// one field two values, said on stderr; true when there are none.
+bool saySourceProblems(const PreparedForm& p, const std::vector<std::string>& problems,
+                       const std::vector<std::string>& conflicts, std::ostream& err) {
+    for (const std::string& problem : problems)
+        err << p.prefix << p.options.snapshot << ": " << problem << "\n";
+    for (const std::string& conflict : conflicts)
+        err << p.prefix << p.options.snapshot << ": " << conflict << "\n";
+    if (!problems.empty() || !conflicts.empty())
+        err << p.prefix << "nothing was sent"
+            << (problems.empty() ? " (--force writes the later line's value)" : "") << "\n";
+    return problems.empty() && conflicts.empty();
+}
+
+// SNAPSHOT's last load checked against `target` as a write checks it: every value sent from a
+// line (or, with `fromBoard`, from the board), every line on a shown item.
+bool sourcesComplete(const PreparedForm& p, const FormState& target,
+                     const std::vector<bool>* fromBoard, std::ostream& err) {
+    return saySourceProblems(
+        p, snapshotSourceProblems(target, p.loaded, fromBoard),
+        p.options.force ? std::vector<std::string>{} : snapshotConflicts(target, p.loaded), err);
+}
+
+// Reads SNAPSHOT; false, said on stderr, when it cannot be read.
+bool readSnapshotText(PreparedForm& p, std::ostream& err) {
+    try {
+        p.snapshotText = readTextFile(p.options.snapshot);
+        return true;
+    } catch (const IoError& e) {
+        err << p.prefix << e.what() << "\n";
+        return false;
+    }
+}
+
+// SNAPSHOT loaded into `target`; false, with the line that stopped it, when it does not load.
+bool loadSnapshotInto(PreparedForm& p, FormState& target, std::ostream& err) {
+    p.loaded = loadSnapshot(target, p.snapshotText);
+    if (!p.loaded.ok())
+        err << p.prefix << p.options.snapshot << ": " << p.loaded.error << "\n";
+    return p.loaded.ok();
+}
+
+// The exit status when the command ends before the board is asked for anything.
+std::optional<int> prepareForm(PreparedForm& p, const EnvironmentLookup& env, std::ostream& err) {
     // The documents folder as the window resolves it from its "-d" switch.
     std::vector<std::string> commandLine{"velmarko"};
-    if (options->documents)
-        commandLine.push_back("-d" + *options->documents);
-    const LogFile logFile(GET_CONF(commandLine, env).DOCPATH);
+    if (p.options.documents)
+        commandLine.push_back("-d" + *p.options.documents);
+    p.logFile = LogFile(GET_CONF(commandLine, env).DOCPATH);
     // A file the command would replace, or write to, that it must not: nothing is read or sent.
     const std::vector<std::string> fileProblems =
-        exchangeFileProblems(verifying ? ExchangeCommand::Verify
-                             : reading ? ExchangeCommand::Read
-                                       : ExchangeCommand::Write,
-                             *options, logFile.path());
+        exchangeFileProblems(p.command, p.options, p.logFile.path());
     for (const std::string& problem : fileProblems)
-        err << prefix << problem << "\n";
+        err << p.prefix << problem << "\n";
     if (!fileProblems.empty())
         return kExitUsage;
-    std::optional<std::string> logError; // the first log line that could not be written
-    const auto done = [&](int status) {
-        if (logError)
-            err << prefix << "no line could be written to the log: " << *logError
-                << " (the exit status describes the board, not the log)\n";
-        return status;
-    };
 
-    StreamMessages messages(err, prefix);
-    FormState form(&messages);
     try {
-        form.load(loadFormatFile(options->formatFile, FormatSettings{}));
+        p.form.load(loadFormatFile(p.options.formatFile, FormatSettings{}));
     } catch (const IoError& e) {
-        err << prefix << e.what() << "\n";
+        err << p.prefix << e.what() << "\n";
         return kExitUsage;
     }
-    for (const std::string& line : formatErrorLines(form.model(), options->formatFile))
-        err << prefix << line << "\n";
-    if (const auto refusal = exchangeRefusal(form.model())) { // the errors above say why
-        err << prefix << options->formatFile << ": " << refusal->substr(0, refusal->find('\n'))
+    for (const std::string& line : formatErrorLines(p.form.model(), p.options.formatFile))
+        err << p.prefix << line << "\n";
+    if (const auto refusal = exchangeRefusal(p.form.model())) { // the errors above say why
+        err << p.prefix << p.options.formatFile << ": " << refusal->substr(0, refusal->find('\n'))
             << "\n";
         return kExitUsage;
     }
     // The window shows the form right after loading the file: this decides which group boxes,
     // and so which items and blocks, take part.
-    form.ShowForm();
+    p.form.ShowForm();
 
-    // The snapshot is checked before anything is sent: every value written must come from one
-    // of its lines (or, with --partial, from the board), and every line must reach the board.
-    std::string snapshotText;
-    SnapshotLoadResult loaded; // the last load of SNAPSHOT into a form
-    // The values of `target` that no line gives (and, with `fromBoard`, the board did not)
-    // and the lines that reach no shown item, said on stderr; true when there are none.
-    const auto sourcesComplete = [&](const FormState& target, const std::vector<bool>* fromBoard) {
-        const std::vector<std::string> problems = snapshotSourceProblems(target, loaded, fromBoard);
-        for (const std::string& problem : problems)
-            err << prefix << options->snapshot << ": " << problem << "\n";
-        // Two lines for one field: which one the user meant is not for the write to guess.
-        const std::vector<std::string> conflicts =
-            options->force ? std::vector<std::string>{} : snapshotConflicts(target, loaded);
-        for (const std::string& conflict : conflicts)
-            err << prefix << options->snapshot << ": " << conflict << "\n";
-        if (!problems.empty() || !conflicts.empty())
-            err << prefix << "nothing was sent"
-                << (problems.empty() ? " (--force writes the later line's value)" : "") << "\n";
-        return problems.empty() && conflicts.empty();
-    };
-    const auto loadSnapshotInto = [&](FormState& target, const std::vector<bool>* fromBoard) {
-        loaded = loadSnapshot(target, snapshotText);
-        if (!loaded.ok()) {
-            err << prefix << options->snapshot << ": " << loaded.error << "\n";
-            return false;
-        }
-        return sourcesComplete(target, fromBoard);
-    };
-    std::optional<SnapshotForm> fileSide; // verify: the file's values through the form
-    if (verifying) {
-        try {
-            snapshotText = readTextFile(options->snapshot);
-        } catch (const IoError& e) {
-            err << prefix << e.what() << "\n";
+    if (p.command == ExchangeCommand::Verify) {
+        if (!readSnapshotText(p, err))
             return kExitUsage;
-        }
-        fileSide = formFromSnapshot(form.model(), snapshotText);
-        if (!fileSide->load.ok()) {
-            err << prefix << options->snapshot << ": " << fileSide->load.error << "\n";
+        p.fileSide = formFromSnapshot(p.form.model(), p.snapshotText);
+        if (!p.fileSide->load.ok()) {
+            err << p.prefix << p.options.snapshot << ": " << p.fileSide->load.error << "\n";
             return kExitUsage;
         }
         // The board's form starts from the file's values, so that lists of group choices, which
         // the board does not hold, show the same groups; the read empties the rest.
-        loadSnapshot(form, snapshotText);
-    }
-    if (!reading) {
-        try {
-            snapshotText = readTextFile(options->snapshot);
-        } catch (const IoError& e) {
-            err << prefix << e.what() << "\n";
+        loadSnapshot(p.form, p.snapshotText);
+    } else if (p.command == ExchangeCommand::Write) {
+        if (!readSnapshotText(p, err))
             return kExitUsage;
-        }
-        if (partial) {
-            // The board gives what the file leaves out; the lines are checked now on a copy,
-            // and the whole once the board's values are in.
-            FormState trial = form;
-            const std::vector<bool> everything(form.items().size(), true);
-            if (!loadSnapshotInto(trial, &everything))
+        if (p.options.partial) {
+            // The board gives what the file leaves out; the lines are checked now on a copy, and
+            // the whole once the board's values are in.
+            FormState trial = p.form;
+            const std::vector<bool> everything(p.form.items().size(), true);
+            if (!loadSnapshotInto(p, trial, err) || !sourcesComplete(p, trial, &everything, err))
                 return kExitUsage;
-        } else if (!loadSnapshotInto(form, nullptr)) {
+        } else if (!loadSnapshotInto(p, p.form, err)) {
             return kExitUsage;
         }
+        // A write of the file alone is checked when it starts, before the board is connected.
     }
+    return std::nullopt;
+}
 
-    const bool showProgress = &err == &std::cerr && ::isatty(STDERR_FILENO) == 1;
-    bool progressShown = false;
-    const std::unique_ptr<QCoreApplication> application = applicationForTheRun();
-    QEventLoop loop;
-    std::optional<std::string> linkError; // the reason the command stops early
-    bool timedOut = false;                // that reason is --timeout, not the link
-    const auto stopWith = [&](const std::string& reason) {
-        if (!linkError)
-            linkError = reason;
-        loop.quit();
-    };
-    // The USB side outlives the connection, whose link uses its device component.
-    std::unique_ptr<UsbBoards> usb;
-    ConnectionManager connection;
-    bool linkUp = false;
-    std::optional<std::string> linkLost; // why an open link went
-    QTimer* ticksTimer = nullptr;        // restarted by each request of the answer-driven cycle
-    CycleHooks hooks;
-    // The cycle counts a block as sent when it hands the request over; one that a lost link
-    // kept back is taken off again for the report of an unfinished write.
-    const ExchangeCycle* cyclePtr = nullptr;
-    std::size_t sentBeforeLoss = 0;
-    std::optional<int32_t> keptBack;
-    hooks.send_data = [&](const THidData& message) {
-        // A lost link ends the command when the cycle next needs it, not before: the answers
-        // that came in before the loss are still evaluated, and a link that the board closes
-        // after its last answer leaves nothing undone.
-        if (linkLost) {
-            if (!keptBack && cyclePtr->sentBlocks().size() > sentBeforeLoss)
-                keptBack = cyclePtr->sentBlocks().back();
-            stopWith(*linkLost);
-        } else {
-            connection.send(message);
-            // A request of the answer-driven cycle has one whole interval for its answer.
-            if (options->fast && ticksTimer)
-                ticksTimer->start();
-            sentBeforeLoss = cyclePtr->sentBlocks().size();
-        }
-    };
-    hooks.LOG = [&](const std::string& line) {
+// ---------------------------------------------------------------------------------------------
+// Running on the board: one exchange session, one connection, the cycles the command needs one
+// after the other on it, and the two time limits. Then the report.
+
+class BoardRun {
+public:
+    BoardRun(PreparedForm& p, const EnvironmentLookup& env, std::ostream& out, std::ostream& err);
+
+    // The command on the board and its report; the exit status.
+    int run();
+
+private:
+    int runAndReport();
+    // Checks and starts the write; the exit status when it refuses (nothing was sent).
+    std::optional<int> startWrite(const WriteRequest& request);
+    void armTimeouts();
+    // Starts connecting; the exit status when the board is refused at once.
+    std::optional<int> connect();
+    // Runs the event loop until the cycle ends or the command stops early.
+    void wait();
+    void quit();
+    // The command stops early: a running cycle ends, and the report says why.
+    void fail(const std::string& reason);
+    // write --partial once the board's values are in; the exit status when it stops there.
+    std::optional<int> partialWrite();
+    // Nothing more goes to the board.
+    void hangUp();
+
+    // The report.
+    int report();
+    int writeReport();
+    void endProgress();
+    void sayStop();
+    // What went wrong with the last read; kExitDone when every block answered with values.
+    int readFailure();
+    // Read, verify: the values the board sent that their items cannot stand for.
+    int valueProblems();
+    // The differences of a verify, on stdout.
+    int sayDifferences(const std::vector<FieldDifference>& differences,
+                       const std::string& expectedName);
+    int writeSnapshot();
+
+    PreparedForm& m_p;
+    std::ostream& m_out;
+    std::ostream& m_err;
+    QEventLoop m_loop;
+    bool m_quit = false;
+    ExchangeSession m_session;
+    QTimer m_connectTimeout;
+    QTimer m_commandTimeout;
+    int64_t m_timeoutSeconds = 0;
+    const bool m_showProgress;
+    bool m_progressShown = false;
+    bool m_linkUp = false;
+    // How a failed link is named: "TCP error with HOST:PORT", "USB error with ENTRY".
+    std::string m_linkName;
+    std::optional<std::string> m_failure; // why the command stopped early
+    bool m_timedOut = false;              // that reason is --timeout, not the link
+    std::optional<ExchangeResult> m_result;
+    bool m_readBack = false;               // the last cycle read the written blocks back
+    std::vector<int32_t> m_readBefore;     // blocks of the read before a read of block bytes
+    std::optional<std::string> m_logError; // the first log line that could not be written
+};
+
+// The text of a link that went without a reason of its own.
+std::string lostLinkText(ConnectionState::Link kind, const std::string& reason) {
+    if (!reason.empty())
+        return reason;
+    return kind == ConnectionState::Link::Usb
+               ? "the board is gone (unplugged, or its device failed)"
+               : "the connection was closed by the board";
+}
+
+ExchangeSessionSettings sessionSettings(const PreparedForm& p, const EnvironmentLookup& env) {
+    ExchangeSessionSettings settings;
+    settings.tickIntervalMs = std::max(1, p.form.model().settings.timerInterval);
+    settings.hidPlatform = hidPlatformSelectedBy(env);
+    return settings;
+}
+
+BoardRun::BoardRun(PreparedForm& p, const EnvironmentLookup& env, std::ostream& out,
+                   std::ostream& err)
+    : m_p(p), m_out(out), m_err(err), m_session(p.form, &p.messages, sessionSettings(p, env)),
+      m_showProgress(&err == &std::cerr && ::isatty(STDERR_FILENO) == 1) {
+    m_session.setFast(p.options.fast);
+    m_session.setLogWriter([this](const std::string& line) {
         try {
-            logFile.LOG(line);
+            m_p.logFile.LOG(line);
         } catch (const IoError& e) {
-            if (!logError)
-                logError = e.what();
+            if (!m_logError)
+                m_logError = e.what();
         }
-    };
-    hooks.statusChanged = [&](const CycleStatus& status) {
-        if (!showProgress || !status.running)
-            return;
-        const std::size_t position = std::min<std::size_t>(status.position - 1, status.blockCount);
-        err << "\r" << status.message << ": " << position << " of " << status.blockCount
-            << " blocks" << std::flush;
-        progressShown = true;
-    };
-    ExchangeCycle cycle(form, hooks, &messages);
-    cycle.setFast(options->fast);
-    // Each block's bytes as the board sent them and as they were written.
-    BlockTraffic traffic;
-    cycle.setTrafficObserver([&](const BlockTrafficEvent& event) { traffic.record(event); });
-    cyclePtr = &cycle;
-    // The write command checks the form first: an incomplete form, or a value its item cannot
-    // take, sends nothing.
-    const auto startWrite = [&] {
-        sentBeforeLoss = 0;
-        if (!cycle.B_writeClick())
-            return false;
-        const PartialWrite* partialWrite = cycle.messages().partialWrite();
-        const std::vector<std::string> problems =
-            options->force ? std::vector<std::string>{}
-            : partialWrite ? partialWriteValueProblems(form, *partialWrite)
-                           : writeValueProblems(form);
-        for (const std::string& problem : problems)
-            err << prefix << problem << "\n";
-        if (!problems.empty()) {
-            err << prefix << "nothing was sent (--force sends such values as they are)\n";
-            return false;
-        }
-        return true;
-    };
-    if (!reading && !partial && !startWrite())
-        return kExitNotAllFilled;
+    });
+    QObject::connect(&m_session, &ExchangeSession::statusChanged, &m_loop,
+                     [this](const CycleStatus& status) {
+                         if (!m_showProgress || !status.running)
+                             return;
+                         const std::size_t position =
+                             std::min<std::size_t>(status.position - 1, status.blockCount);
+                         m_err << "\r" << status.message << ": " << position << " of "
+                               << status.blockCount << " blocks" << std::flush;
+                         m_progressShown = true;
+                     });
+    QObject::connect(&m_session, &ExchangeSession::linkUp, &m_loop, [this] {
+        m_linkUp = true;
+        m_connectTimeout.stop();
+        if (m_p.command == ExchangeCommand::Verify)
+            m_session.verify(m_p.fileSide->form, m_p.fileSide->given);
+        else if (m_p.reading() || m_p.options.partial)
+            m_session.read();
+        m_session.startTicks();
+    });
+    QObject::connect(&m_session, &ExchangeSession::finished, &m_loop,
+                     [this](const ExchangeResult& result) {
+                         m_result = result;
+                         if (result.end == ExchangeResult::End::LinkLost && !m_failure)
+                             m_failure = lostLinkText(result.link, result.reason);
+                         quit();
+                     });
+    // A link that went before it came up leaves no cycle to finish; one that goes later ends
+    // the cycle that needs it.
+    QObject::connect(&m_session, &ExchangeSession::linkLost, &m_loop,
+                     [this](ConnectionState::Link kind, const QString& reason, bool) {
+                         if (!m_linkUp)
+                             fail(lostLinkText(kind, reason.toStdString()));
+                     });
+}
 
-    QTimer ticks;
-    ticks.setTimerType(Qt::PreciseTimer);
-    ticks.setInterval(std::max(1, form.model().settings.timerInterval));
-    ticksTimer = &ticks;
-    QTimer connectTimeout;
-    connectTimeout.setSingleShot(true);
-    QObject::connect(&connection, &ConnectionManager::linkUp, &loop, [&] {
-        linkUp = true;
-        connectTimeout.stop();
-        if (reading || partial)
-            cycle.B_readClick();
-        ticks.start();
-        // The answer-driven cycle sends its first request at once, not on the first tick.
-        if (options->fast) {
-            cycle.tick();
-            if (!cycle.running())
-                loop.quit();
-        }
-    });
-    QObject::connect(&connection, &ConnectionManager::received, &loop,
-                     [&](const THidData& message) {
-                         cycle.HandleData(message);
-                         if (!cycle.running())
-                             loop.quit();
-                     });
-    QObject::connect(&ticks, &QTimer::timeout, &loop, [&] {
-        cycle.tick();
-        if (!cycle.running())
-            loop.quit();
-    });
-    QObject::connect(&connection, &ConnectionManager::linkLost, &loop,
-                     [&](ConnectionState::Link kind, const QString& reason, bool) {
-                         std::string text = reason.toStdString();
-                         if (text.empty())
-                             text = kind == ConnectionState::Link::Usb
-                                        ? "the board is gone (unplugged, or its device failed)"
-                                        : "the connection was closed by the board";
-                         if (!linkUp)
-                             stopWith(text); // no connection: no cycle to finish
-                         else if (!linkLost)
-                             linkLost = text;
-                     });
-    QObject::connect(&connectTimeout, &QTimer::timeout, &loop,
-                     [&] { stopWith("no connection within 10 s"); });
-    connectTimeout.start(kConnectTimeoutMs);
+int BoardRun::run() {
+    const int status = runAndReport();
+    if (m_logError)
+        m_err << m_p.prefix << "no line could be written to the log: " << *m_logError
+              << " (the exit status describes the board, not the log)\n";
+    return status;
+}
+
+int BoardRun::runAndReport() {
+    const bool writing = m_p.command == ExchangeCommand::Write;
+    // A write of the file alone is checked before the board is connected: an incomplete form, a
+    // value without a source or one its item cannot take sends nothing and connects nothing.
+    if (writing && !m_p.options.partial) {
+        if (const auto status = startWrite({&m_p.loaded, nullptr, std::nullopt, m_p.options.force}))
+            return *status;
+    }
+    armTimeouts();
+    if (const auto status = connect())
+        return *status;
+    wait();
+    if (writing && m_p.options.partial) {
+        if (const auto status = partialWrite())
+            return *status;
+    }
+    // write --verify: the written blocks read back on the same connection.
+    if (writing && m_p.options.verify && !m_failure && m_result && m_result->givenUp.empty() &&
+        m_session.verifyWrite()) {
+        m_readBack = true;
+        wait();
+    }
+    m_session.stopTicks();
+    m_session.disconnect();
+    return report();
+}
+
+std::optional<int> BoardRun::startWrite(const WriteRequest& request) {
+    const WriteStart start = m_session.write(request);
+    switch (start.refusal) {
+    case WriteStart::Refusal::None:
+        return std::nullopt;
+    case WriteStart::Refusal::Sources:
+        saySourceProblems(m_p, start.sourceProblems, start.conflicts, m_err);
+        return kExitUsage;
+    case WriteStart::Refusal::Form: // said by the cycle
+        return kExitNotAllFilled;
+    case WriteStart::Refusal::Values:
+        for (const std::string& problem : start.valueProblems)
+            m_err << m_p.prefix << problem << "\n";
+        m_err << m_p.prefix << "nothing was sent (--force sends such values as they are)\n";
+        return kExitNotAllFilled;
+    }
+    return kExitNotAllFilled;
+}
+
+void BoardRun::armTimeouts() {
+    m_connectTimeout.setSingleShot(true);
+    QObject::connect(&m_connectTimeout, &QTimer::timeout, &m_loop,
+                     [this] { fail("no connection within 10 s"); });
+    m_connectTimeout.start(kConnectTimeoutMs);
     // The whole command has a time limit: an absurd "!T" or "!C" must not hold a script for
     // ever. By default each cycle it runs may take its worst case, plus the connection and a
     // margin.
-    int64_t timeoutSeconds = 0;
-    if (options->timeoutSeconds) {
-        timeoutSeconds = *options->timeoutSeconds;
+    if (m_p.options.timeoutSeconds) {
+        m_timeoutSeconds = *m_p.options.timeoutSeconds;
     } else {
         // A partial write reads first, and may read some blocks' bytes once more (at most
         // half a read's worst case, which counts every block twice).
-        const double cycles = 1.0 + (partial ? 1.5 : 0.0) + (options->verify ? 1.0 : 0.0);
-        const double seconds = cycles * worstCaseCycleMs(form) / 1000.0 +
+        const double cycles =
+            1.0 + (m_p.options.partial ? 1.5 : 0.0) + (m_p.options.verify ? 1.0 : 0.0);
+        const double seconds = cycles * worstCaseCycleMs(m_p.form) / 1000.0 +
                                kConnectTimeoutMs / 1000.0 + kTimeoutMarginSeconds;
-        timeoutSeconds = static_cast<int64_t>(
+        m_timeoutSeconds = static_cast<int64_t>(
             std::min(std::ceil(seconds), static_cast<double>(kMaxTimeoutSeconds)));
     }
-    QTimer commandTimeout;
-    commandTimeout.setSingleShot(true);
-    QObject::connect(&commandTimeout, &QTimer::timeout, &loop, [&] {
-        timedOut = true;
-        stopWith("the command did not end within " + std::to_string(timeoutSeconds) + " s (" +
-                 (options->timeoutSeconds ? "--timeout" : "the default --timeout") + ")");
+    m_commandTimeout.setSingleShot(true);
+    QObject::connect(&m_commandTimeout, &QTimer::timeout, &m_loop, [this] {
+        m_timedOut = true;
+        fail("the command did not end within " + std::to_string(m_timeoutSeconds) + " s (" +
+             (m_p.options.timeoutSeconds ? "--timeout" : "the default --timeout") + ")");
     });
-    commandTimeout.start(static_cast<int>(timeoutSeconds * 1000));
-    // How a failed link is named: "TCP error with HOST:PORT", "USB error with ENTRY".
-    std::string linkName = "TCP error with " + options->endpoint;
-    bool connecting = false;
-    if (options->usb) {
-        // The board at that position of the device list, as the window lists it with FILE.
-        usb = std::make_unique<UsbBoards>(makeHidPlatform(env(kHidSimulationVariable)), &messages);
-        if (!usb->platformError().empty()) {
-            err << prefix << usb->platformError() << "\n";
-            if (usb->simulated())
-                return done(kExitUsage); // the user's file of virtual boards cannot be used
-        }
-        const DeviceList list =
-            usb->scan(form.model().settings.VELMARKODEV, form.model().settings.VELMARKOPROD);
-        const UsbDeviceEntry* entry = list.usbEntryAt(*options->usb);
-        if (!entry) {
-            err << prefix << "--usb " << *options->usb << ": the device list holds "
-                << list.usbEntries().size() << " USB board"
-                << (list.usbEntries().size() == 1 ? "" : "s")
-                << " (1 for the first; \"velmarko devices --format FILE\" lists them)\n";
-            if (list.usbEntries().empty())
-                err << prefix << noUsbBoardHint(usb->simulated()) << "\n";
-            return done(kExitNotAnswered);
-        }
-        linkName = "USB error with \"" + entry->text + "\"";
-        // A device that cannot be opened is reported from the loop, which then ends.
-        if (connection.openLink(usb->link(entry->number), ConnectionState::Link::Usb)) {
-            const int32_t vendor = usb->device().GETVENDORID();
-            const int32_t device = usb->device().GETPRODUCTID();
-            if (!isBoardApplication(vendor, device)) {
-                connection.disconnectLink();
-                err << prefix << kNotTheBoardText << "\n"
-                    << prefix << "--usb " << *options->usb << " is \"" << entry->text << "\"\n";
-                return done(kExitNotAnswered);
-            }
-            connection.acceptLink(vendor, device);
-            connecting = true;
-        }
-    } else {
+    m_commandTimeout.start(static_cast<int>(m_timeoutSeconds * 1000));
+}
+
+std::optional<int> BoardRun::connect() {
+    const ExchangeOptions& options = m_p.options;
+    m_linkName = "TCP error with " + options.endpoint;
+    if (!options.usb) {
         // A link that fails at once reports it from the loop, which then ends.
-        connecting = connection.connectLink(
-            std::make_unique<TTCP_Client>(QString::fromStdString(options->host), options->port),
-            ConnectionState::Link::Tcp);
+        m_session.connectTcp(QString::fromStdString(options.host), options.port);
+        return std::nullopt;
     }
-    loop.exec();
-
-    const auto endProgress = [&] {
-        if (progressShown)
-            err << "\n";
-        progressShown = false;
-    };
-    // Blocks a read answered before the read of some blocks' bytes that a partial write adds.
-    std::vector<int32_t> readBefore;
-    // Why the command stopped early: the link, or the time limit with what the read did.
-    const auto sayStop = [&] {
-        if (!timedOut) {
-            err << prefix << linkName << ": " << *linkError << "\n";
-            return;
-        }
-        err << prefix << *linkError << "\n";
-        if (cycle.status().reading) {
-            std::vector<int32_t> answered = readBefore;
-            answered.insert(answered.end(), cycle.answeredBlocks().begin(),
-                            cycle.answeredBlocks().end());
-            for (const std::string& line : unfinishedReadLines(form, answered))
-                err << prefix << line << "\n";
-        }
-    };
-    // What went wrong with a read; 0 when every block answered with values.
-    const auto readFailure = [&] {
-        endProgress();
-        for (const int32_t block : cycle.givenUpBlocks())
-            err << prefix << notRespondingLogLine(block) << "\n";
-        if (linkError) {
-            sayStop();
-            return kExitNotAnswered;
-        }
-        if (!cycle.givenUpBlocks().empty())
-            return kExitNotAnswered;
-        // An answer that gave no value would leave the snapshot with empty values: not a read.
-        if (!cycle.valuelessBlocks().empty()) {
-            for (const int32_t block : cycle.valuelessBlocks()) {
-                char text[64];
-                std::snprintf(text, sizeof text, "block $%.2X answered without values",
-                              static_cast<unsigned>(block));
-                err << prefix << text << "\n";
-            }
-            return kExitNotAnswered;
-        }
-        // A shown field without a value would be saved empty: not a read.
-        const std::vector<int32_t> unread = cycle.unreadBlocks();
-        for (const int32_t block : unread)
-            err << prefix << "block " << blockNumberText(block)
-                << " was not read: its group came to show during the read\n";
-        if (!unread.empty())
-            return kExitNotAnswered;
-        return kExitDone;
-    };
-    // Read, verify: the values the board sent that its items cannot stand for.
-    const auto valueProblems = [&] {
-        const std::vector<std::string> problems =
-            readValueProblems(form, cycle.itemsRead(), traffic.readBytes());
-        for (const std::string& problem : problems)
-            err << prefix << problem << "\n";
-        if (!problems.empty() && options->strict) {
-            err << prefix << "--strict: the board holds values its items cannot stand for"
-                << (verifying ? "\n" : "; no snapshot was written\n");
-            return kExitNotAllFilled;
-        }
-        return kExitDone;
-    };
-
-    if (partial) {
-        // The board's values are in; the file's go on top, and the write follows on the same
-        // connection.
-        if (const int status = readFailure(); status != kExitDone) {
-            ticks.stop();
-            connection.disconnectLink();
-            err << prefix << "nothing was sent\n";
-            return done(status);
-        }
-        std::vector<bool> fromBoard = cycle.itemsRead();
-        loaded = loadSnapshot(form, snapshotText); // the same text loaded on a copy before
-        // Groups that the file shows and the board did not were not read: their blocks' bytes
-        // are asked for now, no value of the form changing, so that the write keeps them.
-        const std::vector<int32_t> unread = blocksWithoutBoardBytes(form, traffic.readBytes());
-        readBefore = cycle.answeredBlocks();
-        if (!unread.empty() && cycle.readBlockBytes(unread)) {
-            if (connecting)
-                loop.exec();
-            if (const int status = readFailure(); status != kExitDone) {
-                ticks.stop();
-                connection.disconnectLink();
-                err << prefix << "nothing was sent\n";
-                return done(status);
-            }
-        }
-        // What the file leaves out of those groups, the board gives.
-        fromBoard = takeUnnamedBoardValues(form, loaded, fromBoard, traffic.readBytes());
-        if (!sourcesComplete(form, &fromBoard)) {
-            ticks.stop();
-            connection.disconnectLink();
-            return done(kExitUsage);
-        }
-        // Each block goes back with the bytes the board sent, only the named items on top.
-        PartialWritePlan plan = makePartialWritePlan(form, loaded, traffic.readBytes());
-        if (!plan.problems.empty()) {
-            ticks.stop();
-            connection.disconnectLink();
-            for (const std::string& problem : plan.problems)
-                err << prefix << problem << "\n";
-            err << prefix << "nothing was sent\n";
-            return done(kExitUsage);
-        }
-        cycle.messages().setPartialWrite(std::move(plan.write));
-        if (!startWrite()) {
-            ticks.stop();
-            connection.disconnectLink();
-            return done(kExitNotAllFilled);
-        }
-        if (connecting)
-            loop.exec();
+    // The board at that position of the device list, as the window lists it with FILE.
+    const UsbBoards& usb = m_session.usbBoards();
+    if (!usb.platformError().empty()) {
+        m_err << m_p.prefix << usb.platformError() << "\n";
+        if (usb.simulated())
+            return kExitUsage; // the user's file of virtual boards cannot be used
     }
-    // write --verify: the written blocks read back on the same connection.
-    std::optional<FormState> written;
-    std::map<int32_t, THidData> bytesMeant; // write --partial --verify: the blocks as written
-    if (!reading && options->verify && !linkError && cycle.givenUpBlocks().empty()) {
-        written = form;
-        if (partial)
-            bytesMeant = traffic.confirmedWrites();
-        traffic.clear(); // what the read back takes in, alone
-        cycle.B_readClick();
-        if (connecting)
-            loop.exec();
+    const FormatSettings& settings = m_p.form.model().settings;
+    const DeviceList list = m_session.scanDevices(settings.VELMARKODEV, settings.VELMARKOPROD);
+    const UsbDeviceEntry* entry = list.usbEntryAt(*options.usb);
+    if (!entry) {
+        const std::size_t boards = list.usbEntries().size();
+        m_err << m_p.prefix << "--usb " << *options.usb << ": the device list holds " << boards
+              << " USB board" << (boards == 1 ? "" : "s")
+              << " (1 for the first; \"velmarko devices --format FILE\" lists them)\n";
+        if (boards == 0)
+            m_err << m_p.prefix << noUsbBoardHint(usb.simulated()) << "\n";
+        return kExitNotAnswered;
     }
-    ticks.stop();
-    connection.disconnectLink();
+    m_linkName = "USB error with \"" + entry->text + "\"";
+    // A device that cannot be opened is reported from the loop, which then ends. The session
+    // says why a device that is not the board is refused.
+    if (m_session.connectUsb(*entry) == ExchangeSession::Connect::NotTheBoard) {
+        m_err << m_p.prefix << "--usb " << *options.usb << " is \"" << entry->text << "\"\n";
+        return kExitNotAnswered;
+    }
+    return std::nullopt;
+}
 
-    // The board's values, as read, against `expected`; each differing field goes to out.
-    const auto compareWithBoard = [&](const FormState& expected, const std::vector<bool>& given,
-                                      const std::string& expectedName) {
-        const std::vector<FieldDifference> differences =
-            compareFields({expected, given}, {form, cycle.itemsRead()});
-        errno = 0;
-        writeDifferences(differences, {expectedName, "board"}, options->json, out);
-        out << std::flush;
-        if (!out) {
-            err << prefix << "cannot write to standard output: "
-                << (errno != 0 ? std::strerror(errno) : "write error") << "\n";
-            return kExitUsage;
-        }
-        return differences.empty() ? kExitEqual : kExitDiffers;
+void BoardRun::wait() {
+    if (!m_quit)
+        m_loop.exec();
+    m_quit = false;
+}
+
+void BoardRun::quit() {
+    m_quit = true;
+    m_loop.quit();
+}
+
+void BoardRun::fail(const std::string& reason) {
+    if (!m_failure)
+        m_failure = reason;
+    m_session.stop(reason);
+    quit();
+}
+
+void BoardRun::hangUp() {
+    m_session.stopTicks();
+    m_session.disconnect();
+}
+
+std::optional<int> BoardRun::partialWrite() {
+    const auto nothingSent = [this](int status) {
+        hangUp();
+        m_err << m_p.prefix << "nothing was sent\n";
+        return status;
     };
-    if (written) {
-        if (const int status = readFailure(); status != kExitDone) {
-            err << prefix << "the board confirmed every block, but the read back failed\n";
-            return done(status);
-        }
-        // Every value of a shown item was written.
-        const int status =
-            compareWithBoard(*written, std::vector<bool>(form.items().size(), true), "written");
-        // A partial write also meant to keep every other byte of its blocks as it was.
-        const std::vector<std::string> bytes =
-            blockByteDifferences(bytesMeant, traffic.readBytes());
-        for (const std::string& line : bytes)
-            err << prefix << line << "\n";
-        return done(status == kExitEqual && !bytes.empty() ? kExitDiffers : status);
-    }
-
-    if (!reading) {
-        endProgress();
-        for (const int32_t block : cycle.givenUpBlocks())
-            err << prefix << notRespondingLogLine(block) << "\n";
-        if (linkError)
-            sayStop();
-        if (!linkError && cycle.givenUpBlocks().empty())
-            return done(kExitDone);
-        std::vector<int32_t> sent = cycle.sentBlocks();
-        if (keptBack)
-            sent.erase(std::remove(sent.begin(), sent.end(), *keptBack), sent.end());
-        for (const std::string& line : unfinishedWriteLines(form, sent, cycle.answeredBlocks()))
-            err << prefix << line << "\n";
-        return done(kExitNotAnswered);
-    }
-
+    // The board's values are in; the file's go on top, and the write follows on the same
+    // connection.
     if (const int status = readFailure(); status != kExitDone)
-        return done(status);
+        return nothingSent(status);
+    FormState& form = m_p.form;
+    std::vector<bool> fromBoard = m_result->itemsRead;
+    m_p.loaded = loadSnapshot(form, m_p.snapshotText); // loaded on a copy before
+    // Groups that the file shows and the board did not were not read: their blocks' bytes are
+    // asked for now, no value of the form changing, so that the write keeps them.
+    const std::vector<int32_t> unread =
+        blocksWithoutBoardBytes(form, m_session.traffic().readBytes());
+    m_readBefore = m_result->answered;
+    if (!unread.empty() && m_session.readBlockBytes(unread)) {
+        wait();
+        if (const int status = readFailure(); status != kExitDone)
+            return nothingSent(status);
+    }
+    // What the file leaves out of those groups, the board gives.
+    fromBoard =
+        takeUnnamedBoardValues(form, m_p.loaded, fromBoard, m_session.traffic().readBytes());
+    if (!sourcesComplete(m_p, form, &fromBoard, m_err)) {
+        hangUp();
+        return kExitUsage;
+    }
+    // Each block goes back with the bytes the board sent, only the named items on top.
+    PartialWritePlan plan = makePartialWritePlan(form, m_p.loaded, m_session.traffic().readBytes());
+    if (!plan.problems.empty()) {
+        hangUp();
+        for (const std::string& problem : plan.problems)
+            m_err << m_p.prefix << problem << "\n";
+        m_err << m_p.prefix << "nothing was sent\n";
+        return kExitUsage;
+    }
+    if (const auto status =
+            startWrite({&m_p.loaded, &fromBoard, std::move(plan.write), m_p.options.force})) {
+        hangUp();
+        return *status;
+    }
+    wait();
+    return std::nullopt;
+}
+
+int BoardRun::report() {
+    if (m_readBack) {
+        if (const int status = readFailure(); status != kExitDone) {
+            m_err << m_p.prefix << "the board confirmed every block, but the read back failed\n";
+            return status;
+        }
+        // Every value of a shown item was written; a partial write also meant to keep every
+        // other byte of its blocks as it was.
+        const int status = sayDifferences(m_result->differences, "written");
+        for (const std::string& line : m_result->byteDifferences)
+            m_err << m_p.prefix << line << "\n";
+        return status == kExitEqual && !m_result->byteDifferences.empty() ? kExitDiffers : status;
+    }
+    if (m_p.command == ExchangeCommand::Write)
+        return writeReport();
+    if (const int status = readFailure(); status != kExitDone)
+        return status;
     if (const int status = valueProblems(); status != kExitDone)
-        return done(status);
-    if (verifying)
-        return done(compareWithBoard(fileSide->form, fileSide->given, "file"));
+        return status;
+    if (m_p.command == ExchangeCommand::Verify)
+        return sayDifferences(m_result->differences, "file");
+    return writeSnapshot();
+}
+
+int BoardRun::writeReport() {
+    endProgress();
+    const std::vector<int32_t> givenUp = m_result ? m_result->givenUp : std::vector<int32_t>{};
+    for (const int32_t block : givenUp)
+        m_err << m_p.prefix << notRespondingLogLine(block) << "\n";
+    if (m_failure)
+        sayStop();
+    if (!m_failure && givenUp.empty())
+        return kExitDone;
+    // What the board holds now: the blocks confirmed, sent without confirmation, never sent.
+    const std::vector<std::string> lines =
+        m_result ? m_result->unfinished : unfinishedWriteLines(m_p.form, {}, {});
+    for (const std::string& line : lines)
+        m_err << m_p.prefix << line << "\n";
+    return kExitNotAnswered;
+}
+
+void BoardRun::endProgress() {
+    if (m_progressShown)
+        m_err << "\n";
+    m_progressShown = false;
+}
+
+void BoardRun::sayStop() {
+    if (!m_timedOut) {
+        m_err << m_p.prefix << m_linkName << ": " << *m_failure << "\n";
+        return;
+    }
+    m_err << m_p.prefix << *m_failure << "\n";
+    // A read stopped by the time limit names the blocks it read, those of the read before a
+    // read of block bytes included, and those it did not.
+    if (!m_result || m_result->kind != ExchangeResult::Kind::Write) {
+        std::vector<int32_t> answered = m_readBefore;
+        if (m_result)
+            answered.insert(answered.end(), m_result->answered.begin(), m_result->answered.end());
+        for (const std::string& line : unfinishedReadLines(m_p.form, answered))
+            m_err << m_p.prefix << line << "\n";
+    }
+}
+
+int BoardRun::readFailure() {
+    endProgress();
+    const ExchangeResult result = m_result.value_or(ExchangeResult{});
+    for (const int32_t block : result.givenUp)
+        m_err << m_p.prefix << notRespondingLogLine(block) << "\n";
+    if (m_failure) {
+        sayStop();
+        return kExitNotAnswered;
+    }
+    if (!result.givenUp.empty())
+        return kExitNotAnswered;
+    // An answer that gave no value would leave the snapshot with empty values: not a read.
+    if (!result.valueless.empty()) {
+        for (const int32_t block : result.valueless) {
+            char text[64];
+            std::snprintf(text, sizeof text, "block $%.2X answered without values",
+                          static_cast<unsigned>(block));
+            m_err << m_p.prefix << text << "\n";
+        }
+        return kExitNotAnswered;
+    }
+    // A shown field without a value would be saved empty: not a read.
+    for (const int32_t block : result.unread)
+        m_err << m_p.prefix << "block " << blockNumberText(block)
+              << " was not read: its group came to show during the read\n";
+    if (!result.unread.empty())
+        return kExitNotAnswered;
+    return kExitDone;
+}
+
+int BoardRun::valueProblems() {
+    const std::vector<std::string> problems =
+        readValueProblems(m_p.form, m_result->itemsRead, m_session.traffic().readBytes());
+    for (const std::string& problem : problems)
+        m_err << m_p.prefix << problem << "\n";
+    if (!problems.empty() && m_p.options.strict) {
+        m_err << m_p.prefix << "--strict: the board holds values its items cannot stand for"
+              << (m_p.command == ExchangeCommand::Verify ? "\n" : "; no snapshot was written\n");
+        return kExitNotAllFilled;
+    }
+    return kExitDone;
+}
+
+int BoardRun::sayDifferences(const std::vector<FieldDifference>& differences,
+                             const std::string& expectedName) {
+    errno = 0;
+    writeDifferences(differences, {expectedName, "board"}, m_p.options.json, m_out);
+    m_out << std::flush;
+    if (!m_out) {
+        m_err << m_p.prefix << "cannot write to standard output: "
+              << (errno != 0 ? std::strerror(errno) : "write error") << "\n";
+        return kExitUsage;
+    }
+    return differences.empty() ? kExitEqual : kExitDiffers;
+}
+
+int BoardRun::writeSnapshot() {
     try {
-        if (options->snapshot.empty()) {
+        if (m_p.options.snapshot.empty()) {
             errno = 0;
-            out << saveSnapshot(form) << std::flush;
-            if (!out) {
-                err << prefix << "cannot write the snapshot to standard output: "
-                    << (errno != 0 ? std::strerror(errno) : "write error") << "\n";
-                return done(kExitUsage);
+            m_out << saveSnapshot(m_p.form) << std::flush;
+            if (!m_out) {
+                m_err << m_p.prefix << "cannot write the snapshot to standard output: "
+                      << (errno != 0 ? std::strerror(errno) : "write error") << "\n";
+                return kExitUsage;
             }
         } else {
-            saveSnapshotFile(form, options->snapshot);
+            saveSnapshotFile(m_p.form, m_p.options.snapshot);
         }
     } catch (const IoError& e) {
-        err << prefix << e.what() << "\n";
-        return done(kExitUsage);
+        m_err << m_p.prefix << e.what() << "\n";
+        return kExitUsage;
     }
-    return done(kExitDone);
+    return kExitDone;
+}
+
+int runExchange(ExchangeCommand command, const std::vector<std::string>& args,
+                const EnvironmentLookup& env, std::ostream& out, std::ostream& err) {
+    int status = kExitDone;
+    std::optional<ExchangeOptions> options = readCommandOptions(
+        commandName(command), [&] { return parseExchangeOptions(command, args); }, out, err,
+        status);
+    if (!options)
+        return status;
+    PreparedForm prepared(command, std::move(*options), err);
+    if (const auto ended = prepareForm(prepared, env, err))
+        return *ended;
+    const std::unique_ptr<QCoreApplication> application = applicationForTheRun();
+    BoardRun board(prepared, env, out, err);
+    return board.run();
 }
 
 } // namespace
@@ -717,7 +680,7 @@ int runReadCommand(const std::vector<std::string>& args, std::ostream& out, std:
 
 int runReadCommand(const std::vector<std::string>& args, const EnvironmentLookup& env,
                    std::ostream& out, std::ostream& err) {
-    return runExchange(Direction::Read, args, env, out, err);
+    return runExchange(ExchangeCommand::Read, args, env, out, err);
 }
 
 int runVerifyCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
@@ -726,7 +689,7 @@ int runVerifyCommand(const std::vector<std::string>& args, std::ostream& out, st
 
 int runVerifyCommand(const std::vector<std::string>& args, const EnvironmentLookup& env,
                      std::ostream& out, std::ostream& err) {
-    return runExchange(Direction::Verify, args, env, out, err);
+    return runExchange(ExchangeCommand::Verify, args, env, out, err);
 }
 
 int runWriteCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
@@ -735,7 +698,7 @@ int runWriteCommand(const std::vector<std::string>& args, std::ostream& out, std
 
 int runWriteCommand(const std::vector<std::string>& args, const EnvironmentLookup& env,
                     std::ostream& out, std::ostream& err) {
-    return runExchange(Direction::Write, args, env, out, err);
+    return runExchange(ExchangeCommand::Write, args, env, out, err);
 }
 
 } // namespace vk

@@ -1,17 +1,30 @@
 #pragma once
-// "velmarko read", "velmarko write" and "velmarko verify": the read/write cycle of the window over
-// TCP, without a window, for scripts and production lines.
+// "velmarko read", "velmarko write" and "velmarko verify": the window's read and write cycle on
+// a board over TCP (--tcp) or USB HID (--usb N: the board at line N of "velmarko devices"),
+// without a window, for scripts and production lines.
 //
-//   velmarko read  [-d DIR] --format FILE --tcp HOST:PORT [--out SNAPSHOT]
-//   velmarko write [-d DIR] --format FILE --tcp HOST:PORT --in SNAPSHOT [--partial] [--force]
-//                  [--verify [--json]]
-//   velmarko verify [-d DIR] --format FILE --tcp HOST:PORT --in SNAPSHOT [--json]
+//   velmarko read   [-d DIR] --format FILE (--tcp HOST:PORT | --usb N) [--out SNAPSHOT]
+//                   [--strict] [--fast] [--timeout SECONDS]
+//   velmarko write  [-d DIR] --format FILE (--tcp HOST:PORT | --usb N) --in SNAPSHOT
+//                   [--partial] [--force] [--verify [--json]] [--fast] [--timeout SECONDS]
+//   velmarko verify [-d DIR] --format FILE (--tcp HOST:PORT | --usb N) --in SNAPSHOT [--json]
+//                   [--strict] [--fast] [--timeout SECONDS]
 //
-// The form is built from FILE and shown (ShowForm) as the window does after loading it; the
-// cycle runs at the file's timer interval, one request in flight, and logs its lines in DIR's
-// "velmarkoset.log" (DIR: the documents folder as the window resolves it). Progress goes to
-// stderr when stderr is a terminal. A log line that cannot be written is said once on stderr;
-// the exit status describes the board, not the log.
+// Each command runs in three parts. The form is prepared: FILE parsed and shown as the window
+// shows it after loading it (which decides the groups, items and blocks that take part), SNAPSHOT
+// loaded and checked. It runs on the board through one exchange session (device/
+// ExchangeSession): the connection with the board check, the cycle at the file's "!T" interval
+// or answer-driven (--fast), the write checks, verify, and the end of a cycle when the link
+// goes. Then the report: the messages, the exit status, the snapshot or the differences.
+//
+// write --partial reads the board first and writes what SNAPSHOT names on top of the bytes the
+// board holds; --force sends values outside their range or bytes, and the later of two lines for
+// one field; --verify reads the written blocks back and compares them with the values written.
+// read and verify --strict fail on a value the board sent outside its item's range or list.
+// --timeout ends a command that has not ended by then (exit 3), naming what was done and what
+// not. The cycle logs its lines in DIR's "velmarkoset.log" (DIR: the documents folder as the
+// window resolves it). Progress goes to stderr when stderr is a terminal. A log line that cannot
+// be written is said once on stderr; the exit status describes the board, not the log.
 #include "params/EnvironmentLookup.h"
 
 #include <ostream>

@@ -64,7 +64,7 @@ bool ExchangeCycle::refused() {
     return refusal.has_value();
 }
 
-void ExchangeCycle::B_readClick() {
+void ExchangeCycle::startRead() {
     if (refused())
         return;
     m_messages.setPartialWrite(std::nullopt);
@@ -73,7 +73,15 @@ void ExchangeCycle::B_readClick() {
     start(true);
 }
 
-bool ExchangeCycle::B_writeClick() {
+bool ExchangeCycle::startWrite() {
+    if (!canStartWrite())
+        return false;
+    m_form.Clear_Errors();
+    start(false);
+    return true;
+}
+
+bool ExchangeCycle::canStartWrite() {
     if (refused())
         return false;
     const auto& items = m_form.items();
@@ -96,9 +104,16 @@ bool ExchangeCycle::B_writeClick() {
             return false;
         }
     }
-    m_form.Clear_Errors();
-    start(false);
     return true;
+}
+
+void ExchangeCycle::stop() {
+    if (m_sendRequest == 0)
+        return;
+    m_transmitted = false;
+    m_messages.discardAnswer();
+    finishSteps();
+    publish();
 }
 
 bool ExchangeCycle::readBlockBytes(const std::vector<int32_t>& blocks) {
@@ -308,7 +323,7 @@ void ExchangeCycle::sendStep() {
     }
 }
 
-void ExchangeCycle::Timer2Timer(bool usbConnected) {
+void ExchangeCycle::autoReadTick(bool usbConnected) {
     const int32_t repeatTime = m_form.model().settings.REPEAT_TIME;
     // A format file whose requests would not do as asked gets no automatic read; Read says why.
     if (!usbConnected || repeatTime <= 0 || exchangeRefusal(m_form.model()))
@@ -317,7 +332,7 @@ void ExchangeCycle::Timer2Timer(bool usbConnected) {
         if (running())
             return; // due: waits for the running cycle to end
         m_count = 0;
-        B_readClick();
+        startRead();
     }
     ++m_count;
 }

@@ -46,12 +46,20 @@ public:
     // read that a selector change left with shown items without a value (their group came to
     // show after their block's turn) goes once more over those blocks before it ends. Ends a
     // partial write set on messages().
-    void B_readClick();
+    void startRead();
     // Write command: when every shown edit field holds a number and every shown list a
     // selection, clears the marks and starts (or restarts) a write at block 1 and returns true;
     // otherwise shows "Not all fields are filled" / "Warning" and returns false. While a partial
     // write is set on messages(), only the named items are checked.
-    bool B_writeClick();
+    bool startWrite();
+    // The checks of startWrite() alone, with their boxes: false when the format file is refused
+    // or a field is not filled; nothing starts and nothing changes either way.
+    bool canStartWrite();
+    // Ends the running cycle where it stands, as its last step would: nothing more is sent, an
+    // answer not yet evaluated is dropped, Read and Write are enabled, L_Msg is hidden and the
+    // form enabled. What the cycle did so far (sent, answered and given-up blocks, the items
+    // read) stays as it is. Nothing when no cycle runs.
+    void stop();
     // A read of the bytes of `blocks` alone, as the board holds them, whether or not the form
     // shows them: each is asked once in the order of the blocks (retries and give-ups as in a
     // read), its answer goes to the traffic observer, and no value of the form changes (none
@@ -74,7 +82,7 @@ public:
     bool fast() const { return m_fast; }
     // One tick of Timer2 (every second): the automatic read every REPEAT_TIME ticks while a USB
     // device is connected. It starts only when no cycle runs; a due read waits for the end.
-    void Timer2Timer(bool usbConnected);
+    void autoReadTick(bool usbConnected);
     // An answer from a transport: stored for the next tick (ExchangeMessages::HandleData); a
     // cycle that already stands beyond its last block ends at once.
     void HandleData(const THidData& data);

@@ -136,7 +136,7 @@ TEST(ExchangeCycle, ThreeAnsweringBlocks) {
     bench.board.memory[2] = {0x01, 0x2C};
     bench.board.memory[3] = {0, 7};
 
-    bench.cycle.B_readClick();
+    bench.cycle.startRead();
     const vk::CycleStatus& started = bench.reported.back();
     EXPECT_TRUE(started.hideEndpoint);
     EXPECT_TRUE(started.running);
@@ -205,9 +205,9 @@ TEST(ExchangeCycle, SilentBlockIsGivenUpAfterItsTimeOuts) {
         Bench bench(kSilentFirst);
         bench.board.silentBlocks = {1};
         if (c.read)
-            bench.cycle.B_readClick();
+            bench.cycle.startRead();
         else
-            ASSERT_TRUE(bench.cycle.B_writeClick());
+            ASSERT_TRUE(bench.cycle.startWrite());
         const int rec = bench.form.model().settings.REC_REPEAT;
         ASSERT_EQ(rec, 20);
 
@@ -238,7 +238,7 @@ B:val1:1:0:100:2
 )");
     bench.board.ignoreFirst = 3;
     bench.board.silentBlocks = {2};
-    ASSERT_TRUE(bench.cycle.B_writeClick());
+    ASSERT_TRUE(bench.cycle.startWrite());
     bench.runToEnd();
 
     int first = 0, second = 0;
@@ -294,9 +294,9 @@ TEST(ExchangeCycle, BlocksOfHiddenGroupsCostOneTickAndNoMessage) {
         for (const bool read : {true, false}) {
             Bench bench(c.format);
             if (read)
-                bench.cycle.B_readClick();
+                bench.cycle.startRead();
             else
-                ASSERT_TRUE(bench.cycle.B_writeClick());
+                ASSERT_TRUE(bench.cycle.startWrite());
             EXPECT_EQ(bench.runToEnd(), c.endTick);
             EXPECT_EQ(bench.requestTicks, c.requestTicks);
             EXPECT_TRUE(bench.cycle.givenUpBlocks().empty());
@@ -308,7 +308,7 @@ TEST(ExchangeCycle, LateAnswerIsNeverUsed) {
     Bench bench("[Main]\n>1\nA:val1:1:0:100:1\n");
     bench.board.memory[1] = {42};
     bench.late = true;
-    bench.cycle.B_readClick();
+    bench.cycle.startRead();
     EXPECT_EQ(bench.runToEnd(), 44);
     EXPECT_EQ(bench.board.requests.size(), 22u);
     EXPECT_EQ(bench.value("A").text, "");
@@ -319,7 +319,7 @@ TEST(ExchangeCycle, LateAnswerIsNeverUsed) {
 TEST(ExchangeCycle, OfTwoAnswersBetweenTicksTheSecondWins) {
     Bench bench("[Main]\n>1\nA:val1:1:0:100:1\n");
     bench.board.memory[1] = {42};
-    bench.cycle.B_readClick();
+    bench.cycle.startRead();
     bench.step();
     bench.cycle.HandleData({0xF0, 43, 0, 0, 0, 0, 0, 0x81, 0});
     bench.runToEnd();
@@ -328,7 +328,7 @@ TEST(ExchangeCycle, OfTwoAnswersBetweenTicksTheSecondWins) {
 
 TEST(ExchangeCycle, AnswerBeyondTheLastBlockEndsTheCycleAtOnce) {
     Bench bench("[Main]\n>1\nA:val1:1:0:100:1\n");
-    bench.cycle.B_readClick();
+    bench.cycle.startRead();
     bench.step();
     bench.step();
     EXPECT_TRUE(bench.cycle.running());
@@ -354,7 +354,7 @@ TEST(ExchangeCycle, AnswersForAnotherBlockCountAsMissing) {
         SCOPED_TRACE(c.what);
         Bench bench(c.format);
         bench.board.alter = c.alter;
-        bench.cycle.B_readClick();
+        bench.cycle.startRead();
         EXPECT_EQ(bench.runToEnd(), 44);
         EXPECT_EQ(bench.board.requests.size(), 22u);
         EXPECT_EQ(bench.log.back(), c.logLine);
@@ -371,13 +371,13 @@ TEST(ExchangeCycle, ReadAnswerWithoutValuesIsNamed) {
         if (answer[7] == 0x82)
             answer[7] = 0x02;
     };
-    bench.cycle.B_readClick();
+    bench.cycle.startRead();
     EXPECT_EQ(bench.runToEnd(), 7);
     EXPECT_TRUE(bench.cycle.givenUpBlocks().empty());
     EXPECT_EQ(bench.cycle.valuelessBlocks(), (std::vector<int32_t>{2}));
     EXPECT_EQ(bench.value("B").text, "");
     bench.board.alter = nullptr;
-    bench.cycle.B_readClick();
+    bench.cycle.startRead();
     bench.runToEnd();
     EXPECT_TRUE(bench.cycle.valuelessBlocks().empty());
 }
@@ -385,30 +385,30 @@ TEST(ExchangeCycle, ReadAnswerWithoutValuesIsNamed) {
 TEST(ExchangeCycle, AutomaticReadWaitsForARunningCycle) {
     Bench bench("!R2\n[Main]\n>1\nA:val1:1:0:100:1\n");
     bench.board.memory[1] = {9};
-    bench.cycle.Timer2Timer(false);
-    bench.cycle.Timer2Timer(false);
-    bench.cycle.Timer2Timer(false);
+    bench.cycle.autoReadTick(false);
+    bench.cycle.autoReadTick(false);
+    bench.cycle.autoReadTick(false);
     EXPECT_FALSE(bench.cycle.running());
 
-    bench.cycle.Timer2Timer(true);
-    bench.cycle.Timer2Timer(true);
+    bench.cycle.autoReadTick(true);
+    bench.cycle.autoReadTick(true);
     EXPECT_FALSE(bench.cycle.running());
-    bench.cycle.Timer2Timer(true); // the third tick with !R2
+    bench.cycle.autoReadTick(true); // the third tick with !R2
     EXPECT_TRUE(bench.cycle.running());
     EXPECT_TRUE(bench.cycle.status().reading);
     bench.runToEnd();
 
-    ASSERT_TRUE(bench.cycle.B_writeClick());
+    ASSERT_TRUE(bench.cycle.startWrite());
     bench.step();
     for (int i = 0; i < 5; ++i)
-        bench.cycle.Timer2Timer(true); // due, but a write runs
+        bench.cycle.autoReadTick(true); // due, but a write runs
     EXPECT_FALSE(bench.cycle.status().reading);
     EXPECT_EQ(bench.cycle.status().position, 1u);
     bench.runToEnd();
     EXPECT_EQ(bench.board.requests.back()[7], 1); // the write went out
     EXPECT_EQ(bench.requestTicks.size(), 2u);
 
-    bench.cycle.Timer2Timer(true); // the due read starts now
+    bench.cycle.autoReadTick(true); // the due read starts now
     EXPECT_TRUE(bench.cycle.running());
     EXPECT_TRUE(bench.cycle.status().reading);
 }
@@ -443,7 +443,7 @@ TEST(ExchangeCycle, WriteNeedsANumberInEveryShownFieldAndAListChoice) {
         Bench bench(kWriteCheckForm);
         bench.form.setText(bench.item(c.label), c.text);
         bench.form.setMark(bench.item("Mode"), Mark::Yellow);
-        EXPECT_EQ(bench.cycle.B_writeClick(), c.starts);
+        EXPECT_EQ(bench.cycle.startWrite(), c.starts);
         EXPECT_EQ(bench.cycle.running(), c.starts);
         if (c.starts) {
             EXPECT_TRUE(bench.sink.boxes.empty());
@@ -458,14 +458,65 @@ TEST(ExchangeCycle, WriteNeedsANumberInEveryShownFieldAndAListChoice) {
 
     Bench noChoice(kWriteCheckForm);
     noChoice.form.setSelected(noChoice.item("Mode"), -1);
-    EXPECT_FALSE(noChoice.cycle.B_writeClick());
+    EXPECT_FALSE(noChoice.cycle.startWrite());
     EXPECT_EQ(noChoice.sink.boxes.size(), 1u);
+}
+
+// The front ends check a write further before they start it: the cycle's own checks run alone.
+TEST(ExchangeCycle, WriteChecksAloneStartNothing) {
+    for (const bool filled : {false, true}) {
+        SCOPED_TRACE(filled);
+        Bench bench(kWriteCheckForm);
+        bench.form.setText(bench.item("A"), filled ? "7" : "");
+        bench.form.setMark(bench.item("Mode"), Mark::Yellow);
+        EXPECT_EQ(bench.cycle.canStartWrite(), filled);
+        EXPECT_EQ(bench.sink.boxes.size(), filled ? 0u : 1u);
+        EXPECT_FALSE(bench.cycle.running());
+        EXPECT_TRUE(bench.reported.empty());
+        EXPECT_EQ(bench.value("Mode").mark, Mark::Yellow);
+    }
+}
+
+// A cycle stopped half-way (its link went) sends nothing more, takes no late answer, keeps what
+// it did, and a new cycle starts from its first block as after any end.
+TEST(ExchangeCycle, StopEndsTheCycleWhereItStands) {
+    Bench bench(kThreeBlocks);
+    bench.board.memory[1] = {42};
+    bench.board.memory[2] = {0x01, 0x2C};
+    bench.cycle.startRead();
+    for (int i = 0; i < 3; ++i)
+        bench.step(); // block 1 answered; block 2 asked, its answer in but not yet evaluated
+    bench.cycle.stop();
+    EXPECT_FALSE(bench.cycle.running());
+    EXPECT_TRUE(bench.cycle.status().readEnabled);
+    EXPECT_FALSE(bench.cycle.status().messageVisible);
+    EXPECT_FALSE(bench.reported.back().running);
+    EXPECT_TRUE(bench.value("A").enabled);
+    EXPECT_EQ(bench.cycle.sentBlocks(), (std::vector<int32_t>{1, 2}));
+    EXPECT_EQ(bench.cycle.answeredBlocks(), (std::vector<int32_t>{1}));
+    EXPECT_TRUE(bench.cycle.givenUpBlocks().empty());
+    const std::size_t reported = bench.reported.size();
+    bench.step(); // nothing evaluates block 2's answer
+    bench.step();
+    EXPECT_EQ(bench.board.requests.size(), 2u);
+    EXPECT_EQ(bench.value("A").text, "42");
+    EXPECT_EQ(bench.value("B").text, "");
+    EXPECT_EQ(bench.reported.size(), reported);
+    bench.cycle.stop(); // nothing runs: nothing happens
+    EXPECT_EQ(bench.reported.size(), reported);
+
+    bench.ticks = 0;
+    bench.requestTicks.clear();
+    bench.cycle.startRead();
+    EXPECT_EQ(bench.runToEnd(), 7);
+    EXPECT_EQ(bench.requestTicks, (std::vector<int>{1, 3, 5}));
+    EXPECT_EQ(bench.value("B").text, "300");
 }
 
 TEST(ExchangeCycle, ValueThatIsNoNumberIsNeverWritten) {
     // The controls are disabled while a cycle runs; this stands for a text changed anyway.
     Bench bench(kThreeBlocks);
-    ASSERT_TRUE(bench.cycle.B_writeClick());
+    ASSERT_TRUE(bench.cycle.startWrite());
     bench.form.setText(bench.item("B"), "+");
     EXPECT_EQ(bench.runToEnd(), 6);
     EXPECT_EQ(bench.requestTicks, (std::vector<int>{1, 4}));
@@ -490,7 +541,7 @@ TEST(ExchangeCycle, EveryBlockAfterValuesOrACommandGetsItsFullRequests) {
         bench.board.ignoreFirst = 15;
         bench.board.silentBlocks = {2};
         bench.board.memory[1] = {9};
-        bench.cycle.B_readClick();
+        bench.cycle.startRead();
         bench.runToEnd();
         EXPECT_EQ(bench.value("A").text, "9");
         EXPECT_EQ(requestsFor(bench, 1), 16);
@@ -500,13 +551,13 @@ TEST(ExchangeCycle, EveryBlockAfterValuesOrACommandGetsItsFullRequests) {
         SCOPED_TRACE("a read after a write whose confirmations came late");
         Bench bench(twoBlocks);
         bench.board.ignoreFirst = 15;
-        ASSERT_TRUE(bench.cycle.B_writeClick());
+        ASSERT_TRUE(bench.cycle.startWrite());
         bench.runToEnd();
         ASSERT_TRUE(bench.cycle.givenUpBlocks().empty());
         ASSERT_EQ(bench.cycle.timeoutCount(), 15); // confirmations leave the count as it is
         bench.board.requests.clear();
         bench.board.silentBlocks = {1, 2};
-        bench.cycle.B_readClick();
+        bench.cycle.startRead();
         bench.runToEnd();
         EXPECT_EQ(requestsFor(bench, 1), 22);
     }
@@ -518,7 +569,7 @@ TEST(ExchangeCycle, ReadRequestsCarryTheReadFlagAndWriteRequestsTheBareBlock) {
     Bench bench(kThreeBlocks);
     EXPECT_EQ(bench.form.model().settings.READOFFSET, 128);
     bench.board.alter = [](THidData& answer) { answer[1] = 42; };
-    bench.cycle.B_readClick();
+    bench.cycle.startRead();
     bench.runToEnd();
     ASSERT_EQ(bench.board.requests.size(), 3u);
     for (int b = 0; b < 3; ++b)
@@ -527,7 +578,7 @@ TEST(ExchangeCycle, ReadRequestsCarryTheReadFlagAndWriteRequestsTheBareBlock) {
     EXPECT_TRUE(bench.cycle.givenUpBlocks().empty());
 
     bench.form.setText(bench.item("A"), "5");
-    ASSERT_TRUE(bench.cycle.B_writeClick());
+    ASSERT_TRUE(bench.cycle.startWrite());
     bench.runToEnd();
     EXPECT_EQ(bench.board.requests[3][7], 1);
     EXPECT_EQ(bench.value("A").text, "5"); // a confirmation fills nothing in
@@ -559,13 +610,13 @@ TEST(ExchangeCycle, FormatWhoseRequestsTheBoardWouldMistakeIsRefused) {
         bench.board.memory[0x13] = {0x66};
         bench.form.setText(bench.item("A"), "7");
 
-        bench.cycle.B_readClick();
+        bench.cycle.startRead();
         EXPECT_FALSE(bench.cycle.running());
-        EXPECT_FALSE(bench.cycle.B_writeClick());
+        EXPECT_FALSE(bench.cycle.startWrite());
         EXPECT_FALSE(bench.cycle.running());
         bench.runToEnd();
         for (int second = 0; second < 30; ++second)
-            bench.cycle.Timer2Timer(true); // the automatic read, every second of a USB link
+            bench.cycle.autoReadTick(true); // the automatic read, every second of a USB link
         bench.step();
 
         EXPECT_TRUE(bench.board.requests.empty());
@@ -587,7 +638,7 @@ TEST(ExchangeCycle, FormatWhoseRequestsTheBoardWouldMistakeIsRefused) {
 // it: a block whose request the board would mistake is given up without being sent.
 TEST(ExchangeCycle, BlockThatTheBoardWouldMistakeIsNeverSentByARunningCycle) {
     Bench bench("[Main]\n>1\nA:val1:1:0:255:7\n>2\nB:val1:1:0:255:9\n");
-    bench.cycle.B_readClick();
+    bench.cycle.startRead();
     bench.step();
     bench.step(); // block 1 read
     ASSERT_EQ(bench.board.requests.size(), 1u);
@@ -608,15 +659,15 @@ TEST(ExchangeCycle, ReadTakesOffTheMarksOfAnEarlierCycle) {
         Bench bench(form);
         bench.board.silentBlocks = {1};
         if (earlierRead)
-            bench.cycle.B_readClick();
+            bench.cycle.startRead();
         else
-            ASSERT_TRUE(bench.cycle.B_writeClick());
+            ASSERT_TRUE(bench.cycle.startWrite());
         bench.runToEnd();
         const Mark mark = earlierRead ? Mark::Yellow : Mark::SkyBlue;
         for (const char* label : {"A", "On", "Mode"})
             ASSERT_EQ(bench.value(label).mark, mark) << label;
 
-        bench.cycle.B_readClick();
+        bench.cycle.startRead();
         for (const char* label : {"A", "On", "Mode"})
             EXPECT_EQ(bench.value(label).mark, Mark::None) << label;
     }
@@ -626,13 +677,13 @@ TEST(ExchangeCycle, UnwritableLogIsReportedOncePerCycle) {
     Bench bench(kThreeBlocks);
     bench.logFails = true;
     bench.board.silentBlocks = {2};
-    bench.cycle.B_readClick();
+    bench.cycle.startRead();
     EXPECT_EQ(bench.runToEnd(), 2 + 44 + 2 + 1);
     EXPECT_EQ(bench.board.requests.size(), 1u + 22u + 1u);
     const std::vector<Box> once{{"Cannot open \"velmarkoset.log\"", "Error"}};
     EXPECT_EQ(bench.sink.boxes, once);
 
-    bench.cycle.B_readClick();
+    bench.cycle.startRead();
     bench.runToEnd();
     EXPECT_EQ(bench.sink.boxes.size(), 2u);
 }
@@ -640,13 +691,13 @@ TEST(ExchangeCycle, UnwritableLogIsReportedOncePerCycle) {
 TEST(ExchangeCycle, CommandRestartsARunningCycleAtTheFirstBlock) {
     Bench bench(kThreeBlocks);
     bench.board.memory[1] = {42};
-    bench.cycle.B_readClick();
+    bench.cycle.startRead();
     for (int i = 0; i < 3; ++i)
         bench.step();
     EXPECT_EQ(bench.cycle.status().position, 2u);
     bench.form.setText(bench.item("B"), "2");
     bench.form.setText(bench.item("C"), "3");
-    ASSERT_TRUE(bench.cycle.B_writeClick());
+    ASSERT_TRUE(bench.cycle.startWrite());
     EXPECT_EQ(bench.cycle.status().position, 1u);
     EXPECT_FALSE(bench.cycle.status().writeEnabled);
     EXPECT_FALSE(bench.cycle.status().readEnabled); // left as the read set it
@@ -679,7 +730,7 @@ TEST(ExchangeCycle, ReadGoesOnceMoreOverBlocksShownDuringIt) {
         bench.board.memory[2] = {1};
         bench.board.memory[1] = {yes ? uint8_t{1} : uint8_t{0}};
         bench.board.memory[0] = {42};
-        bench.cycle.B_readClick();
+        bench.cycle.startRead();
         bench.runToEnd();
 
         std::vector<int> asked;

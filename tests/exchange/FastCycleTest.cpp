@@ -130,9 +130,9 @@ Outcome run(bool fast, bool read, Board board) {
     board.memory[3] = {0, 7};
     return run(fast, board, kForm, [read](vk::ExchangeCycle& cycle) {
         if (read)
-            cycle.B_readClick();
+            cycle.startRead();
         else
-            EXPECT_TRUE(cycle.B_writeClick());
+            EXPECT_TRUE(cycle.startWrite());
     });
 }
 
@@ -206,7 +206,7 @@ TEST(FastCycle, SecondPassesAndReadsOfBlockBytesAsTheTickDrivenCycle) {
     board.memory[2] = {1}; // shows block 1's group
     board.memory[1] = {1}; // shows block 0's group, seen only in the second pass
     board.memory[0] = {42, 1, 2, 3, 4, 5};
-    const auto read = [](vk::ExchangeCycle& cycle) { cycle.B_readClick(); };
+    const auto read = [](vk::ExchangeCycle& cycle) { cycle.startRead(); };
     // Blocks 0 and 1 are hidden on the form as loaded: a read of their bytes asks for them,
     // and for no other block.
     const auto bytes = [](vk::ExchangeCycle& cycle) { EXPECT_TRUE(cycle.readBlockBytes({1, 0})); };

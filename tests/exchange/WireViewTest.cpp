@@ -65,11 +65,11 @@ TEST_F(WireViewTest, TwoByteHexItemBeforeAndAfterReadAndWrite) {
               "form     F0 [00 64] 00 01 00 00 01\n"
               "read     not read yet\n"
               "written  not written yet\n");
-    cycle->B_readClick();
+    cycle->startRead();
     run();
     EXPECT_EQ(form.value(itemIndex(form, "Speed")).text, "$012C");
     form.setSelected(itemIndex(form, "View"), 0); // not stored on the board, so not read
-    ASSERT_TRUE(cycle->B_writeClick());
+    ASSERT_TRUE(cycle->startWrite());
     run();
     EXPECT_EQ(text("Speed"),
               "Speed\n"

@@ -42,10 +42,11 @@ const std::vector<Layer> kLayers = {
     {"params", {"base"}},
     // the format file, item model, form state, the write rule, the byte map, undo, search
     {"format", {"base"}},
-    // value codec, messages, the read/write cycle, the wire view's content
-    {"exchange", {"base", "params", "format"}},
     // snapshot files and their comparison, the format editor's files
     {"files", {"base", "params", "format"}},
+    // value codec, messages, the read/write cycle, the write checks of a snapshot's values, the
+    // wire view's content
+    {"exchange", {"base", "params", "format", "files"}},
     // the link interface every transport implements
     {"link", {"base", "exchange"}},
     // TCP frames and the TCP transport
@@ -77,10 +78,7 @@ const std::vector<Layer> kLayers = {
       // net and hid go once the window drives the board only through device/
       "net", "hid"}},
     // the velmarko program; its board command runs the simulator
-    {"cli",
-     {"base", "params", "format", "exchange", "files", "sim", "device",
-      // net and hid go once the command line drives the board only through device/
-      "net", "hid"}},
+    {"cli", {"base", "params", "format", "exchange", "files", "sim", "device"}},
 };
 
 const Layer* layerOf(const std::string& part) {

@@ -1,6 +1,6 @@
 #pragma once
-// What "velmarko read" says about a read that stopped before its end (its time limit passed):
-// which blocks of the shown form the board answered, and which it did not.
+// What is said about a read that stopped before its end (its link was lost, or its time limit
+// passed): which blocks of the shown form the board answered, and which it did not.
 #include "format/FormState.h"
 
 #include <cstdint>

@@ -1,6 +1,6 @@
-#include "cli/UnfinishedRead.h"
+#include "exchange/UnfinishedRead.h"
 
-#include "cli/WriteChecks.h"
+#include "exchange/WriteChecks.h"
 #include "format/ItemModel.h"
 
 #include <algorithm>

@@ -1,4 +1,4 @@
-#include "cli/WriteChecks.h"
+#include "exchange/WriteChecks.h"
 
 #include "exchange/WriteValueCheck.h"
 #include "format/ItemModel.h"
@@ -68,6 +68,20 @@ std::vector<std::string> writeValueProblems(const FormState& form) {
     std::vector<std::string> problems;
     for (std::size_t i = 0; i < form.items().size(); ++i) {
         if (!isWrittenItem(form, i))
+            continue;
+        const std::string& text = form.value(i).text;
+        const std::string problem = writeValueProblem(form.items()[i], text);
+        if (!problem.empty())
+            problems.push_back(describeItem(form.items()[i]) + " " + text + " " + problem);
+    }
+    return problems;
+}
+
+std::vector<std::string> partialWriteValueProblems(const FormState& form,
+                                                   const PartialWrite& write) {
+    std::vector<std::string> problems;
+    for (size_t i = 0; i < form.items().size(); ++i) {
+        if (!write.isNamed(i) || !isWrittenItem(form, i))
             continue;
         const std::string& text = form.value(i).text;
         const std::string problem = writeValueProblem(form.items()[i], text);

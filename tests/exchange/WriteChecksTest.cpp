@@ -1,6 +1,6 @@
-// What velmarko write checks before it sends anything: where each value comes from, whether
+// What a write checks before it sends anything: where each value comes from, whether
 // it fits its item, and what it says about a write that stopped part-way.
-#include "cli/WriteChecks.h"
+#include "exchange/WriteChecks.h"
 #include "exchange/WriteValueCheck.h"
 #include "files/Snapshot.h"
 #include "format/FormatParser.h"

@@ -1,8 +1,9 @@
 #pragma once
-// What "velmarko write" checks before it sends anything, and what it says about a write that
-// stopped part-way. A script has no window to look at: every value sent must come from the
-// snapshot file (or, with --partial, from the board), fit its item, and a failed write must
-// say which blocks the board now holds.
+// What a write checks before it sends anything, whichever front end asks for it, and what is
+// said about a write that stopped part-way: every value sent must come from its source (a
+// snapshot file, or with a partial write the board), fit its item, and a failed write must say
+// which blocks the board now holds.
+#include "exchange/Messages.h"
 #include "files/Snapshot.h"
 #include "format/FormState.h"
 #include "format/WriteRule.h"
@@ -32,6 +33,9 @@ std::vector<std::string> snapshotConflicts(const FormState& form, const Snapshot
 // The written edit fields whose value lies outside its range or its bytes (writeValueProblem),
 // one message each: "\"Pole pairs\" (block $10, byte 3) 200 lies outside its range 1 to 32".
 std::vector<std::string> writeValueProblems(const FormState& form);
+// writeValueProblems for the named items only: the others go back as the board sent them.
+std::vector<std::string> partialWriteValueProblems(const FormState& form,
+                                                   const PartialWrite& write);
 
 // For a write that did not complete: the blocks the board confirmed, those sent without a
 // confirmation and those never sent, one line each (a kind with no block is left out).

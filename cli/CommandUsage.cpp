@@ -1,0 +1,256 @@
+#include "cli/CommandUsage.h"
+
+namespace vk {
+namespace {
+
+const char* const kBoardUsage =
+    "usage: velmarko board [--listen HOST:PORT] [--format FILE] [--verbose] [failure modes]\n"
+    "\n"
+    "Runs a simulated board on TCP until it gets SIGINT or SIGTERM. The board holds blocks\n"
+    "0 to 127 of six value bytes each: zeros, or the defaults that FILE gives its items.\n"
+    "It answers every request frame as the board does; a write request stores the block.\n"
+    "\n"
+    "  --listen HOST:PORT   address to listen on (default 127.0.0.1:10001; [::1]:PORT for\n"
+    "                       IPv6; port 0 to 65535, 0: any free port). The address it listens\n"
+    "                       on is printed as \"listening on HOST:PORT\".\n"
+    "  --format FILE        format description file whose item defaults fill the blocks\n"
+    "  --verbose            one line per connection, request and answer on stdout\n"
+    "\n"
+    "Failure modes (any combination):\n"
+    "  --silent-blocks LIST the blocks of LIST (numbers 0 to 127 separated by commas) ignore\n"
+    "                       every request: no answer, nothing stored\n"
+    "  --drop RATE          each answer is lost with probability RATE (0 to 1); the request\n"
+    "                       is still carried out\n"
+    "  --seed N             seed of the losses of --drop (0 to 2147483647, default 1): same\n"
+    "                       seed, same losses\n"
+    "  --delay MS           each answer is sent MS (0 to 2147483647) milliseconds late (the\n"
+    "                       tool waits one tick of its timer, 100 ms by default)\n"
+    "  --wrong-block        byte 7 of each answer names the next block byte\n"
+    "  --wrong-marker       byte 0 of each answer is F1 instead of F0\n"
+    "  --block-55           byte 7 of each answer is 55, the value the tool drops\n"
+    "  --no-read-flag       byte 7 of each answer to a read names the block without the read\n"
+    "                       flag, as a write confirmation does: the answer gives no values\n"
+    "  --split              each answer frame is written in two parts\n"
+    "  --no-store           writes are confirmed as usual but not stored: the board keeps\n"
+    "                       what it held\n"
+    "  --close-after N      the connection is closed after the answer to the N-th request\n"
+    "                       (1 to 2147483647, counting every request since the start)\n"
+    "\n"
+    "Numbers are checked against the ranges above; a value that begins with \"-\" is given as\n"
+    "--name=VALUE.\n"
+    "\n"
+    "Exit status: 0 after SIGINT or SIGTERM, 1 when it cannot listen, 2 for a usage error or\n"
+    "a format file that cannot be read.\n";
+
+const char* const kDevicesUsage =
+    "usage: velmarko devices [--format FILE] [--json]\n"
+    "\n"
+    "Lists the entries of the window's device list, one per line: each USB board found, as\n"
+    "\"PRODUCT SERIAL VID XXXX PID YYYY\", then \"Tcp connection\". The line number of a board\n"
+    "is the N of \"velmarko read --usb N\" (and of write and verify with the same FILE).\n"
+    "\n"
+    "  --format FILE     list only the boards whose ids FILE's \"!V\" and \"!P\" lines name,\n"
+    "                    as the window does with FILE loaded (without it: every HID device)\n"
+    "  --json            one JSON array of the entries in list order:\n"
+    "                    {\"number\", \"text\", \"tcp\": false, \"vendor_id\", \"product_id\",\n"
+    "                    \"product\", \"serial\", \"path\"} for a USB board (ids as numbers),\n"
+    "                    {\"number\", \"text\", \"tcp\": true} for the last entry\n"
+    "\n"
+    "VELMARKO_HID_SIM=FILE lists the virtual boards of FILE instead of the machine's devices.\n"
+    "When no USB board is found, a hint goes to stderr.\n"
+    "\n"
+    "Exit status: 0 the list was printed (also when it holds no USB board), 2 usage error, or a\n"
+    "file that cannot be read.\n";
+
+const char* const kDiffUsage =
+    "usage: velmarko diff --format FILE [--json] A.fmc B.fmc\n"
+    "\n"
+    "Compares two snapshot files field by field through the form that FILE describes: each\n"
+    "file is loaded into the form as the window's File > Load does, and its selectors decide\n"
+    "which groups, and so which fields, count. Lines that name no field of the form are\n"
+    "skipped. Each field that differs is printed as block, position, bit, label and the two\n"
+    "values; a field one file's form does not show, or that no line of the file names, shows\n"
+    "\"(not shown)\". Lists of group choices only decide which groups show.\n"
+    "\n"
+    "  --format FILE     format description file\n"
+    "  --json            one JSON object: {\"equal\": BOOL, \"differences\": [{\"block\",\n"
+    "                    \"pos\", \"bit\", \"label\", \"a\", \"b\"}, ...]}, null for \"(not "
+    "shown)\"\n"
+    "\n"
+    "Exit status: 0 every compared field is equal, 1 some field differs, 2 usage error or a\n"
+    "file that cannot be read or loaded.\n";
+
+const char* const kLayoutUsage =
+    "usage: velmarko layout --format FILE\n"
+    "\n"
+    "Prints, for every block of the format file, which message byte and which bit belongs to\n"
+    "which item (with its type, line and group), the value bytes and bits no item uses, the\n"
+    "items a message cannot carry, and overlaps: two items of one group, or of two groups\n"
+    "shown under the same selector setting, that claim the same byte or bit (a write sends\n"
+    "only the later one).\n"
+    "\n"
+    "Exit status: 0 no overlaps, 1 overlaps, 2 usage error or a file that cannot be read.\n";
+
+const char* const kCheckUsage = "usage: velmarko check [--json] FILE\n";
+
+const char* const kPathsUsage = "usage: velmarko paths [-d DIR] [-i PATH]\n";
+
+const char* const kReadUsage =
+    "usage: velmarko read [-d DIR] --format FILE (--tcp HOST:PORT | --usb N) [--out SNAPSHOT]\n"
+    "                     [--strict]\n"
+    "\n"
+    "Reads every block of the form that FILE describes from the board, as the\n"
+    "window's Read does, and writes the values of the shown items as a snapshot to SNAPSHOT\n"
+    "or to stdout (without --out, or with \"--out -\" or \"--out /dev/stdout\"). The snapshot\n"
+    "is written only when every block answered with values and every shown field has one\n"
+    "(blocks whose group a selector showed during the read are read once more); SNAPSHOT is\n"
+    "replaced only by a complete file (the old one stays on every failure). A SNAPSHOT that\n"
+    "is not a regular file (a device, a FIFO, a socket), is read-only, or is the format file\n"
+    "or the log file is refused before the board is read (exit 2). A value the board sent\n"
+    "outside its item's range, or naming no entry of its list, is named on stderr.\n"
+    "\n"
+    "  --strict          such a value fails the read (exit 4, no snapshot written)\n";
+
+const char* const kWriteUsage =
+    "usage: velmarko write [-d DIR] --format FILE (--tcp HOST:PORT | --usb N) --in SNAPSHOT\n"
+    "                      [--partial] [--force] [--verify [--json]]\n"
+    "\n"
+    "Loads SNAPSHOT into the form that FILE describes, as the window's File > Load does, and\n"
+    "writes every block of the shown form to the board, as the window's Write\n"
+    "does. Every value sent comes from a line of SNAPSHOT: a shown item that no line names,\n"
+    "or a line that names no shown item, is a usage error, and nothing is sent.\n"
+    "\n"
+    "  --partial         read the board first, then write what SNAPSHOT names on top of the\n"
+    "                    bytes the board holds: every other byte and bit of a block (items\n"
+    "                    of hidden groups, unused bytes) goes back as the board sent it.\n"
+    "                    Blocks of groups that SNAPSHOT shows and the board did not are read\n"
+    "                    before the write, and their items that SNAPSHOT does not name keep\n"
+    "                    the board's values; when one of them does not answer, nothing is\n"
+    "                    sent (exit 3)\n"
+    "  --force           send values outside their item's range or bytes as they are,\n"
+    "                    and of two lines for one field the later (otherwise they are\n"
+    "                    refused and nothing is sent)\n"
+    "  --verify          after the write, read the written blocks back and compare them with\n"
+    "                    the values written, field by field: each field the board did not\n"
+    "                    keep is printed as block, position, bit, label, the written value\n"
+    "                    and the board's (exit 1); with --partial, also each byte (1 to 6)\n"
+    "                    of a block that differs from the bytes meant, on stderr\n"
+    "  --json            with --verify: the differences as one JSON object, as verify prints\n"
+    "                    it, with the keys \"written\" and \"board\"\n";
+
+const char* const kVerifyUsage =
+    "usage: velmarko verify [-d DIR] --format FILE (--tcp HOST:PORT | --usb N) --in SNAPSHOT\n"
+    "                       [--json] [--strict]\n"
+    "\n"
+    "Reads every block of the form that FILE describes from the board, as the\n"
+    "window's Read does, and compares the board's values with SNAPSHOT field by field through\n"
+    "the form: SNAPSHOT is loaded as the window's File > Load does, and the selectors decide\n"
+    "which groups, and so which fields, count. Each field that differs is printed to stdout\n"
+    "as block, position, bit, label, the file's value and the board's, e.g.\n"
+    "  $05, 1, 0,\"Max speed\": file 1200, board 1100\n"
+    "A field that one side does not show (its group is hidden there) or that no line of\n"
+    "SNAPSHOT names reads \"(not shown)\". Lists of group choices, which the board does not\n"
+    "hold, take SNAPSHOT's choice and only decide which groups show.\n"
+    "\n"
+    "  --json            one JSON object: {\"equal\": BOOL, \"differences\": [{\"block\",\n"
+    "                    \"pos\", \"bit\", \"label\", \"file\", \"board\"}, ...]}, null for\n"
+    "                    \"(not shown)\"\n"
+    "  --strict          a value the board sent outside its item's range, or naming no entry\n"
+    "                    of its list (each is named on stderr), fails the command (exit 4)\n"
+    "\n"
+    "Exit status of verify (the statuses below are those of read and write): 0 every compared\n"
+    "field is equal, 1 some field differs, 2 usage or file error, 3 a block was given up or\n"
+    "answered without values, or the connection failed, or --timeout passed, 4 (--strict) a\n"
+    "value outside its range.\n";
+
+// What read, write and verify have in common, after each one's own text.
+const char* const kCommonUsage =
+    "\n"
+    "  -d DIR            documents folder, which holds the log file \"velmarkoset.log\"\n"
+    "                    (default: the documents folder the window uses)\n"
+    "  --format FILE     format description file\n"
+    "  --tcp HOST:PORT   the board or its network bridge, e.g. 127.0.0.1:10001 or\n"
+    "                    [::1]:10001; the port is a number from 1 to 65535\n"
+    "  --usb N           the USB board at line N of \"velmarko devices --format FILE\" (1 for\n"
+    "                    the first); VELMARKO_HID_SIM=FILE offers the virtual boards of FILE.\n"
+    "                    A bootloader or another vendor's device is refused (exit 3)\n"
+    "  --fast            the answer-driven cycle: the next request goes out as soon as the\n"
+    "                    answer is in, not on the next tick; retries, give-ups, marks and\n"
+    "                    log lines as without it\n"
+    "  --timeout SECONDS the command stops when it has not ended after SECONDS (1 to\n"
+    "                    2147483), exit 3, naming what was done and what not; default: the\n"
+    "                    cycle's worst case (every block asked REC_REPEAT + 2 times at the\n"
+    "                    interval of \"!T\") for each read and write it runs, plus 20 s\n"
+    "\n"
+    "A value that begins with \"-\" is given as --name=VALUE. The cycle runs at the interval\n"
+    "of FILE's \"!T\" line (100 ms by default). Progress goes to stderr when it is a terminal.\n"
+    "\n"
+    "Exit status:\n"
+    "  0  every block answered (read) or confirmed (write)\n"
+    "  1  (write --verify) a field read back differs from the value written\n"
+    "  2  usage error; a file, or stdout, that cannot be read or written; (write) a value\n"
+    "     that no line of SNAPSHOT gives, a line that names no shown item, or two lines\n"
+    "     that give one field different values: nothing sent\n"
+    "  3  a block was given up (each is named on stderr) or answered without values (read),\n"
+    "     or a shown field got no value (read), or the connection could not be made\n"
+    "     within 10 s or was lost, or --timeout passed (the cycle stops there), or\n"
+    "     --usb N names no board, a bootloader or a foreign device; a write\n"
+    "     that stopped lists the blocks the board confirmed, those sent without\n"
+    "     confirmation and those never sent\n"
+    "  4  (write) \"Not all fields are filled\", or a value outside its range or its bytes:\n"
+    "     nothing sent; (read --strict) a value the board sent outside its range or naming\n"
+    "     no list entry: no snapshot written\n"
+    "The exit status describes the board, not the log: when a line cannot be written to the\n"
+    "log, stderr says so once and the status stays as the board's answers make it.\n";
+
+} // namespace
+
+std::string commandPrefix(CommandName command) {
+    switch (command) {
+    case CommandName::Check:
+        return "velmarko check: ";
+    case CommandName::Paths:
+        return "velmarko paths: ";
+    case CommandName::Board:
+        return "velmarko board: ";
+    case CommandName::Devices:
+        return "velmarko devices: ";
+    case CommandName::Diff:
+        return "velmarko diff: ";
+    case CommandName::Layout:
+        return "velmarko layout: ";
+    case CommandName::Read:
+        return "velmarko read: ";
+    case CommandName::Write:
+        return "velmarko write: ";
+    case CommandName::Verify:
+        return "velmarko verify: ";
+    }
+    return "velmarko: ";
+}
+
+std::string commandUsage(CommandName command) {
+    switch (command) {
+    case CommandName::Check:
+        return kCheckUsage;
+    case CommandName::Paths:
+        return kPathsUsage;
+    case CommandName::Board:
+        return kBoardUsage;
+    case CommandName::Devices:
+        return kDevicesUsage;
+    case CommandName::Diff:
+        return kDiffUsage;
+    case CommandName::Layout:
+        return kLayoutUsage;
+    case CommandName::Read:
+        return std::string(kReadUsage) + kCommonUsage;
+    case CommandName::Write:
+        return std::string(kWriteUsage) + kCommonUsage;
+    case CommandName::Verify:
+        return std::string(kVerifyUsage) + kCommonUsage;
+    }
+    return std::string();
+}
+
+} // namespace vk

@@ -1,0 +1,44 @@
+#pragma once
+// The usage texts of velmarko's commands, in one place, and the one way a command answers
+// "--help" and a wrong command line: the usage on stdout and exit 0, or "velmarko COMMAND: WHAT"
+// and the usage on stderr and exit 2.
+#include "cli/ArgumentReader.h"
+
+#include <optional>
+#include <ostream>
+#include <string>
+
+namespace vk {
+
+enum class CommandName { Check, Paths, Board, Devices, Diff, Layout, Read, Write, Verify };
+
+// "velmarko NAME: ", the start of each message of the command.
+std::string commandPrefix(CommandName command);
+// What "--help" prints and what follows a usage error.
+std::string commandUsage(CommandName command);
+
+// The exit status of "--help" and of a usage error, for every command.
+inline constexpr int kExitHelp = 0;
+inline constexpr int kExitUsageError = 2;
+
+// The command's options as `parse` reads them (nullopt for --help; UsageError for a wrong
+// command line). For --help the usage goes to `out`, for a usage error the prefixed error and
+// the usage go to `err`; both give nullopt, and `status` is the command's exit status.
+template <typename Parse>
+auto readCommandOptions(CommandName command, Parse&& parse, std::ostream& out, std::ostream& err,
+                        int& status) -> decltype(parse()) {
+    try {
+        auto options = parse();
+        if (!options) {
+            out << commandUsage(command);
+            status = kExitHelp;
+        }
+        return options;
+    } catch (const UsageError& e) {
+        err << commandPrefix(command) << e.text() << "\n" << commandUsage(command);
+        status = kExitUsageError;
+        return std::nullopt;
+    }
+}
+
+} // namespace vk

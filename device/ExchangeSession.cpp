@@ -1,0 +1,357 @@
+#include "device/ExchangeSession.h"
+
+#include "base/MessageSink.h"
+#include "device/UsbDeviceEntry.h"
+#include "exchange/UnfinishedRead.h"
+#include "exchange/WriteChecks.h"
+#include "format/BlockRequestCheck.h"
+#include "hid/THidDevice.h"
+#include "net/TcpTransport.h"
+
+#include <utility>
+
+namespace vk {
+
+ExchangeSession::ExchangeSession(FormState& form, MessageSink* messages,
+                                 ExchangeSessionSettings settings, QObject* parent)
+    : QObject(parent), m_form(form), m_messages(messages), m_settings(std::move(settings)),
+      m_cycle(form, cycleHooks(), messages), m_ticks(this) {
+    m_cycle.setTrafficObserver([this](const BlockTrafficEvent& event) {
+        m_traffic.record(event);
+        if (m_expected)
+            m_verifyTraffic.record(event);
+        emit trafficRecorded(event);
+    });
+    m_ticks.setObjectName(m_settings.tickTimerName);
+    m_ticks.setTimerType(m_settings.tickTimerType);
+    setTickInterval(m_settings.tickIntervalMs);
+    connect(&m_ticks, &QTimer::timeout, this, [this] { step(Step::Tick, [this] { tick(); }); });
+    connect(&m_connection, &ConnectionManager::linkUp, this, [this] {
+        m_linkWasUp = true;
+        emit linkUp();
+    });
+    connect(&m_connection, &ConnectionManager::received, this, [this](const THidData& message) {
+        step(Step::Answer, [this, &message] { m_cycle.HandleData(message); });
+    });
+    connect(&m_connection, &ConnectionManager::linkLost, this, &ExchangeSession::onLinkLost);
+}
+
+ExchangeSession::~ExchangeSession() {
+    m_ticks.stop();
+}
+
+CycleHooks ExchangeSession::cycleHooks() {
+    CycleHooks hooks;
+    hooks.send_data = [this](const THidData& message) { sendRequest(message); };
+    hooks.LOG = [this](const std::string& line) {
+        emit logged(line);
+        if (m_logWriter)
+            m_logWriter(line);
+    };
+    hooks.statusChanged = [this](const CycleStatus& status) { emit statusChanged(status); };
+    return hooks;
+}
+
+UsbBoards& ExchangeSession::usbBoards() {
+    if (!m_usb) {
+        m_usb = std::make_unique<UsbBoards>(
+            m_settings.hidPlatform ? m_settings.hidPlatform() : makeHidPlatform(), m_messages);
+        connect(m_usb.get(), &UsbBoards::deviceChange, this, &ExchangeSession::deviceChange);
+    }
+    return *m_usb;
+}
+
+DeviceList ExchangeSession::scanDevices(int32_t VELMARKODEV, int32_t VELMARKOPROD) {
+    return usbBoards().scan(VELMARKODEV, VELMARKOPROD);
+}
+
+ConnectionState::RebuildEffect ExchangeSession::onListRebuild() {
+    const ConnectionState::RebuildEffect effect = m_connection.onListRebuild();
+    if (effect == ConnectionState::RebuildEffect::DeviceGone)
+        lost(ConnectionState::Link::Usb, std::string());
+    return effect;
+}
+
+ExchangeSession::Connect ExchangeSession::connectTcp(const QString& host, int32_t port) {
+    // A new client for every connect; the previous link goes with its connection.
+    return connectLink(std::make_unique<TTCP_Client>(host, port), ConnectionState::Link::Tcp);
+}
+
+ExchangeSession::Connect ExchangeSession::connectLink(std::unique_ptr<Transport> link,
+                                                      ConnectionState::Link kind) {
+    newLink();
+    return m_connection.connectLink(std::move(link), kind) ? Connect::Connected : Connect::Failed;
+}
+
+ExchangeSession::Connect ExchangeSession::connectUsb(const UsbDeviceEntry& entry) {
+    UsbBoards& usb = usbBoards();
+    newLink();
+    if (!m_connection.openLink(usb.link(entry.number), ConnectionState::Link::Usb))
+        return Connect::Failed;
+    const int32_t vendor = usb.device().GETVENDORID();
+    const int32_t device = usb.device().GETPRODUCTID();
+    if (!isBoardApplication(vendor, device)) {
+        m_connection.disconnectLink();
+        if (m_messages)
+            m_messages->showMessage(kNotTheBoardText, kNotTheBoardTitle);
+        return Connect::NotTheBoard;
+    }
+    m_connection.acceptLink(vendor, device);
+    return Connect::Connected;
+}
+
+void ExchangeSession::disconnect() {
+    m_connection.disconnectLink();
+    newLink();
+    stop("disconnected");
+}
+
+void ExchangeSession::newLink() {
+    m_linkWasUp = false;
+    m_lost = false;
+    m_lostKind = ConnectionState::Link::None;
+    m_lostReason.clear();
+}
+
+void ExchangeSession::setTickInterval(int milliseconds) {
+    m_tickIntervalMs = milliseconds;
+    if (milliseconds <= 0) {
+        m_ticks.stop();
+        return;
+    }
+    m_ticks.setInterval(milliseconds);
+}
+
+void ExchangeSession::startTicks() {
+    if (m_tickIntervalMs <= 0)
+        return;
+    m_ticks.start();
+    // The answer-driven cycle sends its first request at once, not on the first tick.
+    if (m_active && m_cycle.fast())
+        step(Step::Tick, [this] { tick(); });
+}
+
+void ExchangeSession::stopTicks() {
+    m_ticks.stop();
+}
+
+void ExchangeSession::tick() {
+    m_cycle.tick();
+}
+
+void ExchangeSession::sendRequest(const THidData& message) {
+    if (m_lost) {
+        // The request is kept back and the cycle ends once this step is done. A block asked for
+        // the first time was never sent.
+        if (!m_keptBack && m_cycle.sentBlocks().size() > m_sentBeforeLoss)
+            m_keptBack = m_cycle.sentBlocks().back();
+        m_endForLoss = true;
+        return;
+    }
+    m_connection.send(message);
+    // A request of the answer-driven cycle has one whole interval for its answer.
+    if (m_cycle.fast() && m_ticks.isActive())
+        m_ticks.start();
+    m_sentBeforeLoss = m_cycle.sentBlocks().size();
+}
+
+void ExchangeSession::onLinkLost(ConnectionState::Link kind, const QString& reason,
+                                 bool wasShownConnected) {
+    if (m_active && !m_linkWasUp) {
+        // The link never came up: no answer can be on its way and nothing was sent.
+        m_lostKind = kind;
+        m_lostReason = reason.toStdString();
+        m_cycle.stop();
+        finish(ExchangeResult::End::LinkLost, m_lostReason);
+    } else if (m_linkWasUp) {
+        lost(kind, reason.toStdString());
+    }
+    emit linkLost(kind, reason, wasShownConnected);
+}
+
+void ExchangeSession::lost(ConnectionState::Link kind, const std::string& reason) {
+    if (m_lost)
+        return;
+    m_lost = true;
+    m_lostKind = kind;
+    m_lostReason = reason;
+    // The steps the ticks would take, taken now: an answer that came in before the loss is
+    // evaluated, and the cycle ends at its next request, or at its end when it needs none. A
+    // bound keeps a cycle that could go on without a request (none can) from holding this up.
+    const std::size_t bound = 4 * (m_form.model().blocks.size() + 2);
+    for (std::size_t i = 0; m_active && i < bound; ++i)
+        step(Step::Tick, [this] { tick(); });
+}
+
+void ExchangeSession::step(Step kind, const std::function<void()>& body) {
+    const auto run = [this, &body] {
+        body();
+        settle();
+    };
+    if (m_stepScope)
+        m_stepScope(kind, run);
+    else
+        run();
+}
+
+void ExchangeSession::settle() {
+    if (!m_active)
+        return;
+    if (m_endForLoss) {
+        m_cycle.stop();
+        finish(ExchangeResult::End::LinkLost, m_lostReason);
+    } else if (!m_cycle.running()) {
+        finish(ExchangeResult::End::Completed, std::string());
+    }
+}
+
+void ExchangeSession::began(ExchangeResult::Kind kind) {
+    m_active = true;
+    m_kind = kind;
+    m_endForLoss = false;
+    m_sentBeforeLoss = 0;
+    m_keptBack.reset();
+    if (kind != ExchangeResult::Kind::Verify) {
+        m_expected.reset();
+        m_bytesMeant.clear();
+    }
+    // The answer-driven cycle sends its first request at once, not on the next tick.
+    if (m_cycle.fast() && m_ticks.isActive())
+        step(Step::Tick, [this] { tick(); });
+}
+
+bool ExchangeSession::read() {
+    const bool refused = exchangeRefusal(m_form.model()).has_value();
+    m_cycle.startRead(); // says why in a box when refused
+    if (refused)
+        return false;
+    began(ExchangeResult::Kind::Read);
+    return true;
+}
+
+WriteStart ExchangeSession::write(const WriteRequest& request) {
+    WriteStart start;
+    if (request.source) {
+        start.sourceProblems = snapshotSourceProblems(m_form, *request.source, request.fromBoard);
+        // Two lines for one field: which one the user meant is not for the write to guess.
+        if (!request.force)
+            start.conflicts = snapshotConflicts(m_form, *request.source);
+        if (!start.sourceProblems.empty() || !start.conflicts.empty()) {
+            start.refusal = WriteStart::Refusal::Sources;
+            return start;
+        }
+    }
+    const PartialWrite* before = m_cycle.messages().partialWrite();
+    std::optional<PartialWrite> previous = before ? std::optional(*before) : std::nullopt;
+    m_cycle.messages().setPartialWrite(request.partial);
+    const auto refuse = [&](WriteStart::Refusal refusal) {
+        m_cycle.messages().setPartialWrite(std::move(previous));
+        start.refusal = refusal;
+        return start;
+    };
+    if (!m_cycle.canStartWrite())
+        return refuse(WriteStart::Refusal::Form);
+    if (!request.force) {
+        start.valueProblems = request.partial ? partialWriteValueProblems(m_form, *request.partial)
+                                              : writeValueProblems(m_form);
+        if (!start.valueProblems.empty())
+            return refuse(WriteStart::Refusal::Values);
+    }
+    if (!m_cycle.startWrite())
+        return refuse(WriteStart::Refusal::Form);
+    m_lastWritePartial = request.partial.has_value();
+    began(ExchangeResult::Kind::Write);
+    return start;
+}
+
+bool ExchangeSession::verify(const FormState& expected, const std::vector<bool>& given) {
+    return startVerify(expected, given, {});
+}
+
+bool ExchangeSession::verifyWrite() {
+    // Every value of a shown item was written; a partial write meant to keep every other byte
+    // of its blocks as the board held it.
+    return startVerify(m_form, std::vector<bool>(m_form.items().size(), true),
+                       m_lastWritePartial ? m_traffic.confirmedWrites()
+                                          : std::map<int32_t, THidData>{});
+}
+
+bool ExchangeSession::startVerify(const FormState& expected, const std::vector<bool>& given,
+                                  std::map<int32_t, THidData> bytesMeant) {
+    if (exchangeRefusal(m_form.model())) {
+        m_cycle.startRead(); // says why in a box
+        return false;
+    }
+    // Copied before the read empties the form, which may be `expected` itself.
+    m_expected = std::make_unique<FormState>(expected);
+    // A copy for comparing alone: no view, listener or box follows it.
+    m_expected->setObserver(nullptr);
+    m_expected->setValueListener(nullptr);
+    m_expected->setMessageSink(nullptr);
+    m_expectedGiven = given;
+    m_bytesMeant = std::move(bytesMeant);
+    m_verifyTraffic.clear();
+    m_cycle.startRead();
+    began(ExchangeResult::Kind::Verify);
+    return true;
+}
+
+bool ExchangeSession::readBlockBytes(const std::vector<int32_t>& blocks) {
+    if (!m_cycle.readBlockBytes(blocks))
+        return false;
+    began(ExchangeResult::Kind::BlockBytes);
+    return true;
+}
+
+void ExchangeSession::autoReadTick() {
+    const bool idle = !m_cycle.running();
+    m_cycle.autoReadTick(usbDeviceConnected());
+    if (idle && m_cycle.running())
+        began(ExchangeResult::Kind::Read);
+}
+
+void ExchangeSession::stop(const std::string& reason) {
+    if (!m_active)
+        return;
+    m_cycle.stop();
+    finish(ExchangeResult::End::Stopped, reason);
+}
+
+void ExchangeSession::finish(ExchangeResult::End end, const std::string& reason) {
+    ExchangeResult result;
+    result.kind = m_kind;
+    result.end = end;
+    result.reason = reason;
+    if (end == ExchangeResult::End::LinkLost)
+        result.link = m_lostKind;
+    result.givenUp = m_cycle.givenUpBlocks();
+    result.valueless = m_cycle.valuelessBlocks();
+    result.unread = m_cycle.unreadBlocks();
+    result.sent = m_cycle.sentBlocks();
+    if (m_keptBack)
+        std::erase(result.sent, *m_keptBack);
+    result.answered = m_cycle.answeredBlocks();
+    result.itemsRead = m_cycle.itemsRead();
+    if (!result.complete())
+        result.unfinished = m_kind == ExchangeResult::Kind::Write
+                                ? unfinishedWriteLines(m_form, result.sent, result.answered)
+                                : unfinishedReadLines(m_form, result.answered);
+    if (m_expected && result.complete() && result.valueless.empty()) {
+        result.differences =
+            compareFields({*m_expected, m_expectedGiven}, {m_form, result.itemsRead});
+        result.byteDifferences = blockByteDifferences(m_bytesMeant, m_verifyTraffic.readBytes());
+    }
+    m_active = false;
+    m_endForLoss = false;
+    m_keptBack.reset();
+    m_expected.reset();
+    m_bytesMeant.clear();
+    // Last: a handler may start the next cycle.
+    emit finished(result);
+}
+
+std::function<HidPlatform()> hidPlatformSelectedBy(EnvironmentLookup env) {
+    return [env = std::move(env)] { return makeHidPlatform(env(kHidSimulationVariable)); };
+}
+
+} // namespace vk
