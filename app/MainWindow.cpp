@@ -491,36 +491,19 @@ void TForm1::HidDevices1DeviceChange() {
     case ConnectionState::RebuildEffect::Keep:
         break;
     }
-    // The TCP entry stays chosen across a rebuild: it is always there, and choosing it anew
-    // would put the default endpoint over the one typed. A USB entry stays chosen while its
-    // device is present, under its new number; the connected board's entry is always chosen.
-    const bool keepTcp = tcpEntrySelected();
-    std::string keepPath = m_usb->connectedPath();
-    const int chosen = ComboBox1->currentIndex();
-    if (keepPath.empty() && chosen >= 0 && chosen < static_cast<int>(m_entryPaths.size()))
-        keepPath = m_entryPaths[static_cast<std::size_t>(chosen)];
+    // What was chosen stays chosen where the device list's rule says so.
+    DeviceListChoice before;
+    before.tcpEntry = tcpEntrySelected();
+    if (const UsbDeviceEntry* chosen = m_deviceList.usbEntryAt(ComboBox1->currentIndex() + 1))
+        before.chosenPath = chosen->path;
+    before.usbConnected = m_usb->deviceConnected();
+    before.connectedPath = m_usb->connectedPath();
+    // The entries as "velmarko devices" lists them.
+    m_deviceList = m_usb->scan(m_settings.VELMARKODEV, m_settings.VELMARKOPROD);
     ComboBox1->clear();
-    INDEX.clear();
-    m_entryPaths.clear();
-    int keep = -1;
-    // The entries as "velmarko devices" lists them; INDEX and the paths for the USB ones.
-    const DeviceList list = m_usb->scan(m_settings.VELMARKODEV, m_settings.VELMARKOPROD);
-    for (const UsbDeviceEntry& entry : list.usbEntries()) {
-        if (!keepPath.empty() && entry.path == keepPath)
-            keep = static_cast<int>(INDEX.size());
-        INDEX.push_back(entry.number);
-        m_entryPaths.push_back(entry.path);
-    }
-    for (const std::string& text : list.texts())
+    for (const std::string& text : m_deviceList.texts())
         ComboBox1->addItem(qt(text));
-    if (keepTcp && !m_usb->deviceConnected())
-        ComboBox1->setCurrentIndex(ComboBox1->count() - 1);
-    else if (keep >= 0)
-        ComboBox1->setCurrentIndex(keep);
-    else if (ComboBox1->count() >= 2)
-        ComboBox1->setCurrentIndex(0);
-    else
-        ComboBox1->setCurrentIndex(-1);
+    ComboBox1->setCurrentIndex(entryChosenAfterRebuild(m_deviceList, before));
     if (ComboBox1->currentIndex() < 0)
         ComboBox1->setEditText(QLatin1String(kDeviceListText));
 }
@@ -586,9 +569,10 @@ bool TForm1::connectTcp() {
 // A device that cannot be opened is reported from the event loop (OnDiscon). A device that
 // is not the board running its application is closed again at once.
 bool TForm1::connectUsb(int entry) {
-    if (entry < 0 || entry >= static_cast<int>(INDEX.size()))
+    const UsbDeviceEntry* listed = m_deviceList.usbEntryAt(entry + 1);
+    if (!listed)
         return false;
-    const auto number = static_cast<uint16_t>(INDEX[static_cast<std::size_t>(entry)]);
+    const uint16_t number = listed->number;
     if (!m_connections.openLink(m_usb->link(number), ConnectionState::Link::Usb))
         return false;
     const int32_t vendor = m_usb->device().GETVENDORID();

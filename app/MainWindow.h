@@ -6,6 +6,7 @@
 #include "app/UserDialogs.h"
 #include "device/ConnectionManager.h"
 #include "device/ConnectionState.h"
+#include "device/DeviceList.h"
 #include "device/UsbBoards.h"
 #include "exchange/Cycle.h"
 #include "exchange/HidData.h"
@@ -231,10 +232,9 @@ private:
     bool m_timer1Wanted = true; // false once the window closes
     bool m_activatedBefore = false;
     Away m_away = Away::No;
-    std::unique_ptr<UsbBoards> m_usb;      // the HID components; outlives the link to its device
-    ConnectionManager m_connections;       // the one open link, shown as connected, with the ids
-    std::vector<int32_t> INDEX;            // device number of each USB entry of ComboBox1
-    std::vector<std::string> m_entryPaths; // interface path of each USB entry of ComboBox1
+    std::unique_ptr<UsbBoards> m_usb; // the HID components; outlives the link to its device
+    ConnectionManager m_connections;  // the one open link, shown as connected, with the ids
+    DeviceList m_deviceList; // the entries of ComboBox1, with each USB entry's number and path
 
     QScrollArea* m_scroll = nullptr; // holds m_client
     QWidget* m_client = nullptr;
