@@ -873,15 +873,9 @@ void TForm1::WireViewClick(bool checked) {
 }
 
 void TForm1::focusChanged(QWidget* now) {
-    if (!now)
-        return;
-    for (std::size_t i = 0; i < m_state->items().size(); ++i) {
-        const int item = static_cast<int>(i);
-        if (now == m_view->edit(item) || now == m_view->check(item) || now == m_view->list(item)) {
-            m_wire->showItem(i);
-            return;
-        }
-    }
+    const int item = m_view->itemOf(now);
+    if (item >= 0)
+        m_wire->showItem(static_cast<std::size_t>(item));
 }
 
 // The window counts as activated when it is first shown and when the focus comes back from
