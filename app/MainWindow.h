@@ -1,8 +1,10 @@
 #pragma once
-// The main window: the fixed controls, the start-up sequence, activation and closing, the form
-// list, the status line, the device list with connect and disconnect, and the read/write cycle.
+// The main window: its fixed controls (MainWindowControls) wired to the start-up sequence,
+// activation and closing, the form list, the status line, the device list with connect and
+// disconnect, and the read/write cycle.
 // Each handler is wiring to the form state, the form view, the exchange cycle, the transports
 // and the params functions.
+#include "app/MainWindowControls.h"
 #include "app/UserDialogs.h"
 #include "device/ConnectionManager.h"
 #include "device/ConnectionState.h"
@@ -29,15 +31,6 @@
 #include <string>
 #include <vector>
 
-class QAction;
-class QComboBox;
-class QFrame;
-class QLabel;
-class QLineEdit;
-class QMenu;
-class QProgressBar;
-class QPushButton;
-class QScrollArea;
 class QTimer;
 class QWindow;
 
@@ -64,9 +57,6 @@ struct StartupEnvironment {
 class TForm1 : public QMainWindow {
     Q_OBJECT
 public:
-    // Design size of the client area below the menu bar.
-    static constexpr int kClientWidth = 406;
-    static constexpr int kClientHeight = 245;
     // Text of the device list's last entry, the TCP connection (recognised by its position).
     static constexpr const char* kTcpEntry = DeviceList::kTcpEntryText;
     static constexpr const char* kDefaultEndpoint = "127.0.0.1:10001";
@@ -94,11 +84,11 @@ public:
     // The log file DOCPATH + "velmarkoset.log".
     const LogFile& log() const { return m_log; }
     // The file name (no folder) start-up chose to parse.
-    const std::string& formatFile() const { return FORMAT_FILE; }
+    const std::string& formatFile() const { return m_formatFile; }
     // The area below the menu bar that holds the fixed controls and the group boxes.
-    QWidget* clientArea() const { return m_client; }
+    QWidget* clientArea() const { return m_ui.m_client; }
     // The format editor window, created with the main window and reused for every edit.
-    TF_Form_Edit& formEditor() const { return *F_Form_Edit; }
+    TF_Form_Edit& formEditor() const { return *m_formEditor; }
     FindPopup& findPopup() const { return *m_find; }
     WirePanel& wirePanel() const { return *m_wire; }
 
@@ -180,9 +170,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void createControls();
-    void createMenu();
-    void createTakeBackActions(QMenu* edit);
+    // The controls' signals to the handlers.
+    void connectControls();
     // Revert and Undo are offered while there is something to take back and no cycle runs.
     void updateTakeBackActions();
     int focusedItem() const;
@@ -228,7 +217,7 @@ private:
     std::optional<ParamStore> m_params;
     LogFile m_log{""};
     FormatSettings m_settings;
-    std::string FORMAT_FILE = kDefaultFormatFile;
+    std::string m_formatFile = kDefaultFormatFile;
     bool m_timer1Wanted = true; // false once the window closes
     bool m_activatedBefore = false;
     Away m_away = Away::No;
@@ -236,40 +225,13 @@ private:
     ConnectionManager m_connections;  // the one open link, shown as connected, with the ids
     DeviceList m_deviceList; // the entries of ComboBox1, with each USB entry's number and path
 
-    QScrollArea* m_scroll = nullptr; // holds m_client
-    QWidget* m_client = nullptr;
-    QComboBox* ComboBox1 = nullptr;
-    QPushButton* B_connect = nullptr;
-    QPushButton* B_read = nullptr;
-    QPushButton* B_write = nullptr;
-    QPushButton* B_Edit = nullptr;
-    QComboBox* ComboBox2 = nullptr;
-    QLineEdit* Edit1 = nullptr;
-    QLabel* Version = nullptr;
-    QFrame* Shape1 = nullptr;
-    QLabel* Label1 = nullptr;
-    QFrame* Shape2 = nullptr;
-    QLabel* Label2 = nullptr;
-    QFrame* Shape3 = nullptr; // legend of "Differs from file", shown from the first comparison
-    QLabel* Label3 = nullptr;
-    QLabel* L_Msg = nullptr;
-    QProgressBar* Progress = nullptr; // block position of a running cycle, under L_Msg
+    MainWindowControls m_ui;
     QTimer* Timer1 = nullptr;
     QTimer* Timer2 = nullptr;
-    QAction* MenuItem2 = nullptr;        // File > Save
-    QAction* MenuItem3 = nullptr;        // File > Load
-    QAction* MenuItem4 = nullptr;        // File > Exit
-    QAction* CompareItem = nullptr;      // File > Compare…
-    QAction* FastExchangeItem = nullptr; // Options > Fast exchange
-    QAction* MenuRevertField = nullptr;
-    QAction* MenuRevertAll = nullptr;
-    QAction* MenuUndo = nullptr;
     bool m_readRunning = false;  // the last status showed a running read
     bool m_writeRunning = false; // the last status showed a running write
     QMetaObject::Connection m_focusConnection;
     QMetaObject::Connection m_wireFocusConnection;
-    QAction* m_findAction = nullptr;     // Edit > Find…
-    QAction* m_wireViewAction = nullptr; // View > Wire view
     FindPopup* m_find = nullptr;
     WirePanel* m_wire = nullptr; // beside the scroll area of the form
     BlockTraffic m_traffic;      // what went over the wire per block, for the wire panel
@@ -278,7 +240,7 @@ private:
     std::unique_ptr<FormView> m_view; // destroyed before the state it observes
     std::unique_ptr<ExchangeCycle> m_cycle;
     std::unique_ptr<ChangeTracker> m_tracker; // destroyed before the state it listens to
-    TF_Form_Edit* F_Form_Edit = nullptr;      // a child window, owned by this one
+    TF_Form_Edit* m_formEditor = nullptr;     // a child window, owned by this one
 };
 
 } // namespace vk
