@@ -29,21 +29,17 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QFileDialog>
-#include <QFrame>
 #include <QKeyEvent>
 #include <QKeySequence>
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
-#include <QMenuBar>
 #include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QScreen>
 #include <QScrollArea>
 #include <QShowEvent>
 #include <QSignalBlocker>
-#include <QStyle>
 #include <QTimer>
 #include <QWindow>
 
@@ -59,9 +55,6 @@ constexpr int kTimer2Interval = 1000;
 constexpr const char* kFormatErrorTitle = "Error in format file ";
 constexpr const char* kDeviceListText = "USB devices";
 constexpr const char* kPeerClosedText = "The remote host closed the connection";
-// Design place of the second legend shape, and of each legend caption right of its shape.
-constexpr int kShape2Left = 288;
-constexpr int kLegendCaptionOffset = 32;
 // The snapshot files' dialogs: "Firmware Config" files first, then all files.
 constexpr const char* kSnapshotFilter = "Firmware Config (*.fmc);;All (*)";
 // The ini parameter of the answer-driven exchange: "1" on, anything else off.
@@ -77,10 +70,9 @@ QString qt(const std::string& text) {
 TForm1::TForm1(UserDialogs& dialogs, StartupEnvironment startup, QWidget* parent)
     : QMainWindow(parent), m_dialogs(dialogs), m_startup(std::move(startup)) {
     m_ui.setupUi(this);
-    sizeLegend();
+    m_statusLine.sizeLegend();
     connectControls();
-    resize(MainWindowControls::kClientWidth,
-           MainWindowControls::kClientHeight + menuBarHeight(MainWindowControls::kClientWidth));
+    m_layout.applyDesignSize();
     Timer1 = new QTimer(this);
     Timer1->setObjectName(QStringLiteral("Timer1"));
     connect(Timer1, &QTimer::timeout, this, &TForm1::Timer1Timer);
@@ -90,11 +82,11 @@ TForm1::TForm1(UserDialogs& dialogs, StartupEnvironment startup, QWidget* parent
     connect(Timer2, &QTimer::timeout, this, &TForm1::Timer2Timer);
     Timer2->start(kTimer2Interval);
     m_tickMessages = new DeferredMessages(m_dialogs, this);
-    m_state = std::make_unique<FormState>(m_tickMessages, fixedGeometry());
+    m_state = std::make_unique<FormState>(m_tickMessages, m_layout.fixedGeometry());
     m_view = std::make_unique<FormView>(*m_state, m_ui.m_client);
     connect(m_view.get(), &FormView::layoutApplied, this,
             [this](int windowWidth, int clientHeight, int /*versionTop*/) {
-                applyLayout(windowWidth, clientHeight);
+                m_layout.apply(windowWidth, clientHeight);
             });
     CycleHooks hooks;
     hooks.send_data = [this](const THidData& data) { send_data(data); };
@@ -125,6 +117,7 @@ TForm1::TForm1(UserDialogs& dialogs, StartupEnvironment startup, QWidget* parent
     m_wire = new WirePanel(*m_state, m_traffic, centralWidget());
     m_wire->hide();
     centralWidget()->layout()->addWidget(m_wire);
+    m_layout.setSidePanel(m_wire);
     connect(m_view.get(), &FormView::valueShown, m_wire, &WirePanel::scheduleRefresh);
     connect(m_view.get(), &FormView::layoutApplied, m_wire, &WirePanel::scheduleRefresh);
     m_wireFocusConnection = connect(qApp, &QApplication::focusChanged, this,
@@ -232,35 +225,8 @@ void TForm1::VersionDblClick() {
     showFormatEditControls();
 }
 
-// The legend captions take the width of their text ("Not confirmed" is wider than the
-// design's 67 pixels). The second shape keeps its design place unless the first caption
-// reaches it; then it and its caption move right, so each shape stays beside its caption.
-void TForm1::sizeLegend() {
-    for (QLabel* label : {m_ui.Label1, m_ui.Label2})
-        label->resize(label->sizeHint().width(), label->height());
-    const int shape2Left = std::max(kShape2Left, m_ui.Label1->x() + m_ui.Label1->width() + 4);
-    m_ui.Shape2->move(shape2Left, m_ui.Shape2->y());
-    m_ui.Label2->move(shape2Left + kLegendCaptionOffset, m_ui.Label2->y());
-    m_ui.Label3->resize(m_ui.Label3->sizeHint().width(), m_ui.Label3->height());
-    const int shape3Left = m_ui.Label2->x() + m_ui.Label2->width() + 12;
-    m_ui.Shape3->move(shape3Left, m_ui.Shape3->y());
-    m_ui.Label3->move(shape3Left + kLegendCaptionOffset, m_ui.Label3->y());
-}
-
-int TForm1::legendRight() const {
-    const QLabel* last = m_ui.Label3->isHidden() ? m_ui.Label2 : m_ui.Label3;
-    return last->x() + last->width() + 2;
-}
-
 void TForm1::VersionResize() {
-    const int clientHeight = m_ui.m_client->height();
-    m_ui.Version->move(m_ui.Version->x(), clientHeight - m_ui.Version->height() - 2);
-    m_ui.Label1->move(m_ui.Label1->x(), m_ui.Version->y());
-    m_ui.Label2->move(m_ui.Label2->x(), m_ui.Version->y());
-    m_ui.Label3->move(m_ui.Label3->x(), m_ui.Version->y());
-    m_ui.Shape1->move(m_ui.Shape1->x(), clientHeight - m_ui.Shape1->height() - 2);
-    m_ui.Shape2->move(m_ui.Shape2->x(), m_ui.Shape1->y());
-    m_ui.Shape3->move(m_ui.Shape3->x(), m_ui.Shape1->y());
+    m_statusLine.place();
 }
 
 void TForm1::fill_formlist(const std::string& SELECTED) {
@@ -294,7 +260,7 @@ std::string TForm1::formatFileAt(int entry) const {
 
 std::vector<ParseIssue> TForm1::fill_form(const std::string& FILENAME) {
     FormModel model = loadFormatFile(FILENAME, m_settings, FormView::toolkitMetrics(m_ui.m_client),
-                                     fixedGeometry());
+                                     m_layout.fixedGeometry());
     m_settings = model.settings;
     const std::vector<ParseIssue> issues = model.issues;
     m_state->load(std::move(model));
@@ -523,16 +489,10 @@ void TForm1::showCycleStatus(const CycleStatus& status) {
     m_ui.B_write->setEnabled(status.writeEnabled && linkUp);
     m_ui.L_Msg->setText(qt(status.message));
     m_ui.L_Msg->setVisible(status.messageVisible);
-    QPalette legend = m_ui.Shape1->palette();
-    legend.setColor(QPalette::Window, FormView::markColor(status.legend));
-    m_ui.Shape1->setPalette(legend);
-    if (m_ui.Label1->text() != qt(status.legendCaption)) {
-        m_ui.Label1->setText(qt(status.legendCaption));
-        sizeLegend();
-        // A caption that grew may reach past the window's right edge.
-        if (legendRight() > m_ui.m_client->width())
-            applyLayout(m_state->windowWidth(), m_state->clientHeight());
-    }
+    // A caption that grew may reach past the window's right edge.
+    if (m_statusLine.showCycleMark(status.legend, qt(status.legendCaption)) &&
+        m_statusLine.right() > m_ui.m_client->width())
+        m_layout.apply(m_state->windowWidth(), m_state->clientHeight());
     if (status.hideEndpoint)
         m_ui.Edit1->hide();
     const int blocks = static_cast<int>(status.blockCount);
@@ -623,12 +583,9 @@ void TForm1::CompareClick() {
             return;
         }
         comparison.mark(*m_state);
-        if (m_ui.Label3->isHidden()) {
-            m_ui.Shape3->show();
-            m_ui.Label3->show();
-            // The window widens to the new legend entry.
-            applyLayout(m_state->windowWidth(), m_state->clientHeight());
-        }
+        // The window widens to the legend's new entry.
+        if (m_statusLine.showDiffersEntry())
+            m_layout.apply(m_state->windowWidth(), m_state->clientHeight());
     } catch (const std::exception& error) {
         m_dialogs.showError(error.what());
     }
@@ -698,7 +655,7 @@ void TForm1::WireViewClick(bool checked) {
     // The window's minimum size still counts the panel until its layouts have run again.
     centralWidget()->layout()->activate();
     layout()->activate();
-    applyLayout(m_state->windowWidth(), m_state->clientHeight());
+    m_layout.apply(m_state->windowWidth(), m_state->clientHeight());
 }
 
 void TForm1::focusChanged(QWidget* now) {
@@ -784,62 +741,6 @@ void TForm1::showFormatEditControls() {
     m_ui.ComboBox2->show();
 }
 
-FixedGeometry TForm1::fixedGeometry() const {
-    FixedGeometry fixed;
-    fixed.readLeft = m_ui.B_read->x();
-    fixed.readTop = m_ui.B_read->y();
-    fixed.readHeight = m_ui.B_read->height();
-    fixed.connectLeft = m_ui.B_connect->x();
-    fixed.connectWidth = m_ui.B_connect->width();
-    fixed.versionHeight = m_ui.Version->height();
-    return fixed;
-}
-
-// The layout gives the client size. The window frame around it belongs to the window manager.
-void TForm1::applyLayout(int windowWidth, int clientHeight) {
-    windowWidth = std::max(windowWidth, legendRight());
-    m_ui.m_client->resize(windowWidth, clientHeight);
-    const int outerWidth = windowWidth + (m_wire && !m_wire->isHidden() ? m_wire->width() : 0);
-    resize(fittedWindowSize(QSize(outerWidth, clientHeight + menuBarHeight(outerWidth))));
-    VersionResize();
-    m_ui.L_Msg->raise();
-    m_ui.Progress->raise();
-}
-
-// A window that fits the available screen (less the window manager's frame) gets the size it
-// asks for. Otherwise it takes the screen's size in each direction that does not fit, and the
-// scroll bars reach the rest; the other direction gets room for the scroll bar.
-QSize TForm1::fittedWindowSize(QSize wanted) const {
-    const QScreen* shownOn = screen();
-    if (!shownOn)
-        return wanted;
-    QSize room = shownOn->availableGeometry().size();
-    QMargins frame;
-    if (const QWindow* handle = windowHandle())
-        frame = handle->frameMargins();
-    // Before the window manager has framed the window its frame is unknown: room is left for
-    // a title bar and borders, so that the frame does not push the window off the screen.
-    if (frame.isNull()) {
-        const int border = style()->pixelMetric(QStyle::PM_MdiSubWindowFrameWidth);
-        frame = QMargins(border, style()->pixelMetric(QStyle::PM_TitleBarHeight) + border, border,
-                         border);
-    }
-    room -= QSize(frame.left() + frame.right(), frame.top() + frame.bottom());
-    if (wanted.width() <= room.width() && wanted.height() <= room.height())
-        return wanted;
-    const int bar = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, m_ui.m_scroll);
-    QSize fitted = wanted;
-    if (wanted.height() > room.height()) {
-        fitted.setHeight(room.height());
-        fitted.setWidth(wanted.width() + bar);
-    }
-    if (fitted.width() > room.width()) {
-        fitted.setWidth(room.width());
-        fitted.setHeight(std::min(fitted.height() + bar, room.height()));
-    }
-    return fitted.boundedTo(room);
-}
-
 void TForm1::applyTimer1Interval(int milliseconds) {
     // An interval of 0 or less stops the timer rather than firing it continuously.
     if (milliseconds <= 0) {
@@ -856,15 +757,6 @@ void TForm1::reportParseIssues(const std::vector<ParseIssue>& issues) {
     for (const ParseIssue& issue : issues)
         if (issue.severity == ParseIssue::Severity::Error)
             m_dialogs.showMessage("Error in line:" + std::to_string(issue.line), kFormatErrorTitle);
-}
-
-// Height the main window's layout gives the menu bar at this window width.
-int TForm1::menuBarHeight(int width) const {
-    const QMenuBar* bar = menuBar();
-    if (bar->isHidden() || bar->isNativeMenuBar())
-        return 0;
-    const int height = bar->heightForWidth(std::max(width, bar->minimumWidth()));
-    return height >= 0 ? height : bar->sizeHint().height();
 }
 
 } // namespace vk

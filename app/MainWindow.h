@@ -5,6 +5,8 @@
 // Each handler is wiring to the form state, the form view, the exchange cycle, the transports
 // and the params functions.
 #include "app/MainWindowControls.h"
+#include "app/MainWindowLayout.h"
+#include "app/StatusLine.h"
 #include "app/UserDialogs.h"
 #include "device/ConnectionManager.h"
 #include "device/ConnectionState.h"
@@ -21,7 +23,6 @@
 #include "params/WorkingCopy.h"
 
 #include <QMainWindow>
-#include <QSize>
 #include <QString>
 
 #include <cstdint>
@@ -180,15 +181,8 @@ private:
     void showFormatEditControls();
     // The file name (no folder) of an entry of the form list, byte for byte as listed.
     std::string formatFileAt(int entry) const;
-    FixedGeometry fixedGeometry() const;
-    void applyLayout(int windowWidth, int clientHeight);
-    QSize fittedWindowSize(QSize wanted) const;
-    void sizeLegend();
-    // Right edge of the status line's legend, with a margin of 2 pixels.
-    int legendRight() const;
     void applyTimer1Interval(int milliseconds);
     void reportParseIssues(const std::vector<ParseIssue>& issues);
-    int menuBarHeight(int width) const;
 
     // Where the focus went when it left the window: the window lays itself out again on its
     // return, except from its own boxes and file dialogs.
@@ -226,6 +220,8 @@ private:
     DeviceList m_deviceList; // the entries of ComboBox1, with each USB entry's number and path
 
     MainWindowControls m_ui;
+    StatusLine m_statusLine{m_ui};
+    MainWindowLayout m_layout{*this, m_ui, m_statusLine};
     QTimer* Timer1 = nullptr;
     QTimer* Timer2 = nullptr;
     bool m_readRunning = false;  // the last status showed a running read

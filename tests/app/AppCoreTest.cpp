@@ -2,6 +2,7 @@
 #include "app/LaunchOptions.h"
 #include "app/RecordingUserDialogs.h"
 #include "app/VersionInfo.h"
+#include "app/WindowFit.h"
 
 #include <gtest/gtest.h>
 
@@ -83,6 +84,31 @@ TEST(FormatFileList, ListsTheFormatFilesOfTheFolderSortedByName) {
     EXPECT_EQ(formatFileNames(dir.string() + "/"), (Args{".hidden.vkf", "A.VKF", "b.vkf"}));
     EXPECT_TRUE(formatFileNames((dir / "missing/").string()).empty());
     fs::remove_all(dir);
+}
+
+// A window that fits keeps its size; a direction that does not fit takes the room, and the other
+// direction gains the scroll bar's width as far as the room goes.
+TEST(WindowFit, AWindowLargerThanItsRoomTakesTheRoomAndRoomForAScrollBar) {
+    struct Case {
+        const char* what;
+        WindowSize wanted;
+        WindowSize fitted;
+    };
+    const WindowSize room{800, 600};
+    const int bar = 15;
+    const std::vector<Case> cases = {
+        {"fits", {400, 300}, {400, 300}},
+        {"fits exactly", {800, 600}, {800, 600}},
+        {"too tall", {400, 1000}, {415, 600}},
+        {"too wide", {1000, 300}, {800, 315}},
+        {"too wide and tall", {1000, 1000}, {800, 600}},
+        {"too tall, the bar makes it too wide", {790, 1000}, {800, 600}},
+        {"too wide, the bar makes it too tall", {1000, 590}, {800, 600}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(fitWindow(c.wanted, room, bar), c.fitted);
+    }
 }
 
 TEST(RecordingUserDialogs, RecordsBoxesAndAnswersFileDialogsFromItsQueue) {
