@@ -3,18 +3,14 @@
 #include "app/DeferredMessages.h"
 #include "app/FindPopup.h"
 #include "app/FormatEditor.h"
-#include "app/FormatFileList.h"
 #include "app/ItemHighlight.h"
+#include "app/SnapshotFileCommands.h"
 #include "app/VersionInfo.h"
 #include "app/WirePanel.h"
 #include "base/ConversionError.h"
-#include "base/TextFile.h"
 #include "device/DeviceSelection.h"
 #include "device/TcpEndpoint.h"
 #include "device/UsbDeviceEntry.h"
-#include "files/FormComparison.h"
-#include "files/FormatFileEdit.h"
-#include "files/Snapshot.h"
 #include "format/ChangeTracker.h"
 #include "format/FormView.h"
 #include "format/FormatParser.h"
@@ -55,11 +51,6 @@ constexpr int kTimer2Interval = 1000;
 constexpr const char* kFormatErrorTitle = "Error in format file ";
 constexpr const char* kDeviceListText = "USB devices";
 constexpr const char* kPeerClosedText = "The remote host closed the connection";
-// The snapshot files' dialogs: "Firmware Config" files first, then all files.
-constexpr const char* kSnapshotFilter = "Firmware Config (*.fmc);;All (*)";
-// The ini parameter of the answer-driven exchange: "1" on, anything else off.
-constexpr const char* kFastExchangeParam = "FastExchange";
-constexpr const char* kExchangeSection = "Exchange";
 
 QString qt(const std::string& text) {
     return QString::fromStdString(text);
@@ -172,13 +163,12 @@ void TForm1::FormCreate() {
 
     m_paths = GET_CONF(m_startup.args, m_startup.env);
     m_log = LogFile(m_paths.DOCPATH);
-    m_params.emplace(
-        m_paths, param_list_t{{kFastExchangeParam, "0", "", kExchangeSection, INT_T, false, ""}});
-    m_params->LOAD_PARAM();
+    m_options.emplace(m_paths);
+    m_options->load();
     {
         // The entry shows the value read; toggling it is what saves the ini file.
         const QSignalBlocker quiet(m_ui.FastExchangeItem);
-        m_ui.FastExchangeItem->setChecked(m_params->value(kFastExchangeParam) == "1");
+        m_ui.FastExchangeItem->setChecked(m_options->fastExchange());
     }
     m_cycle->setFast(m_ui.FastExchangeItem->isChecked());
 
@@ -230,32 +220,18 @@ void TForm1::VersionResize() {
 }
 
 void TForm1::fill_formlist(const std::string& SELECTED) {
-    m_ui.ComboBox2->clear();
-    m_ui.ComboBox2->clearEditText();
-    int chosen = -1;
-    for (const std::string& name : formatFileNames(m_paths.DOCPATH)) {
-        if (name == SELECTED)
-            chosen = m_ui.ComboBox2->count();
-        // The name as the folder gave it travels with the entry: a name that is not valid
-        // UTF-8 shows with a replacement character but still opens.
-        m_ui.ComboBox2->addItem(qt(name), QByteArray::fromStdString(name));
-    }
-    m_ui.ComboBox2->setCurrentIndex(chosen);
+    formList().fill(m_paths.DOCPATH, SELECTED);
 }
 
 void TForm1::ComboBox2Change() {
     const int chosen = m_ui.ComboBox2->currentIndex();
     if (chosen < 0)
         return;
-    const std::vector<ParseIssue> issues = fill_form(m_paths.DOCPATH + formatFileAt(chosen));
+    const std::vector<ParseIssue> issues = fill_form(m_paths.DOCPATH + formList().fileAt(chosen));
     ShowForm();
     // Shown once the form is laid out: a box runs an event loop, and a read that ticks in it
     // must find the groups in place, not every group box hidden.
     reportParseIssues(issues);
-}
-
-std::string TForm1::formatFileAt(int entry) const {
-    return m_ui.ComboBox2->itemData(entry).toByteArray().toStdString();
 }
 
 std::vector<ParseIssue> TForm1::fill_form(const std::string& FILENAME) {
@@ -386,7 +362,7 @@ bool TForm1::connectUsb(int entry) {
 void TForm1::selectFormatOfDevice() {
     try {
         for (int i = 0; i < m_ui.ComboBox2->count(); ++i) {
-            if (device_sel(m_paths.DOCPATH + formatFileAt(i), m_connections.state().VENDORID(),
+            if (device_sel(m_paths.DOCPATH + formList().fileAt(i), m_connections.state().VENDORID(),
                            m_connections.state().DEVICEID())) {
                 m_ui.ComboBox2->setCurrentIndex(i);
                 ComboBox2Change();
@@ -509,35 +485,11 @@ void TForm1::showCycleStatus(const CycleStatus& status) {
 }
 
 void TForm1::MenuItem2Click() {
-    const std::string path = m_dialogs.getSaveFileName("Save", m_paths.DOCPATH, kSnapshotFilter);
-    if (path.empty())
-        return;
-    try {
-        saveSnapshotFile(*m_state, path);
-    } catch (const std::exception& error) {
-        m_dialogs.showError(error.what());
-    }
+    SnapshotFileCommands(*m_state, *m_tracker, m_dialogs).save(m_paths.DOCPATH);
 }
 
 void TForm1::MenuItem3Click() {
-    const std::string path = m_dialogs.getOpenFileName("Load", m_paths.DOCPATH, kSnapshotFilter);
-    if (path.empty())
-        return;
-    // The load is one undo step; one that went through sets the values to revert to.
-    m_tracker->beginLoad();
-    try {
-        const std::string text = readTextFile(path);
-        m_state->clearComparison();
-        const SnapshotLoadResult result = loadSnapshot(*m_state, text);
-        m_tracker->endLoad(result.ok());
-        if (!result.ok())
-            m_dialogs.showError(path + ": " + result.error);
-        else if (!result.conflicts.empty())
-            m_dialogs.showMessage(conflictsNotice(*m_state, path, result), "Load");
-    } catch (const std::exception& error) {
-        m_tracker->endLoad(false);
-        m_dialogs.showError(error.what());
-    }
+    SnapshotFileCommands(*m_state, *m_tracker, m_dialogs).load(m_paths.DOCPATH);
 }
 
 int TForm1::focusedItem() const {
@@ -573,46 +525,25 @@ void TForm1::updateTakeBackActions() {
 }
 
 void TForm1::CompareClick() {
-    const std::string path = m_dialogs.getOpenFileName("Compare", m_paths.DOCPATH, kSnapshotFilter);
-    if (path.empty())
-        return;
-    try {
-        const FormComparison comparison(*m_state, readTextFile(path));
-        if (!comparison.ok()) {
-            m_dialogs.showError(path + ": " + comparison.error() + "; nothing was compared");
-            return;
-        }
-        comparison.mark(*m_state);
-        // The window widens to the legend's new entry.
-        if (m_statusLine.showDiffersEntry())
-            m_layout.apply(m_state->windowWidth(), m_state->clientHeight());
-    } catch (const std::exception& error) {
-        m_dialogs.showError(error.what());
-    }
+    // The window widens to the legend's new entry.
+    if (SnapshotFileCommands(*m_state, *m_tracker, m_dialogs).compare(m_paths.DOCPATH) &&
+        m_statusLine.showDiffersEntry())
+        m_layout.apply(m_state->windowWidth(), m_state->clientHeight());
 }
 
 void TForm1::FastExchangeToggled(bool on) {
     m_cycle->setFast(on);
-    if (!m_params)
+    if (!m_options)
         return;
-    m_params->setValue(kFastExchangeParam, on ? "1" : "0");
     try {
-        m_params->SAVE_PARAM();
+        m_options->setFastExchange(on);
     } catch (const std::exception& error) {
         m_dialogs.showError(error.what()); // the choice holds until the program ends
     }
 }
 
 void TForm1::B_EditClick() {
-    // A typed name leaves the list's text apart from the text of its chosen entry.
-    const int chosen = m_ui.ComboBox2->currentIndex();
-    std::string name;
-    if (chosen < 0 || m_ui.ComboBox2->itemText(chosen) != m_ui.ComboBox2->currentText()) {
-        name = formatFileNameFor(m_ui.ComboBox2->currentText().toStdString());
-        m_ui.ComboBox2->setEditText(qt(name));
-    } else {
-        name = formatFileAt(chosen);
-    }
+    const std::string name = formList().nameToEdit();
     m_formEditor->FORMNAME = m_paths.DOCPATH + name;
     if (m_formEditor->exec() == QDialog::Accepted) {
         try {

@@ -1,13 +1,15 @@
 #pragma once
 // The main window: its fixed controls (MainWindowControls) wired to the start-up sequence,
-// activation and closing, the form list, the status line, the device list with connect and
-// disconnect, and the read/write cycle.
-// Each handler is wiring to the form state, the form view, the exchange cycle, the transports
-// and the params functions.
+// activation and closing, the form list, the device list with connect and disconnect, and the
+// read/write cycle. Each handler is wiring to the form state, the form view, the exchange cycle,
+// the transports, the params functions and the window's helpers (its layout and status line,
+// the snapshot file commands, the options in the ini file).
+#include "app/FormatFileListBox.h"
 #include "app/MainWindowControls.h"
 #include "app/MainWindowLayout.h"
 #include "app/StatusLine.h"
 #include "app/UserDialogs.h"
+#include "app/WindowOptions.h"
 #include "device/ConnectionManager.h"
 #include "device/ConnectionState.h"
 #include "device/DeviceList.h"
@@ -19,7 +21,6 @@
 #include "params/ConfigPaths.h"
 #include "params/EnvironmentLookup.h"
 #include "params/LogFile.h"
-#include "params/ParamStore.h"
 #include "params/WorkingCopy.h"
 
 #include <QMainWindow>
@@ -173,14 +174,13 @@ protected:
 private:
     // The controls' signals to the handlers.
     void connectControls();
+    FormatFileListBox formList() const { return FormatFileListBox(m_ui.ComboBox2); }
     // Revert and Undo are offered while there is something to take back and no cycle runs.
     void updateTakeBackActions();
     int focusedItem() const;
     void FormCreate();
     void FormClose();
     void showFormatEditControls();
-    // The file name (no folder) of an entry of the form list, byte for byte as listed.
-    std::string formatFileAt(int entry) const;
     void applyTimer1Interval(int milliseconds);
     void reportParseIssues(const std::vector<ParseIssue>& issues);
 
@@ -208,7 +208,7 @@ private:
     DeferredMessages* m_tickMessages = nullptr;
     StartupEnvironment m_startup;
     ConfigPaths m_paths;
-    std::optional<ParamStore> m_params;
+    std::optional<WindowOptions> m_options;
     LogFile m_log{""};
     FormatSettings m_settings;
     std::string m_formatFile = kDefaultFormatFile;
