@@ -595,26 +595,18 @@ void TForm1::focusChanged(QWidget* now) {
         m_wire->showItem(static_cast<std::size_t>(item));
 }
 
-// The window counts as activated when it is first shown and when the focus comes back from
-// another window of the tool (the format editor) or from another program. Coming back from one
-// of its own message boxes or file dialogs does not count: a layout that shows a box would
-// otherwise show it again each time the box closes.
 void TForm1::changeEvent(QEvent* event) {
     QMainWindow::changeEvent(event);
     if (event->type() != QEvent::ActivationChange)
         return;
-    if (!isActiveWindow()) {
-        m_away = awayKind(QApplication::activeWindow());
-        return;
-    }
-    const bool first = !m_activatedBefore;
-    m_activatedBefore = true;
-    const Away away = std::exchange(m_away, Away::No);
-    if (first || away == Away::ToolWindow || away == Away::OtherProgram)
+    if (!isActiveWindow())
+        m_activation.deactivated(awayKind(QApplication::activeWindow()));
+    else if (m_activation.activated())
         FormActivate();
 }
 
-TForm1::Away TForm1::awayKind(const QWidget* window) {
+WindowActivation::Away TForm1::awayKind(const QWidget* window) {
+    using Away = WindowActivation::Away;
     // A native file dialog is no widget of the tool; its QFileDialog is the modal widget.
     const QWidget* modal = QApplication::activeModalWidget();
     for (const QWidget* w : {window, modal})
@@ -623,27 +615,20 @@ TForm1::Away TForm1::awayKind(const QWidget* window) {
     return window ? Away::ToolWindow : Away::OtherProgram;
 }
 
-// While the window is away, the focus may pass on (from a box to another program and back, or
-// through no window at all between two windows): the last window that had it counts.
 void TForm1::focusWindowChanged(QWindow* window) {
-    if (m_away == Away::No || !window || window == windowHandle())
+    if (!m_activation.away() || !window || window == windowHandle())
         return;
     const QWidget* widget = nullptr;
     for (const QWidget* w : QApplication::topLevelWidgets())
         if (w->windowHandle() == window)
             widget = w;
-    m_away = awayKind(widget);
+    m_activation.focusPassedTo(awayKind(widget));
 }
 
-// The first activation comes when the window is first shown, not when the window manager first
-// gives it the focus: a window manager that does not focus new windows, or none at all, would
-// otherwise show the window without its form until the user clicks into it.
 void TForm1::showEvent(QShowEvent* event) {
     QMainWindow::showEvent(event);
-    if (event->spontaneous() || m_activatedBefore)
-        return;
-    m_activatedBefore = true;
-    FormActivate();
+    if (!event->spontaneous() && m_activation.shown())
+        FormActivate();
 }
 
 void TForm1::closeEvent(QCloseEvent* event) {

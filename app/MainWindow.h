@@ -9,6 +9,7 @@
 #include "app/MainWindowLayout.h"
 #include "app/StatusLine.h"
 #include "app/UserDialogs.h"
+#include "app/WindowActivation.h"
 #include "app/WindowOptions.h"
 #include "device/ConnectionManager.h"
 #include "device/ConnectionState.h"
@@ -184,10 +185,8 @@ private:
     void applyTimer1Interval(int milliseconds);
     void reportParseIssues(const std::vector<ParseIssue>& issues);
 
-    // Where the focus went when it left the window: the window lays itself out again on its
-    // return, except from its own boxes and file dialogs.
-    enum class Away { No, OwnDialog, ToolWindow, OtherProgram };
-    static Away awayKind(const QWidget* window);
+    // Where the focus went when it left the window for `window` (nullptr: no window of the tool).
+    static WindowActivation::Away awayKind(const QWidget* window);
     void focusWindowChanged(QWindow* window);
 
     void showCycleStatus(const CycleStatus& status);
@@ -213,8 +212,7 @@ private:
     FormatSettings m_settings;
     std::string m_formatFile = kDefaultFormatFile;
     bool m_timer1Wanted = true; // false once the window closes
-    bool m_activatedBefore = false;
-    Away m_away = Away::No;
+    WindowActivation m_activation;
     std::unique_ptr<UsbBoards> m_usb; // the HID components; outlives the link to its device
     ConnectionManager m_connections;  // the one open link, shown as connected, with the ids
     DeviceList m_deviceList; // the entries of ComboBox1, with each USB entry's number and path
