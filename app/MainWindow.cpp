@@ -4,18 +4,14 @@
 #include "app/FindPopup.h"
 #include "app/FormView.h"
 #include "app/FormatEditor.h"
-#include "app/FormatFileList.h"
 #include "app/ItemHighlight.h"
+#include "app/SnapshotFileCommands.h"
 #include "app/VersionInfo.h"
 #include "app/WirePanel.h"
 #include "base/ConversionError.h"
-#include "base/TextFile.h"
 #include "device/DeviceSelection.h"
 #include "device/TcpEndpoint.h"
 #include "device/UsbDeviceEntry.h"
-#include "files/FormComparison.h"
-#include "files/FormatFileEdit.h"
-#include "files/Snapshot.h"
 #include "format/ChangeTracker.h"
 #include "format/FormatParser.h"
 #include "hid/THidDevice.h"
@@ -29,24 +25,17 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QFileDialog>
-#include <QFontMetrics>
-#include <QFrame>
-#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QKeySequence>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
-#include <QMenu>
-#include <QMenuBar>
 #include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QScreen>
 #include <QScrollArea>
-#include <QShortcut>
 #include <QShowEvent>
 #include <QSignalBlocker>
-#include <QStyle>
 #include <QTimer>
 #include <QWindow>
 
@@ -62,54 +51,33 @@ constexpr int kTimer2Interval = 1000;
 constexpr const char* kFormatErrorTitle = "Error in format file ";
 constexpr const char* kDeviceListText = "USB devices";
 constexpr const char* kPeerClosedText = "The remote host closed the connection";
-// The narrowest client area the layout ever gives the window (the connect button's right edge
-// plus 10).
-constexpr int kNarrowestClientWidth = 397;
-// Design place of the second legend shape, and of each legend caption right of its shape.
-constexpr int kShape2Left = 288;
-constexpr int kLegendCaptionOffset = 32;
-constexpr int kProgressHeight = 5; // a slim bar in the gap between L_Msg and the group boxes
-// The snapshot files' dialogs: "Firmware Config" files first, then all files.
-constexpr const char* kSnapshotFilter = "Firmware Config (*.fmc);;All (*)";
-// The ini parameter of the answer-driven exchange: "1" on, anything else off.
-constexpr const char* kFastExchangeParam = "FastExchange";
-constexpr const char* kExchangeSection = "Exchange";
 
 QString qt(const std::string& text) {
     return QString::fromStdString(text);
-}
-
-template <typename Widget>
-Widget* place(Widget* widget, const char* name, const QRect& geometry) {
-    widget->setObjectName(QLatin1String(name));
-    widget->setGeometry(geometry);
-    return widget;
-}
-
-QFrame* legendShape(QWidget* parent, const char* name, const QRect& geometry, const QColor& fill) {
-    auto* shape = place(new QFrame(parent), name, geometry);
-    shape->setFrameStyle(QFrame::Box | QFrame::Plain);
-    shape->setLineWidth(1);
-    shape->setAutoFillBackground(true);
-    QPalette palette = shape->palette();
-    palette.setColor(QPalette::Window, fill);
-    palette.setColor(QPalette::WindowText, Qt::black);
-    shape->setPalette(palette);
-    return shape;
 }
 
 } // namespace
 
 TForm1::TForm1(UserDialogs& dialogs, StartupEnvironment startup, QWidget* parent)
     : QMainWindow(parent), m_dialogs(dialogs), m_startup(std::move(startup)) {
-    createControls();
-    createMenu();
+    m_ui.setupUi(this);
+    m_statusLine.sizeLegend();
+    connectControls();
+    m_layout.applyDesignSize();
+    Timer1 = new QTimer(this);
+    Timer1->setObjectName(QStringLiteral("Timer1"));
+    connect(Timer1, &QTimer::timeout, this, &TForm1::Timer1Timer);
+    Timer1->start(kTimer1Interval);
+    Timer2 = new QTimer(this);
+    Timer2->setObjectName(QStringLiteral("Timer2"));
+    connect(Timer2, &QTimer::timeout, this, &TForm1::Timer2Timer);
+    Timer2->start(kTimer2Interval);
     m_tickMessages = new DeferredMessages(m_dialogs, this);
-    m_state = std::make_unique<FormState>(m_tickMessages, fixedGeometry());
-    m_view = std::make_unique<FormView>(*m_state, m_client);
+    m_state = std::make_unique<FormState>(m_tickMessages, m_layout.fixedGeometry());
+    m_view = std::make_unique<FormView>(*m_state, m_ui.m_client);
     connect(m_view.get(), &FormView::layoutApplied, this,
             [this](int windowWidth, int clientHeight, int /*versionTop*/) {
-                applyLayout(windowWidth, clientHeight);
+                m_layout.apply(windowWidth, clientHeight);
             });
     CycleHooks hooks;
     hooks.send_data = [this](const THidData& data) { send_data(data); };
@@ -134,12 +102,13 @@ TForm1::TForm1(UserDialogs& dialogs, StartupEnvironment startup, QWidget* parent
     connect(&m_connections, &ConnectionManager::received, this, &TForm1::OnData);
     connect(&m_connections, &ConnectionManager::linkLost, this, &TForm1::OnDiscon);
     connect(qGuiApp, &QGuiApplication::focusWindowChanged, this, &TForm1::focusWindowChanged);
-    F_Form_Edit = new TF_Form_Edit(m_dialogs, this);
+    m_formEditor = new TF_Form_Edit(m_dialogs, this);
     m_find = new FindPopup(*m_state, this);
     connect(m_find, &FindPopup::goToItem, this, &TForm1::goToItem);
     m_wire = new WirePanel(*m_state, m_traffic, centralWidget());
     m_wire->hide();
     centralWidget()->layout()->addWidget(m_wire);
+    m_layout.setSidePanel(m_wire);
     connect(m_view.get(), &FormView::valueShown, m_wire, &WirePanel::scheduleRefresh);
     connect(m_view.get(), &FormView::layoutApplied, m_wire, &WirePanel::scheduleRefresh);
     m_wireFocusConnection = connect(qApp, &QApplication::focusChanged, this,
@@ -166,199 +135,42 @@ TForm1::~TForm1() {
     disconnect(m_wireFocusConnection);
 }
 
-void TForm1::createControls() {
-    setObjectName(QStringLiteral("Form1"));
-    setWindowTitle(QStringLiteral("Form1"));
-    // The design font where it exists; a font of similar width elsewhere, at the same
-    // 12-pixel size (9 points at 96 dpi), so that the texts fit the design geometry.
-    QFont font = this->font();
-    font.setFamilies({QStringLiteral("Segoe UI"), QStringLiteral("DejaVu Sans Condensed"),
-                      QStringLiteral("DejaVu Sans")});
-    font.setPixelSize(12);
-    setFont(font);
-
-    // The client area keeps the size the layout gives it; the scroll area around it shows all
-    // of it while the window fits the screen, and scrolls it when it does not.
-    m_scroll = new QScrollArea(this);
-    m_scroll->setObjectName(QStringLiteral("FormScrollArea"));
-    m_scroll->setFrameShape(QFrame::NoFrame);
-    m_scroll->setWidgetResizable(false);
-    m_client = new QWidget;
-    m_client->setObjectName(QStringLiteral("ClientArea"));
-    m_client->resize(kClientWidth, kClientHeight);
-    m_scroll->setWidget(m_client);
-    // The wire panel, when shown, goes to the right of the form.
-    auto* central = new QWidget(this);
-    central->setObjectName(QStringLiteral("CentralArea"));
-    auto* row = new QHBoxLayout(central);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(0);
-    row->addWidget(m_scroll, 1);
-    setCentralWidget(central);
-
-    ComboBox1 = place(new QComboBox(m_client), "ComboBox1", {24, 8, 240, 23});
-    ComboBox1->setEditable(true);
-    ComboBox1->setInsertPolicy(QComboBox::NoInsert);
-    ComboBox1->setEditText(QLatin1String(kDeviceListText));
-    connect(ComboBox1, &QComboBox::activated, this, &TForm1::ComboBox1Change);
-
-    B_connect = place(new QPushButton(QLatin1String(ConnectionState::CONN_B[0]), m_client),
-                      "B_connect", {291, 8, 96, 28});
-    B_read = place(new QPushButton(QStringLiteral("Read"), m_client), "B_read", {32, 72, 75, 27});
-    B_write =
-        place(new QPushButton(QStringLiteral("Write"), m_client), "B_write", {120, 72, 75, 27});
-    B_write->setDefault(true);
-    // A main window has no default button of its own: Enter presses "Write" from anywhere in
-    // the window, as in a dialog.
-    for (const int key : {Qt::Key_Return, Qt::Key_Enter}) {
-        auto* enter = new QShortcut(QKeySequence(key), this);
-        connect(enter, &QShortcut::activated, this, [this] {
-            if (B_write->isVisible() && B_write->isEnabled())
-                B_write->click();
-        });
-    }
-    connect(B_connect, &QPushButton::clicked, this, &TForm1::B_connectClick);
-    connect(B_read, &QPushButton::clicked, this, &TForm1::B_readClick);
-    connect(B_write, &QPushButton::clicked, this, &TForm1::B_writeClick);
-    B_Edit = place(new QPushButton(QStringLiteral("Edit format"), m_client), "B_Edit",
-                   {291, 37, 96, 27});
-    B_Edit->hide();
-    connect(B_Edit, &QPushButton::clicked, this, &TForm1::B_EditClick);
-
-    ComboBox2 = place(new QComboBox(m_client), "ComboBox2", {24, 36, 240, 23});
-    ComboBox2->setEditable(true);
-    ComboBox2->setInsertPolicy(QComboBox::NoInsert);
-    ComboBox2->setEditText(QStringLiteral("ComboBox2"));
-    ComboBox2->hide();
-    connect(ComboBox2, &QComboBox::activated, this, &TForm1::ComboBox2Change);
-
-    Edit1 = place(new QLineEdit(QStringLiteral("Edit1"), m_client), "Edit1", {206, 72, 154, 23});
-    Edit1->hide();
-
-    Version = place(new QLabel(QStringLiteral("Version 0.0.0 by Quillamor"), m_client), "Version",
-                    {8, 224, 155, 15});
-    Shape1 = legendShape(m_client, "Shape1", {176, 222, 31, 17}, Qt::yellow);
-    Label1 =
-        place(new QLabel(QStringLiteral("Not received"), m_client), "Label1", {208, 224, 67, 15});
-    Shape2 = legendShape(m_client, "Shape2", {288, 221, 31, 17}, Qt::red);
-    Label2 =
-        place(new QLabel(QStringLiteral("Out of range"), m_client), "Label2", {320, 224, 67, 15});
-    Shape3 =
-        legendShape(m_client, "Shape3", {400, 221, 31, 17}, FormView::markColor(Mark::Differs));
-    Label3 = place(new QLabel(QStringLiteral("Differs from file"), m_client), "Label3",
-                   {432, 224, 67, 15});
-    Shape3->hide();
-    Label3->hide();
-
-    sizeLegend();
-
-    L_Msg =
-        place(new QLabel(QStringLiteral("Reading data"), m_client), "L_Msg", {204, 64, 181, 40});
-    const QRect messageDesign = L_Msg->geometry(); // the progress bar stays inside it
-    // Bold with a 29-pixel character height; a fallback font wider than the design's is made
-    // smaller until both captions fit between the label's left and the narrowest window's
-    // right edge, so that the text is never cut off.
-    QFont messageFont = font;
-    messageFont.setBold(true);
-    const int room = kNarrowestClientWidth - messageDesign.left();
-    int captionWidth = 0;
-    for (int pixels = 29; pixels >= 12; --pixels) {
-        messageFont.setPixelSize(pixels);
-        const QFontMetrics metrics(messageFont);
-        captionWidth = std::max(metrics.horizontalAdvance(QStringLiteral("Reading data")),
-                                metrics.horizontalAdvance(QStringLiteral("Writing data")));
-        if (captionWidth + 2 <= room)
-            break;
-    }
-    L_Msg->setFont(messageFont);
-    L_Msg->resize(std::max(L_Msg->width(), captionWidth + 2), L_Msg->height());
-    QPalette messagePalette = L_Msg->palette();
-    messagePalette.setColor(QPalette::WindowText, Qt::black);
-    L_Msg->setPalette(messagePalette);
-
-    Progress = place(new QProgressBar(m_client), "Progress",
-                     {messageDesign.left(), messageDesign.bottom() + 1 - kProgressHeight,
-                      messageDesign.width(), kProgressHeight});
-    Progress->setTextVisible(false);
-    Progress->setFormat(QStringLiteral("Block %v of %m"));
-    Progress->hide();
-
-    // The status line follows every resize, once all of its controls exist.
-    m_client->installEventFilter(this);
-    Version->installEventFilter(this);
-
-    Timer1 = new QTimer(this);
-    Timer1->setObjectName(QStringLiteral("Timer1"));
-    connect(Timer1, &QTimer::timeout, this, &TForm1::Timer1Timer);
-    Timer1->start(kTimer1Interval);
-    Timer2 = new QTimer(this);
-    Timer2->setObjectName(QStringLiteral("Timer2"));
-    connect(Timer2, &QTimer::timeout, this, &TForm1::Timer2Timer);
-    Timer2->start(kTimer2Interval);
-}
-
-void TForm1::createMenu() {
-    menuBar()->setObjectName(QStringLiteral("MainMenu1"));
-    QMenu* file = menuBar()->addMenu(QStringLiteral("File"));
-    file->setObjectName(QStringLiteral("MenuItem1"));
-    MenuItem2 = file->addAction(QStringLiteral("Save"), this, &TForm1::MenuItem2Click);
-    MenuItem2->setObjectName(QStringLiteral("MenuItem2"));
-    MenuItem3 = file->addAction(QStringLiteral("Load"), this, &TForm1::MenuItem3Click);
-    MenuItem3->setObjectName(QStringLiteral("MenuItem3"));
-    CompareItem = file->addAction(QStringLiteral("Compare…"), this, &TForm1::CompareClick);
-    CompareItem->setObjectName(QStringLiteral("CompareItem"));
-    MenuItem4 = file->addAction(QStringLiteral("Exit"), this, &QWidget::close);
-    MenuItem4->setObjectName(QStringLiteral("MenuItem4"));
-    QMenu* edit = menuBar()->addMenu(QStringLiteral("Edit"));
-    edit->setObjectName(QStringLiteral("EditMenu"));
-    createTakeBackActions(edit);
-    edit->addSeparator();
-    m_findAction = edit->addAction(QStringLiteral("Find\u2026"), this, &TForm1::FindClick);
-    m_findAction->setObjectName(QStringLiteral("FindAction"));
-    m_findAction->setShortcut(QKeySequence::Find);
-    QMenu* view = menuBar()->addMenu(QStringLiteral("View"));
-    view->setObjectName(QStringLiteral("ViewMenu"));
-    m_wireViewAction = view->addAction(QStringLiteral("Wire view"));
-    m_wireViewAction->setObjectName(QStringLiteral("WireViewAction"));
-    m_wireViewAction->setCheckable(true);
-    connect(m_wireViewAction, &QAction::toggled, this, &TForm1::WireViewClick);
-    QMenu* options = menuBar()->addMenu(QStringLiteral("Options"));
-    options->setObjectName(QStringLiteral("OptionsMenu"));
-    FastExchangeItem = options->addAction(QStringLiteral("Fast exchange"));
-    FastExchangeItem->setObjectName(QStringLiteral("FastExchangeItem"));
-    FastExchangeItem->setCheckable(true);
-    connect(FastExchangeItem, &QAction::toggled, this, &TForm1::FastExchangeToggled);
-    resize(kClientWidth, kClientHeight + menuBarHeight(kClientWidth));
-}
-
-void TForm1::createTakeBackActions(QMenu* edit) {
-    MenuRevertField =
-        edit->addAction(QStringLiteral("Revert field"), this, &TForm1::RevertFieldClick);
-    MenuRevertField->setObjectName(QStringLiteral("MenuRevertField"));
-    MenuRevertAll = edit->addAction(QStringLiteral("Revert all"), this, &TForm1::RevertAllClick);
-    MenuRevertAll->setObjectName(QStringLiteral("MenuRevertAll"));
-    MenuUndo = edit->addAction(QStringLiteral("Undo"), this, &TForm1::UndoClick);
-    MenuUndo->setObjectName(QStringLiteral("MenuUndo"));
-    MenuUndo->setShortcut(QKeySequence::Undo);
-    for (QAction* action : {MenuRevertField, MenuRevertAll, MenuUndo})
-        action->setEnabled(false);
+void TForm1::connectControls() {
+    connect(m_ui.ComboBox1, &QComboBox::activated, this, &TForm1::ComboBox1Change);
+    connect(m_ui.B_connect, &QPushButton::clicked, this, &TForm1::B_connectClick);
+    connect(m_ui.B_read, &QPushButton::clicked, this, &TForm1::B_readClick);
+    connect(m_ui.B_write, &QPushButton::clicked, this, &TForm1::B_writeClick);
+    connect(m_ui.B_Edit, &QPushButton::clicked, this, &TForm1::B_EditClick);
+    connect(m_ui.ComboBox2, &QComboBox::activated, this, &TForm1::ComboBox2Change);
+    connect(m_ui.MenuItem2, &QAction::triggered, this, &TForm1::MenuItem2Click);
+    connect(m_ui.MenuItem3, &QAction::triggered, this, &TForm1::MenuItem3Click);
+    connect(m_ui.CompareItem, &QAction::triggered, this, &TForm1::CompareClick);
+    connect(m_ui.MenuItem4, &QAction::triggered, this, &QWidget::close);
+    connect(m_ui.MenuRevertField, &QAction::triggered, this, &TForm1::RevertFieldClick);
+    connect(m_ui.MenuRevertAll, &QAction::triggered, this, &TForm1::RevertAllClick);
+    connect(m_ui.MenuUndo, &QAction::triggered, this, &TForm1::UndoClick);
+    connect(m_ui.m_findAction, &QAction::triggered, this, &TForm1::FindClick);
+    connect(m_ui.m_wireViewAction, &QAction::toggled, this, &TForm1::WireViewClick);
+    connect(m_ui.FastExchangeItem, &QAction::toggled, this, &TForm1::FastExchangeToggled);
+    // The status line follows every resize of the client area and of the version label.
+    m_ui.m_client->installEventFilter(this);
+    m_ui.Version->installEventFilter(this);
 }
 
 void TForm1::FormCreate() {
-    FORMAT_FILE = kDefaultFormatFile;
+    m_formatFile = kDefaultFormatFile;
     m_settings = FormatSettings{}; // vendor and product id 0, no header, read offset 128
 
     m_paths = GET_CONF(m_startup.args, m_startup.env);
     m_log = LogFile(m_paths.DOCPATH);
-    m_params.emplace(
-        m_paths, param_list_t{{kFastExchangeParam, "0", "", kExchangeSection, INT_T, false, ""}});
-    m_params->LOAD_PARAM();
+    m_options.emplace(m_paths);
+    m_options->load();
     {
         // The entry shows the value read; toggling it is what saves the ini file.
-        const QSignalBlocker quiet(FastExchangeItem);
-        FastExchangeItem->setChecked(m_params->value(kFastExchangeParam) == "1");
+        const QSignalBlocker quiet(m_ui.FastExchangeItem);
+        m_ui.FastExchangeItem->setChecked(m_options->fastExchange());
     }
-    m_cycle->setFast(FastExchangeItem->isChecked());
+    m_cycle->setFast(m_ui.FastExchangeItem->isChecked());
 
     const StartupFormat start =
         prepareStartupFormat(m_paths.DOCPATH, m_startup.args, m_startup.masterCopy);
@@ -370,12 +182,12 @@ void TForm1::FormCreate() {
         m_dialogs.showError(start.refreshError);
     if (start.showEditControls)
         showFormatEditControls();
-    FORMAT_FILE = start.FORMAT_FILE;
+    m_formatFile = start.FORMAT_FILE;
 
-    fill_formlist(FORMAT_FILE);
+    fill_formlist(m_formatFile);
     reportParseIssues(fill_form(start.formatPath));
     setWindowTitle(qt(m_settings.HEADERSTR));
-    Version->setText(qt(versionLabelText(GET_INFO("FileVersion"))));
+    m_ui.Version->setText(qt(versionLabelText(GET_INFO("FileVersion"))));
 }
 
 void TForm1::FormActivate() {
@@ -403,69 +215,28 @@ void TForm1::VersionDblClick() {
     showFormatEditControls();
 }
 
-// The legend captions take the width of their text ("Not confirmed" is wider than the
-// design's 67 pixels). The second shape keeps its design place unless the first caption
-// reaches it; then it and its caption move right, so each shape stays beside its caption.
-void TForm1::sizeLegend() {
-    for (QLabel* label : {Label1, Label2})
-        label->resize(label->sizeHint().width(), label->height());
-    const int shape2Left = std::max(kShape2Left, Label1->x() + Label1->width() + 4);
-    Shape2->move(shape2Left, Shape2->y());
-    Label2->move(shape2Left + kLegendCaptionOffset, Label2->y());
-    Label3->resize(Label3->sizeHint().width(), Label3->height());
-    const int shape3Left = Label2->x() + Label2->width() + 12;
-    Shape3->move(shape3Left, Shape3->y());
-    Label3->move(shape3Left + kLegendCaptionOffset, Label3->y());
-}
-
-int TForm1::legendRight() const {
-    const QLabel* last = Label3->isHidden() ? Label2 : Label3;
-    return last->x() + last->width() + 2;
-}
-
 void TForm1::VersionResize() {
-    const int clientHeight = m_client->height();
-    Version->move(Version->x(), clientHeight - Version->height() - 2);
-    Label1->move(Label1->x(), Version->y());
-    Label2->move(Label2->x(), Version->y());
-    Label3->move(Label3->x(), Version->y());
-    Shape1->move(Shape1->x(), clientHeight - Shape1->height() - 2);
-    Shape2->move(Shape2->x(), Shape1->y());
-    Shape3->move(Shape3->x(), Shape1->y());
+    m_statusLine.place();
 }
 
 void TForm1::fill_formlist(const std::string& SELECTED) {
-    ComboBox2->clear();
-    ComboBox2->clearEditText();
-    int chosen = -1;
-    for (const std::string& name : formatFileNames(m_paths.DOCPATH)) {
-        if (name == SELECTED)
-            chosen = ComboBox2->count();
-        // The name as the folder gave it travels with the entry: a name that is not valid
-        // UTF-8 shows with a replacement character but still opens.
-        ComboBox2->addItem(qt(name), QByteArray::fromStdString(name));
-    }
-    ComboBox2->setCurrentIndex(chosen);
+    formList().fill(m_paths.DOCPATH, SELECTED);
 }
 
 void TForm1::ComboBox2Change() {
-    const int chosen = ComboBox2->currentIndex();
+    const int chosen = m_ui.ComboBox2->currentIndex();
     if (chosen < 0)
         return;
-    const std::vector<ParseIssue> issues = fill_form(m_paths.DOCPATH + formatFileAt(chosen));
+    const std::vector<ParseIssue> issues = fill_form(m_paths.DOCPATH + formList().fileAt(chosen));
     ShowForm();
     // Shown once the form is laid out: a box runs an event loop, and a read that ticks in it
     // must find the groups in place, not every group box hidden.
     reportParseIssues(issues);
 }
 
-std::string TForm1::formatFileAt(int entry) const {
-    return ComboBox2->itemData(entry).toByteArray().toStdString();
-}
-
 std::vector<ParseIssue> TForm1::fill_form(const std::string& FILENAME) {
-    FormModel model =
-        loadFormatFile(FILENAME, m_settings, FormView::toolkitMetrics(m_client), fixedGeometry());
+    FormModel model = loadFormatFile(FILENAME, m_settings, FormView::toolkitMetrics(m_ui.m_client),
+                                     m_layout.fixedGeometry());
     m_settings = model.settings;
     const std::vector<ParseIssue> issues = model.issues;
     m_state->load(std::move(model));
@@ -491,52 +262,35 @@ void TForm1::HidDevices1DeviceChange() {
     case ConnectionState::RebuildEffect::Keep:
         break;
     }
-    // The TCP entry stays chosen across a rebuild: it is always there, and choosing it anew
-    // would put the default endpoint over the one typed. A USB entry stays chosen while its
-    // device is present, under its new number; the connected board's entry is always chosen.
-    const bool keepTcp = tcpEntrySelected();
-    std::string keepPath = m_usb->connectedPath();
-    const int chosen = ComboBox1->currentIndex();
-    if (keepPath.empty() && chosen >= 0 && chosen < static_cast<int>(m_entryPaths.size()))
-        keepPath = m_entryPaths[static_cast<std::size_t>(chosen)];
-    ComboBox1->clear();
-    INDEX.clear();
-    m_entryPaths.clear();
-    int keep = -1;
-    // The entries as "velmarko devices" lists them; INDEX and the paths for the USB ones.
-    const DeviceList list = m_usb->scan(m_settings.VELMARKODEV, m_settings.VELMARKOPROD);
-    for (const UsbDeviceEntry& entry : list.usbEntries()) {
-        if (!keepPath.empty() && entry.path == keepPath)
-            keep = static_cast<int>(INDEX.size());
-        INDEX.push_back(entry.number);
-        m_entryPaths.push_back(entry.path);
-    }
-    for (const std::string& text : list.texts())
-        ComboBox1->addItem(qt(text));
-    if (keepTcp && !m_usb->deviceConnected())
-        ComboBox1->setCurrentIndex(ComboBox1->count() - 1);
-    else if (keep >= 0)
-        ComboBox1->setCurrentIndex(keep);
-    else if (ComboBox1->count() >= 2)
-        ComboBox1->setCurrentIndex(0);
-    else
-        ComboBox1->setCurrentIndex(-1);
-    if (ComboBox1->currentIndex() < 0)
-        ComboBox1->setEditText(QLatin1String(kDeviceListText));
+    // What was chosen stays chosen where the device list's rule says so.
+    DeviceListChoice before;
+    before.tcpEntry = tcpEntrySelected();
+    if (const UsbDeviceEntry* chosen = m_deviceList.usbEntryAt(m_ui.ComboBox1->currentIndex() + 1))
+        before.chosenPath = chosen->path;
+    before.usbConnected = m_usb->deviceConnected();
+    before.connectedPath = m_usb->connectedPath();
+    // The entries as "velmarko devices" lists them.
+    m_deviceList = m_usb->scan(m_settings.VELMARKODEV, m_settings.VELMARKOPROD);
+    m_ui.ComboBox1->clear();
+    for (const std::string& text : m_deviceList.texts())
+        m_ui.ComboBox1->addItem(qt(text));
+    m_ui.ComboBox1->setCurrentIndex(entryChosenAfterRebuild(m_deviceList, before));
+    if (m_ui.ComboBox1->currentIndex() < 0)
+        m_ui.ComboBox1->setEditText(QLatin1String(kDeviceListText));
 }
 
 void TForm1::ComboBox1Change() {
     if (tcpEntrySelected()) {
-        Edit1->setText(QLatin1String(kDefaultEndpoint));
-        Edit1->show();
+        m_ui.Edit1->setText(QLatin1String(kDefaultEndpoint));
+        m_ui.Edit1->show();
     } else {
-        Edit1->hide();
+        m_ui.Edit1->hide();
     }
 }
 
 bool TForm1::tcpEntrySelected() const {
-    const int chosen = ComboBox1->currentIndex();
-    return chosen >= 0 && chosen == ComboBox1->count() - 1;
+    const int chosen = m_ui.ComboBox1->currentIndex();
+    return chosen >= 0 && chosen == m_ui.ComboBox1->count() - 1;
 }
 
 void TForm1::B_connectClick() {
@@ -554,8 +308,8 @@ void TForm1::B_connectClick() {
     bool connected = false;
     if (tcpEntrySelected())
         connected = connectTcp();
-    else if (ComboBox1->currentIndex() >= 0)
-        connected = connectUsb(ComboBox1->currentIndex());
+    else if (m_ui.ComboBox1->currentIndex() >= 0)
+        connected = connectUsb(m_ui.ComboBox1->currentIndex());
     if (!connected)
         return;
     showConnectionState();
@@ -567,7 +321,7 @@ void TForm1::B_connectClick() {
 }
 
 bool TForm1::connectTcp() {
-    const std::string text = Edit1->text().toStdString();
+    const std::string text = m_ui.Edit1->text().toStdString();
     if (portIsMissing(text)) {
         m_dialogs.showError(missingPortMessage(text));
         return false;
@@ -586,9 +340,10 @@ bool TForm1::connectTcp() {
 // A device that cannot be opened is reported from the event loop (OnDiscon). A device that
 // is not the board running its application is closed again at once.
 bool TForm1::connectUsb(int entry) {
-    if (entry < 0 || entry >= static_cast<int>(INDEX.size()))
+    const UsbDeviceEntry* listed = m_deviceList.usbEntryAt(entry + 1);
+    if (!listed)
         return false;
-    const auto number = static_cast<uint16_t>(INDEX[static_cast<std::size_t>(entry)]);
+    const uint16_t number = listed->number;
     if (!m_connections.openLink(m_usb->link(number), ConnectionState::Link::Usb))
         return false;
     const int32_t vendor = m_usb->device().GETVENDORID();
@@ -606,10 +361,10 @@ bool TForm1::connectUsb(int entry) {
 // cannot be read or names it by no number ends the search; the connection stands.
 void TForm1::selectFormatOfDevice() {
     try {
-        for (int i = 0; i < ComboBox2->count(); ++i) {
-            if (device_sel(m_paths.DOCPATH + formatFileAt(i), m_connections.state().VENDORID(),
+        for (int i = 0; i < m_ui.ComboBox2->count(); ++i) {
+            if (device_sel(m_paths.DOCPATH + formList().fileAt(i), m_connections.state().VENDORID(),
                            m_connections.state().DEVICEID())) {
-                ComboBox2->setCurrentIndex(i);
+                m_ui.ComboBox2->setCurrentIndex(i);
                 ComboBox2Change();
             }
         }
@@ -619,7 +374,7 @@ void TForm1::selectFormatOfDevice() {
 }
 
 void TForm1::showConnectionState() {
-    B_connect->setText(QLatin1String(m_connections.state().caption()));
+    m_ui.B_connect->setText(QLatin1String(m_connections.state().caption()));
 }
 
 void TForm1::resetToNotConnected(bool clearForm) {
@@ -706,65 +461,35 @@ void TForm1::showCycleStatus(const CycleStatus& status) {
     // A cycle that runs into its time-outs after its link went away ends with Read and Write
     // as the lost link left them: a Read without a link would only empty the form.
     const bool linkUp = m_connections.connected();
-    B_read->setEnabled(status.readEnabled && linkUp);
-    B_write->setEnabled(status.writeEnabled && linkUp);
-    L_Msg->setText(qt(status.message));
-    L_Msg->setVisible(status.messageVisible);
-    QPalette legend = Shape1->palette();
-    legend.setColor(QPalette::Window, FormView::markColor(status.legend));
-    Shape1->setPalette(legend);
-    if (Label1->text() != qt(status.legendCaption)) {
-        Label1->setText(qt(status.legendCaption));
-        sizeLegend();
-        // A caption that grew may reach past the window's right edge.
-        if (legendRight() > m_client->width())
-            applyLayout(m_state->windowWidth(), m_state->clientHeight());
-    }
+    m_ui.B_read->setEnabled(status.readEnabled && linkUp);
+    m_ui.B_write->setEnabled(status.writeEnabled && linkUp);
+    m_ui.L_Msg->setText(qt(status.message));
+    m_ui.L_Msg->setVisible(status.messageVisible);
+    // A caption that grew may reach past the window's right edge.
+    if (m_statusLine.showCycleMark(status.legend, qt(status.legendCaption)) &&
+        m_statusLine.right() > m_ui.m_client->width())
+        m_layout.apply(m_state->windowWidth(), m_state->clientHeight());
     if (status.hideEndpoint)
-        Edit1->hide();
+        m_ui.Edit1->hide();
     const int blocks = static_cast<int>(status.blockCount);
     if (status.running && blocks > 0) {
-        Progress->setRange(0, blocks);
-        Progress->setValue(
+        m_ui.Progress->setRange(0, blocks);
+        m_ui.Progress->setValue(
             static_cast<int>(std::min<std::size_t>(status.position, status.blockCount)));
-        Progress->setToolTip(Progress->text());
-        Progress->show();
-        Progress->raise();
+        m_ui.Progress->setToolTip(m_ui.Progress->text());
+        m_ui.Progress->show();
+        m_ui.Progress->raise();
     } else {
-        Progress->hide();
+        m_ui.Progress->hide();
     }
 }
 
 void TForm1::MenuItem2Click() {
-    const std::string path = m_dialogs.getSaveFileName("Save", m_paths.DOCPATH, kSnapshotFilter);
-    if (path.empty())
-        return;
-    try {
-        saveSnapshotFile(*m_state, path);
-    } catch (const std::exception& error) {
-        m_dialogs.showError(error.what());
-    }
+    SnapshotFileCommands(*m_state, *m_tracker, m_dialogs).save(m_paths.DOCPATH);
 }
 
 void TForm1::MenuItem3Click() {
-    const std::string path = m_dialogs.getOpenFileName("Load", m_paths.DOCPATH, kSnapshotFilter);
-    if (path.empty())
-        return;
-    // The load is one undo step; one that went through sets the values to revert to.
-    m_tracker->beginLoad();
-    try {
-        const std::string text = readTextFile(path);
-        m_state->clearComparison();
-        const SnapshotLoadResult result = loadSnapshot(*m_state, text);
-        m_tracker->endLoad(result.ok());
-        if (!result.ok())
-            m_dialogs.showError(path + ": " + result.error);
-        else if (!result.conflicts.empty())
-            m_dialogs.showMessage(conflictsNotice(*m_state, path, result), "Load");
-    } catch (const std::exception& error) {
-        m_tracker->endLoad(false);
-        m_dialogs.showError(error.what());
-    }
+    SnapshotFileCommands(*m_state, *m_tracker, m_dialogs).load(m_paths.DOCPATH);
 }
 
 int TForm1::focusedItem() const {
@@ -788,65 +513,41 @@ void TForm1::UndoClick() {
 }
 
 void TForm1::updateTakeBackActions() {
-    if (!m_tracker || !MenuUndo)
+    if (!m_tracker || !m_ui.MenuUndo)
         return;
     // While a cycle runs the values belong to it, as the disabled fields show.
     const bool idle = !m_cycle->running();
     const int item = focusedItem();
-    MenuRevertField->setEnabled(idle && item >= 0 &&
-                                m_tracker->canRevert(static_cast<std::size_t>(item)));
-    MenuRevertAll->setEnabled(idle && m_tracker->canRevertAll());
-    MenuUndo->setEnabled(idle && m_tracker->canUndo());
+    m_ui.MenuRevertField->setEnabled(idle && item >= 0 &&
+                                     m_tracker->canRevert(static_cast<std::size_t>(item)));
+    m_ui.MenuRevertAll->setEnabled(idle && m_tracker->canRevertAll());
+    m_ui.MenuUndo->setEnabled(idle && m_tracker->canUndo());
 }
 
 void TForm1::CompareClick() {
-    const std::string path = m_dialogs.getOpenFileName("Compare", m_paths.DOCPATH, kSnapshotFilter);
-    if (path.empty())
-        return;
-    try {
-        const FormComparison comparison(*m_state, readTextFile(path));
-        if (!comparison.ok()) {
-            m_dialogs.showError(path + ": " + comparison.error() + "; nothing was compared");
-            return;
-        }
-        comparison.mark(*m_state);
-        if (Label3->isHidden()) {
-            Shape3->show();
-            Label3->show();
-            // The window widens to the new legend entry.
-            applyLayout(m_state->windowWidth(), m_state->clientHeight());
-        }
-    } catch (const std::exception& error) {
-        m_dialogs.showError(error.what());
-    }
+    // The window widens to the legend's new entry.
+    if (SnapshotFileCommands(*m_state, *m_tracker, m_dialogs).compare(m_paths.DOCPATH) &&
+        m_statusLine.showDiffersEntry())
+        m_layout.apply(m_state->windowWidth(), m_state->clientHeight());
 }
 
 void TForm1::FastExchangeToggled(bool on) {
     m_cycle->setFast(on);
-    if (!m_params)
+    if (!m_options)
         return;
-    m_params->setValue(kFastExchangeParam, on ? "1" : "0");
     try {
-        m_params->SAVE_PARAM();
+        m_options->setFastExchange(on);
     } catch (const std::exception& error) {
         m_dialogs.showError(error.what()); // the choice holds until the program ends
     }
 }
 
 void TForm1::B_EditClick() {
-    // A typed name leaves the list's text apart from the text of its chosen entry.
-    const int chosen = ComboBox2->currentIndex();
-    std::string name;
-    if (chosen < 0 || ComboBox2->itemText(chosen) != ComboBox2->currentText()) {
-        name = formatFileNameFor(ComboBox2->currentText().toStdString());
-        ComboBox2->setEditText(qt(name));
-    } else {
-        name = formatFileAt(chosen);
-    }
-    F_Form_Edit->FORMNAME = m_paths.DOCPATH + name;
-    if (F_Form_Edit->exec() == QDialog::Accepted) {
+    const std::string name = formList().nameToEdit();
+    m_formEditor->FORMNAME = m_paths.DOCPATH + name;
+    if (m_formEditor->exec() == QDialog::Accepted) {
         try {
-            const std::vector<ParseIssue> issues = fill_form(F_Form_Edit->FORMNAME);
+            const std::vector<ParseIssue> issues = fill_form(m_formEditor->FORMNAME);
             ShowForm();
             reportParseIssues(issues);
         } catch (const std::exception& error) {
@@ -858,7 +559,7 @@ void TForm1::B_EditClick() {
 }
 
 void TForm1::FindClick() {
-    m_find->open(m_scroll->mapToGlobal(QPoint(8, 8)));
+    m_find->open(m_ui.m_scroll->mapToGlobal(QPoint(8, 8)));
 }
 
 void TForm1::goToItem(int item) {
@@ -873,9 +574,9 @@ void TForm1::goToItem(int item) {
         holder = control;
     }
     QLabel* label = m_view->label(item);
-    if (!control || !label || !control->isVisibleTo(m_client))
+    if (!control || !label || !control->isVisibleTo(m_ui.m_client))
         return;
-    m_scroll->ensureWidgetVisible(holder);
+    m_ui.m_scroll->ensureWidgetVisible(holder);
     control->setFocus(Qt::OtherFocusReason);
     new ItemHighlight(label->parentWidget(), label->geometry().united(holder->geometry()));
 }
@@ -885,41 +586,27 @@ void TForm1::WireViewClick(bool checked) {
     // The window's minimum size still counts the panel until its layouts have run again.
     centralWidget()->layout()->activate();
     layout()->activate();
-    applyLayout(m_state->windowWidth(), m_state->clientHeight());
+    m_layout.apply(m_state->windowWidth(), m_state->clientHeight());
 }
 
 void TForm1::focusChanged(QWidget* now) {
-    if (!now)
-        return;
-    for (std::size_t i = 0; i < m_state->items().size(); ++i) {
-        const int item = static_cast<int>(i);
-        if (now == m_view->edit(item) || now == m_view->check(item) || now == m_view->list(item)) {
-            m_wire->showItem(i);
-            return;
-        }
-    }
+    const int item = m_view->itemOf(now);
+    if (item >= 0)
+        m_wire->showItem(static_cast<std::size_t>(item));
 }
 
-// The window counts as activated when it is first shown and when the focus comes back from
-// another window of the tool (the format editor) or from another program. Coming back from one
-// of its own message boxes or file dialogs does not count: a layout that shows a box would
-// otherwise show it again each time the box closes.
 void TForm1::changeEvent(QEvent* event) {
     QMainWindow::changeEvent(event);
     if (event->type() != QEvent::ActivationChange)
         return;
-    if (!isActiveWindow()) {
-        m_away = awayKind(QApplication::activeWindow());
-        return;
-    }
-    const bool first = !m_activatedBefore;
-    m_activatedBefore = true;
-    const Away away = std::exchange(m_away, Away::No);
-    if (first || away == Away::ToolWindow || away == Away::OtherProgram)
+    if (!isActiveWindow())
+        m_activation.deactivated(awayKind(QApplication::activeWindow()));
+    else if (m_activation.activated())
         FormActivate();
 }
 
-TForm1::Away TForm1::awayKind(const QWidget* window) {
+WindowActivation::Away TForm1::awayKind(const QWidget* window) {
+    using Away = WindowActivation::Away;
     // A native file dialog is no widget of the tool; its QFileDialog is the modal widget.
     const QWidget* modal = QApplication::activeModalWidget();
     for (const QWidget* w : {window, modal})
@@ -928,27 +615,20 @@ TForm1::Away TForm1::awayKind(const QWidget* window) {
     return window ? Away::ToolWindow : Away::OtherProgram;
 }
 
-// While the window is away, the focus may pass on (from a box to another program and back, or
-// through no window at all between two windows): the last window that had it counts.
 void TForm1::focusWindowChanged(QWindow* window) {
-    if (m_away == Away::No || !window || window == windowHandle())
+    if (!m_activation.away() || !window || window == windowHandle())
         return;
     const QWidget* widget = nullptr;
     for (const QWidget* w : QApplication::topLevelWidgets())
         if (w->windowHandle() == window)
             widget = w;
-    m_away = awayKind(widget);
+    m_activation.focusPassedTo(awayKind(widget));
 }
 
-// The first activation comes when the window is first shown, not when the window manager first
-// gives it the focus: a window manager that does not focus new windows, or none at all, would
-// otherwise show the window without its form until the user clicks into it.
 void TForm1::showEvent(QShowEvent* event) {
     QMainWindow::showEvent(event);
-    if (event->spontaneous() || m_activatedBefore)
-        return;
-    m_activatedBefore = true;
-    FormActivate();
+    if (!event->spontaneous() && m_activation.shown())
+        FormActivate();
 }
 
 void TForm1::closeEvent(QCloseEvent* event) {
@@ -965,72 +645,16 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
         event->ignore();
         return true;
     }
-    if ((watched == m_client || watched == Version) && event->type() == QEvent::Resize)
+    if ((watched == m_ui.m_client || watched == m_ui.Version) && event->type() == QEvent::Resize)
         VersionResize();
-    else if (watched == Version && event->type() == QEvent::MouseButtonDblClick)
+    else if (watched == m_ui.Version && event->type() == QEvent::MouseButtonDblClick)
         VersionDblClick();
     return QMainWindow::eventFilter(watched, event);
 }
 
 void TForm1::showFormatEditControls() {
-    B_Edit->show();
-    ComboBox2->show();
-}
-
-FixedGeometry TForm1::fixedGeometry() const {
-    FixedGeometry fixed;
-    fixed.readLeft = B_read->x();
-    fixed.readTop = B_read->y();
-    fixed.readHeight = B_read->height();
-    fixed.connectLeft = B_connect->x();
-    fixed.connectWidth = B_connect->width();
-    fixed.versionHeight = Version->height();
-    return fixed;
-}
-
-// The layout gives the client size. The window frame around it belongs to the window manager.
-void TForm1::applyLayout(int windowWidth, int clientHeight) {
-    windowWidth = std::max(windowWidth, legendRight());
-    m_client->resize(windowWidth, clientHeight);
-    const int outerWidth = windowWidth + (m_wire && !m_wire->isHidden() ? m_wire->width() : 0);
-    resize(fittedWindowSize(QSize(outerWidth, clientHeight + menuBarHeight(outerWidth))));
-    VersionResize();
-    L_Msg->raise();
-    Progress->raise();
-}
-
-// A window that fits the available screen (less the window manager's frame) gets the size it
-// asks for. Otherwise it takes the screen's size in each direction that does not fit, and the
-// scroll bars reach the rest; the other direction gets room for the scroll bar.
-QSize TForm1::fittedWindowSize(QSize wanted) const {
-    const QScreen* shownOn = screen();
-    if (!shownOn)
-        return wanted;
-    QSize room = shownOn->availableGeometry().size();
-    QMargins frame;
-    if (const QWindow* handle = windowHandle())
-        frame = handle->frameMargins();
-    // Before the window manager has framed the window its frame is unknown: room is left for
-    // a title bar and borders, so that the frame does not push the window off the screen.
-    if (frame.isNull()) {
-        const int border = style()->pixelMetric(QStyle::PM_MdiSubWindowFrameWidth);
-        frame = QMargins(border, style()->pixelMetric(QStyle::PM_TitleBarHeight) + border, border,
-                         border);
-    }
-    room -= QSize(frame.left() + frame.right(), frame.top() + frame.bottom());
-    if (wanted.width() <= room.width() && wanted.height() <= room.height())
-        return wanted;
-    const int bar = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, m_scroll);
-    QSize fitted = wanted;
-    if (wanted.height() > room.height()) {
-        fitted.setHeight(room.height());
-        fitted.setWidth(wanted.width() + bar);
-    }
-    if (fitted.width() > room.width()) {
-        fitted.setWidth(room.width());
-        fitted.setHeight(std::min(fitted.height() + bar, room.height()));
-    }
-    return fitted.boundedTo(room);
+    m_ui.B_Edit->show();
+    m_ui.ComboBox2->show();
 }
 
 void TForm1::applyTimer1Interval(int milliseconds) {
@@ -1049,15 +673,6 @@ void TForm1::reportParseIssues(const std::vector<ParseIssue>& issues) {
     for (const ParseIssue& issue : issues)
         if (issue.severity == ParseIssue::Severity::Error)
             m_dialogs.showMessage("Error in line:" + std::to_string(issue.line), kFormatErrorTitle);
-}
-
-// Height the main window's layout gives the menu bar at this window width.
-int TForm1::menuBarHeight(int width) const {
-    const QMenuBar* bar = menuBar();
-    if (bar->isHidden() || bar->isNativeMenuBar())
-        return 0;
-    const int height = bar->heightForWidth(std::max(width, bar->minimumWidth()));
-    return height >= 0 ? height : bar->sizeHint().height();
 }
 
 } // namespace vk

@@ -1,11 +1,19 @@
 #pragma once
-// The main window: the fixed controls, the start-up sequence, activation and closing, the form
-// list, the status line, the device list with connect and disconnect, and the read/write cycle.
-// Each handler is wiring to the form state, the form view, the exchange cycle, the transports
-// and the params functions.
+// The main window: its fixed controls (MainWindowControls) wired to the start-up sequence,
+// activation and closing, the form list, the device list with connect and disconnect, and the
+// read/write cycle. Each handler is wiring to the form state, the form view, the exchange cycle,
+// the transports, the params functions and the window's helpers (its layout and status line,
+// the snapshot file commands, the options in the ini file).
+#include "app/FormatFileListBox.h"
+#include "app/MainWindowControls.h"
+#include "app/MainWindowLayout.h"
+#include "app/StatusLine.h"
 #include "app/UserDialogs.h"
+#include "app/WindowActivation.h"
+#include "app/WindowOptions.h"
 #include "device/ConnectionManager.h"
 #include "device/ConnectionState.h"
+#include "device/DeviceList.h"
 #include "device/UsbBoards.h"
 #include "exchange/Cycle.h"
 #include "exchange/HidData.h"
@@ -14,11 +22,9 @@
 #include "params/ConfigPaths.h"
 #include "params/EnvironmentLookup.h"
 #include "params/LogFile.h"
-#include "params/ParamStore.h"
 #include "params/WorkingCopy.h"
 
 #include <QMainWindow>
-#include <QSize>
 #include <QString>
 
 #include <cstdint>
@@ -28,15 +34,6 @@
 #include <string>
 #include <vector>
 
-class QAction;
-class QComboBox;
-class QFrame;
-class QLabel;
-class QLineEdit;
-class QMenu;
-class QProgressBar;
-class QPushButton;
-class QScrollArea;
 class QTimer;
 class QWindow;
 
@@ -63,9 +60,6 @@ struct StartupEnvironment {
 class TForm1 : public QMainWindow {
     Q_OBJECT
 public:
-    // Design size of the client area below the menu bar.
-    static constexpr int kClientWidth = 406;
-    static constexpr int kClientHeight = 245;
     // Text of the device list's last entry, the TCP connection (recognised by its position).
     static constexpr const char* kTcpEntry = DeviceList::kTcpEntryText;
     static constexpr const char* kDefaultEndpoint = "127.0.0.1:10001";
@@ -93,11 +87,11 @@ public:
     // The log file DOCPATH + "velmarkoset.log".
     const LogFile& log() const { return m_log; }
     // The file name (no folder) start-up chose to parse.
-    const std::string& formatFile() const { return FORMAT_FILE; }
+    const std::string& formatFile() const { return m_formatFile; }
     // The area below the menu bar that holds the fixed controls and the group boxes.
-    QWidget* clientArea() const { return m_client; }
+    QWidget* clientArea() const { return m_ui.m_client; }
     // The format editor window, created with the main window and reused for every edit.
-    TF_Form_Edit& formEditor() const { return *F_Form_Edit; }
+    TF_Form_Edit& formEditor() const { return *m_formEditor; }
     FindPopup& findPopup() const { return *m_find; }
     WirePanel& wirePanel() const { return *m_wire; }
 
@@ -179,31 +173,20 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void createControls();
-    void createMenu();
-    void createTakeBackActions(QMenu* edit);
+    // The controls' signals to the handlers.
+    void connectControls();
+    FormatFileListBox formList() const { return FormatFileListBox(m_ui.ComboBox2); }
     // Revert and Undo are offered while there is something to take back and no cycle runs.
     void updateTakeBackActions();
     int focusedItem() const;
     void FormCreate();
     void FormClose();
     void showFormatEditControls();
-    // The file name (no folder) of an entry of the form list, byte for byte as listed.
-    std::string formatFileAt(int entry) const;
-    FixedGeometry fixedGeometry() const;
-    void applyLayout(int windowWidth, int clientHeight);
-    QSize fittedWindowSize(QSize wanted) const;
-    void sizeLegend();
-    // Right edge of the status line's legend, with a margin of 2 pixels.
-    int legendRight() const;
     void applyTimer1Interval(int milliseconds);
     void reportParseIssues(const std::vector<ParseIssue>& issues);
-    int menuBarHeight(int width) const;
 
-    // Where the focus went when it left the window: the window lays itself out again on its
-    // return, except from its own boxes and file dialogs.
-    enum class Away { No, OwnDialog, ToolWindow, OtherProgram };
-    static Away awayKind(const QWidget* window);
+    // Where the focus went when it left the window for `window` (nullptr: no window of the tool).
+    static WindowActivation::Away awayKind(const QWidget* window);
     void focusWindowChanged(QWindow* window);
 
     void showCycleStatus(const CycleStatus& status);
@@ -224,52 +207,25 @@ private:
     DeferredMessages* m_tickMessages = nullptr;
     StartupEnvironment m_startup;
     ConfigPaths m_paths;
-    std::optional<ParamStore> m_params;
+    std::optional<WindowOptions> m_options;
     LogFile m_log{""};
     FormatSettings m_settings;
-    std::string FORMAT_FILE = kDefaultFormatFile;
+    std::string m_formatFile = kDefaultFormatFile;
     bool m_timer1Wanted = true; // false once the window closes
-    bool m_activatedBefore = false;
-    Away m_away = Away::No;
-    std::unique_ptr<UsbBoards> m_usb;      // the HID components; outlives the link to its device
-    ConnectionManager m_connections;       // the one open link, shown as connected, with the ids
-    std::vector<int32_t> INDEX;            // device number of each USB entry of ComboBox1
-    std::vector<std::string> m_entryPaths; // interface path of each USB entry of ComboBox1
+    WindowActivation m_activation;
+    std::unique_ptr<UsbBoards> m_usb; // the HID components; outlives the link to its device
+    ConnectionManager m_connections;  // the one open link, shown as connected, with the ids
+    DeviceList m_deviceList; // the entries of ComboBox1, with each USB entry's number and path
 
-    QScrollArea* m_scroll = nullptr; // holds m_client
-    QWidget* m_client = nullptr;
-    QComboBox* ComboBox1 = nullptr;
-    QPushButton* B_connect = nullptr;
-    QPushButton* B_read = nullptr;
-    QPushButton* B_write = nullptr;
-    QPushButton* B_Edit = nullptr;
-    QComboBox* ComboBox2 = nullptr;
-    QLineEdit* Edit1 = nullptr;
-    QLabel* Version = nullptr;
-    QFrame* Shape1 = nullptr;
-    QLabel* Label1 = nullptr;
-    QFrame* Shape2 = nullptr;
-    QLabel* Label2 = nullptr;
-    QFrame* Shape3 = nullptr; // legend of "Differs from file", shown from the first comparison
-    QLabel* Label3 = nullptr;
-    QLabel* L_Msg = nullptr;
-    QProgressBar* Progress = nullptr; // block position of a running cycle, under L_Msg
+    MainWindowControls m_ui;
+    StatusLine m_statusLine{m_ui};
+    MainWindowLayout m_layout{*this, m_ui, m_statusLine};
     QTimer* Timer1 = nullptr;
     QTimer* Timer2 = nullptr;
-    QAction* MenuItem2 = nullptr;        // File > Save
-    QAction* MenuItem3 = nullptr;        // File > Load
-    QAction* MenuItem4 = nullptr;        // File > Exit
-    QAction* CompareItem = nullptr;      // File > Compare…
-    QAction* FastExchangeItem = nullptr; // Options > Fast exchange
-    QAction* MenuRevertField = nullptr;
-    QAction* MenuRevertAll = nullptr;
-    QAction* MenuUndo = nullptr;
     bool m_readRunning = false;  // the last status showed a running read
     bool m_writeRunning = false; // the last status showed a running write
     QMetaObject::Connection m_focusConnection;
     QMetaObject::Connection m_wireFocusConnection;
-    QAction* m_findAction = nullptr;     // Edit > Find…
-    QAction* m_wireViewAction = nullptr; // View > Wire view
     FindPopup* m_find = nullptr;
     WirePanel* m_wire = nullptr; // beside the scroll area of the form
     BlockTraffic m_traffic;      // what went over the wire per block, for the wire panel
@@ -278,7 +234,7 @@ private:
     std::unique_ptr<FormView> m_view; // destroyed before the state it observes
     std::unique_ptr<ExchangeCycle> m_cycle;
     std::unique_ptr<ChangeTracker> m_tracker; // destroyed before the state it listens to
-    TF_Form_Edit* F_Form_Edit = nullptr;      // a child window, owned by this one
+    TF_Form_Edit* m_formEditor = nullptr;     // a child window, owned by this one
 };
 
 } // namespace vk

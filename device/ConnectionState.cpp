@@ -28,11 +28,4 @@ void ConnectionState::disconnected() {
     m_device = 0;
 }
 
-bool ConnectionState::tcpLost() {
-    if (m_link != Link::Tcp)
-        return false;
-    disconnected();
-    return true;
-}
-
 } // namespace vk

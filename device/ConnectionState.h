@@ -23,9 +23,6 @@ public:
     void connectedTcp(); // a TCP board has no ids: both 0
     void connectedUsb(int32_t vendor, int32_t device);
     void disconnected();
-    // A TCP link failed or was closed by the peer. True when the window showed it as
-    // connected and now shows "Connect".
-    bool tcpLost();
 
     Link link() const { return m_link; }
     bool connected() const { return m_link != Link::None; }

@@ -17,4 +17,17 @@ const UsbDeviceEntry* DeviceList::usbEntryAt(int64_t position) const {
     return &m_usb[static_cast<std::size_t>(position - 1)];
 }
 
+int entryChosenAfterRebuild(const DeviceList& rebuilt, const DeviceListChoice& before) {
+    if (before.tcpEntry && !before.usbConnected)
+        return static_cast<int>(rebuilt.size()) - 1;
+    const std::string& path =
+        before.connectedPath.empty() ? before.chosenPath : before.connectedPath;
+    const std::vector<UsbDeviceEntry>& usb = rebuilt.usbEntries();
+    if (!path.empty())
+        for (std::size_t i = 0; i < usb.size(); ++i)
+            if (usb[i].path == path)
+                return static_cast<int>(i);
+    return usb.empty() ? -1 : 0;
+}
+
 } // namespace vk

@@ -32,4 +32,19 @@ private:
     std::vector<UsbDeviceEntry> m_usb;
 };
 
+// What the device list had chosen just before it is rebuilt from a new scan.
+struct DeviceListChoice {
+    bool tcpEntry = false;     // the TCP entry was chosen
+    std::string chosenPath;    // interface path of the chosen USB entry; "" for none
+    bool usbConnected = false; // a USB board is connected
+    std::string connectedPath; // interface path of the connected board; "" for none
+};
+
+// The entry chosen in `rebuilt` (0 for the first entry), -1 for none. The TCP entry stays chosen
+// while no USB board is connected: it is always there, and choosing it anew would put the
+// default endpoint over the one typed. Otherwise the connected board's entry is chosen, else
+// the entry of the device chosen before (found by its interface path, under its new number),
+// else the first USB entry; none when the list holds only the TCP entry.
+int entryChosenAfterRebuild(const DeviceList& rebuilt, const DeviceListChoice& before);
+
 } // namespace vk

@@ -2,6 +2,8 @@
 #include "app/LaunchOptions.h"
 #include "app/RecordingUserDialogs.h"
 #include "app/VersionInfo.h"
+#include "app/WindowActivation.h"
+#include "app/WindowFit.h"
 
 #include <gtest/gtest.h>
 
@@ -83,6 +85,81 @@ TEST(FormatFileList, ListsTheFormatFilesOfTheFolderSortedByName) {
     EXPECT_EQ(formatFileNames(dir.string() + "/"), (Args{".hidden.vkf", "A.VKF", "b.vkf"}));
     EXPECT_TRUE(formatFileNames((dir / "missing/").string()).empty());
     fs::remove_all(dir);
+}
+
+// The window lays itself out when first shown and when the focus returns from another window of
+// the tool or another program, never on the return from its own boxes and file dialogs.
+TEST(WindowActivation, CountsTheFirstShowAndReturnsFromOtherWindows) {
+    using Away = WindowActivation::Away;
+    // Each step: 's' shown, 'a' activated (the result counts), 'd' deactivated to `away`,
+    // 'p' the focus passed on to `away`.
+    struct Step {
+        char event;
+        Away away = Away::No;
+        bool counts = false;
+    };
+    struct Case {
+        const char* what;
+        std::vector<Step> steps;
+    };
+    const std::vector<Case> cases = {
+        {"first show, then its activation", {{'s', Away::No, true}, {'a'}, {'s'}}},
+        {"activation before any show", {{'a', Away::No, true}, {'s'}, {'a'}}},
+        {"back from a box", {{'s', Away::No, true}, {'d', Away::OwnDialog}, {'a'}}},
+        {"back from the editor",
+         {{'s', Away::No, true}, {'d', Away::ToolWindow}, {'a', Away::No, true}, {'a'}}},
+        {"back from another program",
+         {{'s', Away::No, true}, {'d', Away::OtherProgram}, {'a', Away::No, true}}},
+        {"from a box on to another program",
+         {{'s', Away::No, true},
+          {'d', Away::OwnDialog},
+          {'p', Away::OtherProgram},
+          {'a', Away::No, true}}},
+        {"from the editor on to a box",
+         {{'s', Away::No, true}, {'d', Away::ToolWindow}, {'p', Away::OwnDialog}, {'a'}}},
+        {"focus passing while not away", {{'s', Away::No, true}, {'p', Away::ToolWindow}, {'a'}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        WindowActivation activation;
+        for (std::size_t i = 0; i < c.steps.size(); ++i) {
+            const Step& step = c.steps[i];
+            SCOPED_TRACE(i);
+            if (step.event == 's')
+                EXPECT_EQ(activation.shown(), step.counts);
+            else if (step.event == 'a')
+                EXPECT_EQ(activation.activated(), step.counts);
+            else if (step.event == 'd')
+                activation.deactivated(step.away);
+            else
+                activation.focusPassedTo(step.away);
+        }
+    }
+}
+
+// A window that fits keeps its size; a direction that does not fit takes the room, and the other
+// direction gains the scroll bar's width as far as the room goes.
+TEST(WindowFit, AWindowLargerThanItsRoomTakesTheRoomAndRoomForAScrollBar) {
+    struct Case {
+        const char* what;
+        WindowSize wanted;
+        WindowSize fitted;
+    };
+    const WindowSize room{800, 600};
+    const int bar = 15;
+    const std::vector<Case> cases = {
+        {"fits", {400, 300}, {400, 300}},
+        {"fits exactly", {800, 600}, {800, 600}},
+        {"too tall", {400, 1000}, {415, 600}},
+        {"too wide", {1000, 300}, {800, 315}},
+        {"too wide and tall", {1000, 1000}, {800, 600}},
+        {"too tall, the bar makes it too wide", {790, 1000}, {800, 600}},
+        {"too wide, the bar makes it too tall", {1000, 590}, {800, 600}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(fitWindow(c.wanted, room, bar), c.fitted);
+    }
 }
 
 TEST(RecordingUserDialogs, RecordsBoxesAndAnswersFileDialogsFromItsQueue) {

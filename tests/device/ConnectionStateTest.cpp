@@ -27,16 +27,12 @@ TEST(ConnectionState, RebuildOfTheDeviceList) {
     EXPECT_EQ(state.DEVICEID(), 0);
 }
 
-TEST(ConnectionState, LostTcpLinkEndsOnlyATcpConnection) {
+TEST(ConnectionState, TcpConnectionReplacesTheIdsOfAUsbBoard) {
     ConnectionState state;
-    EXPECT_FALSE(state.tcpLost());
     state.connectedUsb(0x04D8, 0x42);
-    EXPECT_FALSE(state.tcpLost()); // a stale TCP client's error leaves a USB link alone
     EXPECT_TRUE(state.connected());
     state.connectedTcp();
     EXPECT_EQ(state.VENDORID(), 0);
-    EXPECT_TRUE(state.tcpLost());
-    EXPECT_STREQ(state.caption(), "Connect");
 }
 
 } // namespace

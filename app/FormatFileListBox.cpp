@@ -1,0 +1,36 @@
+#include "app/FormatFileListBox.h"
+
+#include "app/FormatFileList.h"
+#include "files/FormatFileEdit.h"
+
+#include <QByteArray>
+#include <QComboBox>
+
+namespace vk {
+
+void FormatFileListBox::fill(const std::string& FOLDER, const std::string& SELECTED) {
+    m_box->clear();
+    m_box->clearEditText();
+    int chosen = -1;
+    for (const std::string& name : formatFileNames(FOLDER)) {
+        if (name == SELECTED)
+            chosen = m_box->count();
+        m_box->addItem(QString::fromStdString(name), QByteArray::fromStdString(name));
+    }
+    m_box->setCurrentIndex(chosen);
+}
+
+std::string FormatFileListBox::fileAt(int entry) const {
+    return m_box->itemData(entry).toByteArray().toStdString();
+}
+
+std::string FormatFileListBox::nameToEdit() {
+    const int chosen = m_box->currentIndex();
+    if (chosen >= 0 && m_box->itemText(chosen) == m_box->currentText())
+        return fileAt(chosen);
+    std::string name = formatFileNameFor(m_box->currentText().toStdString());
+    m_box->setEditText(QString::fromStdString(name));
+    return name;
+}
+
+} // namespace vk

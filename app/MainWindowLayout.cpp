@@ -1,0 +1,80 @@
+#include "app/MainWindowLayout.h"
+
+#include "app/MainWindowControls.h"
+#include "app/StatusLine.h"
+#include "app/WindowFit.h"
+
+#include <QLabel>
+#include <QMainWindow>
+#include <QMenuBar>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
+#include <QStyle>
+#include <QWindow>
+
+#include <algorithm>
+
+namespace vk {
+
+FixedGeometry MainWindowLayout::fixedGeometry() const {
+    FixedGeometry fixed;
+    fixed.readLeft = m_ui.B_read->x();
+    fixed.readTop = m_ui.B_read->y();
+    fixed.readHeight = m_ui.B_read->height();
+    fixed.connectLeft = m_ui.B_connect->x();
+    fixed.connectWidth = m_ui.B_connect->width();
+    fixed.versionHeight = m_ui.Version->height();
+    return fixed;
+}
+
+void MainWindowLayout::applyDesignSize() {
+    m_window.resize(MainWindowControls::kClientWidth,
+                    MainWindowControls::kClientHeight +
+                        menuBarHeight(MainWindowControls::kClientWidth));
+}
+
+void MainWindowLayout::apply(int windowWidth, int clientHeight) {
+    windowWidth = std::max(windowWidth, m_statusLine.right());
+    m_ui.m_client->resize(windowWidth, clientHeight);
+    const int outerWidth =
+        windowWidth + (m_sidePanel && !m_sidePanel->isHidden() ? m_sidePanel->width() : 0);
+    m_window.resize(fittedWindowSize(QSize(outerWidth, clientHeight + menuBarHeight(outerWidth))));
+    m_statusLine.place();
+    m_ui.L_Msg->raise();
+    m_ui.Progress->raise();
+}
+
+QSize MainWindowLayout::fittedWindowSize(QSize wanted) const {
+    const QScreen* shownOn = m_window.screen();
+    if (!shownOn)
+        return wanted;
+    QSize room = shownOn->availableGeometry().size();
+    QMargins frame;
+    if (const QWindow* handle = m_window.windowHandle())
+        frame = handle->frameMargins();
+    // Before the window manager has framed the window its frame is unknown: room is left for
+    // a title bar and borders, so that the frame does not push the window off the screen.
+    const QStyle* style = m_window.style();
+    if (frame.isNull()) {
+        const int border = style->pixelMetric(QStyle::PM_MdiSubWindowFrameWidth);
+        frame = QMargins(border, style->pixelMetric(QStyle::PM_TitleBarHeight) + border, border,
+                         border);
+    }
+    room -= QSize(frame.left() + frame.right(), frame.top() + frame.bottom());
+    const WindowSize fitted =
+        fitWindow({wanted.width(), wanted.height()}, {room.width(), room.height()},
+                  style->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, m_ui.m_scroll));
+    return {fitted.width, fitted.height};
+}
+
+int MainWindowLayout::menuBarHeight(int width) const {
+    const QMenuBar* bar = m_window.menuBar();
+    if (bar->isHidden() || bar->isNativeMenuBar())
+        return 0;
+    const int height = bar->heightForWidth(std::max(width, bar->minimumWidth()));
+    return height >= 0 ? height : bar->sizeHint().height();
+}
+
+} // namespace vk
