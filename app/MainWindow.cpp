@@ -2,9 +2,10 @@
 
 #include "app/DeferredMessages.h"
 #include "app/FindPopup.h"
+#include "app/FocusAway.h"
 #include "app/FormView.h"
 #include "app/FormatEditor.h"
-#include "app/ItemHighlight.h"
+#include "app/ItemFocus.h"
 #include "app/SnapshotFileCommands.h"
 #include "app/VersionInfo.h"
 #include "app/WirePanel.h"
@@ -14,24 +15,18 @@
 #include "device/UsbDeviceEntry.h"
 #include "format/ChangeTracker.h"
 #include "format/FormatParser.h"
-#include "hid/THidDevice.h"
-#include "net/TcpTransport.h"
 #include "params/ConfigPathResolver.h"
 #include "params/StartupFormat.h"
 
 #include <QAction>
 #include <QApplication>
-#include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
-#include <QFileDialog>
 #include <QKeyEvent>
 #include <QKeySequence>
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
-#include <QMessageBox>
-#include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QShowEvent>
@@ -39,7 +34,6 @@
 #include <QTimer>
 #include <QWindow>
 
-#include <algorithm>
 #include <exception>
 #include <utility>
 
@@ -51,6 +45,8 @@ constexpr int kTimer2Interval = 1000;
 constexpr const char* kFormatErrorTitle = "Error in format file ";
 constexpr const char* kDeviceListText = "USB devices";
 constexpr const char* kPeerClosedText = "The remote host closed the connection";
+constexpr const char* kWriteRefusedTitle = "Write refused";
+constexpr const char* kNothingSentText = "Nothing was sent.";
 
 QString qt(const std::string& text) {
     return QString::fromStdString(text);
@@ -64,10 +60,6 @@ TForm1::TForm1(UserDialogs& dialogs, StartupEnvironment startup, QWidget* parent
     m_statusLine.sizeLegend();
     connectControls();
     m_layout.applyDesignSize();
-    Timer1 = new QTimer(this);
-    Timer1->setObjectName(QStringLiteral("Timer1"));
-    connect(Timer1, &QTimer::timeout, this, &TForm1::Timer1Timer);
-    Timer1->start(kTimer1Interval);
     Timer2 = new QTimer(this);
     Timer2->setObjectName(QStringLiteral("Timer2"));
     connect(Timer2, &QTimer::timeout, this, &TForm1::Timer2Timer);
@@ -79,11 +71,25 @@ TForm1::TForm1(UserDialogs& dialogs, StartupEnvironment startup, QWidget* parent
             [this](int windowWidth, int clientHeight, int /*versionTop*/) {
                 m_layout.apply(windowWidth, clientHeight);
             });
-    CycleHooks hooks;
-    hooks.send_data = [this](const THidData& data) { send_data(data); };
-    hooks.LOG = [this](const std::string& line) { m_log.LOG(line); };
-    hooks.statusChanged = [this](const CycleStatus& status) { showCycleStatus(status); };
-    m_cycle = std::make_unique<ExchangeCycle>(*m_state, std::move(hooks), m_tickMessages);
+    // A "USB Error" box of a failed write comes from the tick that sent it: after the tick.
+    m_session = std::make_unique<ExchangeSession>(
+        *m_state, m_tickMessages,
+        ExchangeSessionSettings{QStringLiteral("Timer1"), Qt::CoarseTimer, kTimer1Interval,
+                                m_startup.hidPlatform},
+        this);
+    m_session->setLogWriter([this](const std::string& line) { m_log.LOG(line); });
+    m_session->setStepScope([this](ExchangeSession::Step kind, const std::function<void()>& step) {
+        std::optional<DeferredMessages::Tick> tick;
+        if (kind == ExchangeSession::Step::Tick)
+            tick.emplace(*m_tickMessages);
+        const ChangeTracker::ExchangeScope exchange(*m_tracker);
+        step();
+    });
+    connect(m_session.get(), &ExchangeSession::statusChanged, this, &TForm1::showCycleStatus);
+    connect(m_session.get(), &ExchangeSession::linkLost, this, &TForm1::OnDiscon);
+    connect(m_session.get(), &ExchangeSession::deviceChange, this,
+            &TForm1::HidDevices1DeviceChange);
+    m_session->startTicks();
     m_tracker = std::make_unique<ChangeTracker>(*m_state);
     m_tracker->setChangeHook([this] { updateTakeBackActions(); });
     // Typing in a field is one undo step until the focus moves on.
@@ -91,21 +97,13 @@ TForm1::TForm1(UserDialogs& dialogs, StartupEnvironment startup, QWidget* parent
         m_tracker->endTyping();
         updateTakeBackActions();
     });
-    m_cycle->setTrafficObserver([this](const BlockTrafficEvent& event) {
-        m_traffic.record(event);
-        m_wire->scheduleRefresh();
-    });
-    // A "USB Error" box of a failed write comes from the tick that sent it: after the tick.
-    m_usb = std::make_unique<UsbBoards>(
-        m_startup.hidPlatform ? m_startup.hidPlatform() : makeHidPlatform(), m_tickMessages);
-    connect(m_usb.get(), &UsbBoards::deviceChange, this, &TForm1::HidDevices1DeviceChange);
-    connect(&m_connections, &ConnectionManager::received, this, &TForm1::OnData);
-    connect(&m_connections, &ConnectionManager::linkLost, this, &TForm1::OnDiscon);
     connect(qGuiApp, &QGuiApplication::focusWindowChanged, this, &TForm1::focusWindowChanged);
     m_formEditor = new TF_Form_Edit(m_dialogs, this);
     m_find = new FindPopup(*m_state, this);
     connect(m_find, &FindPopup::goToItem, this, &TForm1::goToItem);
-    m_wire = new WirePanel(*m_state, m_traffic, centralWidget());
+    m_wire = new WirePanel(*m_state, m_session->traffic(), centralWidget());
+    connect(m_session.get(), &ExchangeSession::trafficRecorded, m_wire,
+            &WirePanel::scheduleRefresh);
     m_wire->hide();
     centralWidget()->layout()->addWidget(m_wire);
     m_layout.setSidePanel(m_wire);
@@ -116,10 +114,11 @@ TForm1::TForm1(UserDialogs& dialogs, StartupEnvironment startup, QWidget* parent
     try {
         // A simulated boards' file the user named is worth a box; a machine without a udev
         // monitor still lists its boards on activation.
-        if (m_usb->simulated() && !m_usb->platformError().empty())
-            m_dialogs.showError(m_usb->platformError());
-        else if (!m_usb->platformError().empty())
-            qWarning("%s", m_usb->platformError().c_str());
+        const UsbBoards& usb = m_session->usbBoards();
+        if (usb.simulated() && !usb.platformError().empty())
+            m_dialogs.showError(usb.platformError());
+        else if (!usb.platformError().empty())
+            qWarning("%s", usb.platformError().c_str());
         FormCreate();
     } catch (const std::exception& error) {
         m_dialogs.showError(error.what());
@@ -170,7 +169,7 @@ void TForm1::FormCreate() {
         const QSignalBlocker quiet(m_ui.FastExchangeItem);
         m_ui.FastExchangeItem->setChecked(m_options->fastExchange());
     }
-    m_cycle->setFast(m_ui.FastExchangeItem->isChecked());
+    m_session->setFast(m_ui.FastExchangeItem->isChecked());
 
     const StartupFormat start =
         prepareStartupFormat(m_paths.DOCPATH, m_startup.args, m_startup.masterCopy);
@@ -197,10 +196,10 @@ void TForm1::FormActivate() {
 
 void TForm1::FormClose() {
     m_timer1Wanted = false;
-    Timer1->stop();
+    m_session->stopTicks();
     // The reading thread ends before the window goes: no report reaches a released component.
-    if (m_connections.link() == ConnectionState::Link::Usb)
-        m_connections.disconnectLink();
+    if (m_session->state().link() == ConnectionState::Link::Usb)
+        m_session->connection().disconnectLink();
 }
 
 void TForm1::ShowForm() {
@@ -245,14 +244,14 @@ std::vector<ParseIssue> TForm1::fill_form(const std::string& FILENAME) {
     for (int i = 0; i < static_cast<int>(m_state->items().size()); ++i)
         if (QLineEdit* field = m_view->edit(i))
             field->installEventFilter(this);
-    m_traffic.clear(); // block numbers of another file mean other things
+    m_session->traffic().clear(); // block numbers of another file mean other things
     m_wire->showItem(std::nullopt);
     applyTimer1Interval(m_settings.timerInterval);
     return issues;
 }
 
 void TForm1::HidDevices1DeviceChange() {
-    switch (m_connections.onListRebuild()) {
+    switch (m_session->onListRebuild()) {
     case ConnectionState::RebuildEffect::DeviceGone:
         resetToNotConnected(true);
         break;
@@ -267,10 +266,10 @@ void TForm1::HidDevices1DeviceChange() {
     before.tcpEntry = tcpEntrySelected();
     if (const UsbDeviceEntry* chosen = m_deviceList.usbEntryAt(m_ui.ComboBox1->currentIndex() + 1))
         before.chosenPath = chosen->path;
-    before.usbConnected = m_usb->deviceConnected();
-    before.connectedPath = m_usb->connectedPath();
+    before.usbConnected = m_session->usbBoards().deviceConnected();
+    before.connectedPath = m_session->usbBoards().connectedPath();
     // The entries as "velmarko devices" lists them.
-    m_deviceList = m_usb->scan(m_settings.VELMARKODEV, m_settings.VELMARKOPROD);
+    m_deviceList = m_session->scanDevices(m_settings.VELMARKODEV, m_settings.VELMARKOPROD);
     m_ui.ComboBox1->clear();
     for (const std::string& text : m_deviceList.texts())
         m_ui.ComboBox1->addItem(qt(text));
@@ -298,10 +297,10 @@ void TForm1::B_connectClick() {
     m_state->Clear_Errors();
     m_state->Clear_Fields();
     m_tracker->formCleared();
-    if (m_connections.connected()) {
-        m_connections.disconnectLink(); // the USB device and the TCP client alike
+    if (m_session->connected()) {
+        m_session->disconnect(); // the USB device and the TCP client alike
         showConnectionState();
-        m_cycle->resetControls(true);
+        m_session->cycle().resetControls(true);
         disp_enable(true);
         return;
     }
@@ -313,7 +312,7 @@ void TForm1::B_connectClick() {
     if (!connected)
         return;
     showConnectionState();
-    m_cycle->resetControls(true);
+    m_session->cycle().resetControls(true);
     disp_enable(true);
     if (m_state->model().settings.READ_ON_CONNECT)
         B_readClick();
@@ -331,30 +330,15 @@ bool TForm1::connectTcp() {
         m_dialogs.showError(invalidIntegerMessage(endpoint.portText));
         return false;
     }
-    // A new client for every connect; the previous one goes with its connection.
-    return m_connections.connectLink(
-        std::make_unique<TTCP_Client>(qt(endpoint.host), *endpoint.port),
-        ConnectionState::Link::Tcp);
+    return m_session->connectTcp(qt(endpoint.host), *endpoint.port) ==
+           ExchangeSession::Connect::Connected;
 }
 
 // A device that cannot be opened is reported from the event loop (OnDiscon). A device that
-// is not the board running its application is closed again at once.
+// is not the board running its application is closed again at once, and said in a box.
 bool TForm1::connectUsb(int entry) {
     const UsbDeviceEntry* listed = m_deviceList.usbEntryAt(entry + 1);
-    if (!listed)
-        return false;
-    const uint16_t number = listed->number;
-    if (!m_connections.openLink(m_usb->link(number), ConnectionState::Link::Usb))
-        return false;
-    const int32_t vendor = m_usb->device().GETVENDORID();
-    const int32_t device = m_usb->device().GETPRODUCTID();
-    if (!isBoardApplication(vendor, device)) {
-        m_connections.disconnectLink();
-        m_dialogs.showMessage(kNotTheBoardText, kNotTheBoardTitle);
-        return false;
-    }
-    m_connections.acceptLink(vendor, device);
-    return true;
+    return listed && m_session->connectUsb(*listed) == ExchangeSession::Connect::Connected;
 }
 
 // Loads the last format file of the list that names the connected board. The first file that
@@ -362,8 +346,8 @@ bool TForm1::connectUsb(int entry) {
 void TForm1::selectFormatOfDevice() {
     try {
         for (int i = 0; i < m_ui.ComboBox2->count(); ++i) {
-            if (device_sel(m_paths.DOCPATH + formList().fileAt(i), m_connections.state().VENDORID(),
-                           m_connections.state().DEVICEID())) {
+            if (device_sel(m_paths.DOCPATH + formList().fileAt(i), m_session->state().VENDORID(),
+                           m_session->state().DEVICEID())) {
                 m_ui.ComboBox2->setCurrentIndex(i);
                 ComboBox2Change();
             }
@@ -374,13 +358,13 @@ void TForm1::selectFormatOfDevice() {
 }
 
 void TForm1::showConnectionState() {
-    m_ui.B_connect->setText(QLatin1String(m_connections.state().caption()));
+    m_ui.B_connect->setText(QLatin1String(m_session->state().caption()));
 }
 
 void TForm1::resetToNotConnected(bool clearForm) {
     const ChangeTracker::ExchangeScope exchange(*m_tracker);
     showConnectionState();
-    m_cycle->resetControls(false);
+    m_session->cycle().resetControls(false);
     disp_enable(true);
     if (clearForm) {
         m_state->Clear_Errors();
@@ -391,39 +375,28 @@ void TForm1::resetToNotConnected(bool clearForm) {
 
 void TForm1::B_readClick() {
     const ChangeTracker::ExchangeScope exchange(*m_tracker);
-    m_cycle->startRead();
+    m_session->read();
 }
 
+// A value outside its range or its bytes refuses the write with a box, and nothing is sent.
 void TForm1::B_writeClick() {
-    m_cycle->startWrite();
-}
-
-void TForm1::Timer1Timer() {
-    const DeferredMessages::Tick tick(*m_tickMessages);
-    const ChangeTracker::ExchangeScope exchange(*m_tracker);
-    m_cycle->tick();
+    const WriteStart start = m_session->write();
+    if (start.refusal != WriteStart::Refusal::Values)
+        return; // started, or the cycle said why
+    std::string text;
+    for (const std::string& problem : start.valueProblems)
+        text += problem + "\n";
+    m_tickMessages->showMessage(text + kNothingSentText, kWriteRefusedTitle);
 }
 
 void TForm1::Timer2Timer() {
     const DeferredMessages::Tick tick(*m_tickMessages);
     const ChangeTracker::ExchangeScope exchange(*m_tracker);
-    m_cycle->autoReadTick(HidDevice1Connected());
+    m_session->autoReadTick();
 }
 
-void TForm1::send_data(const THidData& DATA) {
-    m_connections.send(DATA);
-    // A request of the answer-driven cycle has one whole interval of Timer1 for its answer.
-    if (m_cycle->fast() && Timer1->isActive())
-        Timer1->start();
-}
-
-void TForm1::OnData(const THidData& DATA) {
-    const ChangeTracker::ExchangeScope exchange(*m_tracker);
-    m_cycle->HandleData(DATA);
-}
-
-// A link that failed or was lost ends the connection the window shows. A running cycle goes on
-// and runs into its time-outs, so its controls are left to it.
+// A link that failed or was lost ends the connection the window shows. The session has ended a
+// running cycle at once, and its status has set the controls.
 void TForm1::OnDiscon(ConnectionState::Link kind, const QString& reason, bool wasShownConnected) {
     if (kind == ConnectionState::Link::Usb) {
         // A board that went away (unplugged, or a write failed and the HID layer said so).
@@ -452,36 +425,19 @@ void TForm1::showCycleStatus(const CycleStatus& status) {
     if (reading && !m_readRunning)
         m_tracker->formCleared();
     else if (!reading && m_readRunning)
-        m_tracker->readFinished(m_cycle->itemsRead());
+        m_tracker->readFinished(m_session->cycle().itemsRead());
     else if (!status.running && m_writeRunning)
-        m_tracker->writeFinished(m_cycle->answeredBlocks());
+        m_tracker->writeFinished(m_session->cycle().answeredBlocks());
     m_readRunning = reading;
     m_writeRunning = writing;
     updateTakeBackActions();
-    // A cycle that runs into its time-outs after its link went away ends with Read and Write
-    // as the lost link left them: a Read without a link would only empty the form.
-    const bool linkUp = m_connections.connected();
-    m_ui.B_read->setEnabled(status.readEnabled && linkUp);
-    m_ui.B_write->setEnabled(status.writeEnabled && linkUp);
-    m_ui.L_Msg->setText(qt(status.message));
-    m_ui.L_Msg->setVisible(status.messageVisible);
+    // A cycle that ends after its link went away leaves Read and Write as the lost link left
+    // them: a Read without a link would only empty the form.
+    m_cycleControls.show(status, m_session->connected());
     // A caption that grew may reach past the window's right edge.
     if (m_statusLine.showCycleMark(status.legend, qt(status.legendCaption)) &&
         m_statusLine.right() > m_ui.m_client->width())
         m_layout.apply(m_state->windowWidth(), m_state->clientHeight());
-    if (status.hideEndpoint)
-        m_ui.Edit1->hide();
-    const int blocks = static_cast<int>(status.blockCount);
-    if (status.running && blocks > 0) {
-        m_ui.Progress->setRange(0, blocks);
-        m_ui.Progress->setValue(
-            static_cast<int>(std::min<std::size_t>(status.position, status.blockCount)));
-        m_ui.Progress->setToolTip(m_ui.Progress->text());
-        m_ui.Progress->show();
-        m_ui.Progress->raise();
-    } else {
-        m_ui.Progress->hide();
-    }
 }
 
 void TForm1::MenuItem2Click() {
@@ -498,17 +454,17 @@ int TForm1::focusedItem() const {
 
 void TForm1::RevertFieldClick() {
     const int item = focusedItem();
-    if (item >= 0 && !m_cycle->running())
+    if (item >= 0 && !m_session->cycle().running())
         m_tracker->revertField(static_cast<std::size_t>(item));
 }
 
 void TForm1::RevertAllClick() {
-    if (!m_cycle->running())
+    if (!m_session->cycle().running())
         m_tracker->revertAll();
 }
 
 void TForm1::UndoClick() {
-    if (!m_cycle->running())
+    if (!m_session->cycle().running())
         m_tracker->undo();
 }
 
@@ -516,7 +472,7 @@ void TForm1::updateTakeBackActions() {
     if (!m_tracker || !m_ui.MenuUndo)
         return;
     // While a cycle runs the values belong to it, as the disabled fields show.
-    const bool idle = !m_cycle->running();
+    const bool idle = !m_session->cycle().running();
     const int item = focusedItem();
     m_ui.MenuRevertField->setEnabled(idle && item >= 0 &&
                                      m_tracker->canRevert(static_cast<std::size_t>(item)));
@@ -532,7 +488,7 @@ void TForm1::CompareClick() {
 }
 
 void TForm1::FastExchangeToggled(bool on) {
-    m_cycle->setFast(on);
+    m_session->setFast(on);
     if (!m_options)
         return;
     try {
@@ -563,22 +519,7 @@ void TForm1::FindClick() {
 }
 
 void TForm1::goToItem(int item) {
-    QWidget* control = m_view->edit(item);
-    QWidget* holder = control;
-    if (!control && m_view->check(item)) {
-        control = m_view->check(item);
-        holder = m_view->panel(item);
-    }
-    if (!control) {
-        control = m_view->list(item);
-        holder = control;
-    }
-    QLabel* label = m_view->label(item);
-    if (!control || !label || !control->isVisibleTo(m_ui.m_client))
-        return;
-    m_ui.m_scroll->ensureWidgetVisible(holder);
-    control->setFocus(Qt::OtherFocusReason);
-    new ItemHighlight(label->parentWidget(), label->geometry().united(holder->geometry()));
+    ItemFocus::goTo(*m_view, *m_ui.m_scroll, *m_ui.m_client, item);
 }
 
 void TForm1::WireViewClick(bool checked) {
@@ -600,29 +541,14 @@ void TForm1::changeEvent(QEvent* event) {
     if (event->type() != QEvent::ActivationChange)
         return;
     if (!isActiveWindow())
-        m_activation.deactivated(awayKind(QApplication::activeWindow()));
+        m_activation.deactivated(FocusAway::to(QApplication::activeWindow()));
     else if (m_activation.activated())
         FormActivate();
 }
 
-WindowActivation::Away TForm1::awayKind(const QWidget* window) {
-    using Away = WindowActivation::Away;
-    // A native file dialog is no widget of the tool; its QFileDialog is the modal widget.
-    const QWidget* modal = QApplication::activeModalWidget();
-    for (const QWidget* w : {window, modal})
-        if (qobject_cast<const QMessageBox*>(w) || qobject_cast<const QFileDialog*>(w))
-            return Away::OwnDialog;
-    return window ? Away::ToolWindow : Away::OtherProgram;
-}
-
 void TForm1::focusWindowChanged(QWindow* window) {
-    if (!m_activation.away() || !window || window == windowHandle())
-        return;
-    const QWidget* widget = nullptr;
-    for (const QWidget* w : QApplication::topLevelWidgets())
-        if (w->windowHandle() == window)
-            widget = w;
-    m_activation.focusPassedTo(awayKind(widget));
+    if (m_activation.away() && window && window != windowHandle())
+        m_activation.focusPassedTo(FocusAway::toWindow(window));
 }
 
 void TForm1::showEvent(QShowEvent* event) {
@@ -659,13 +585,9 @@ void TForm1::showFormatEditControls() {
 
 void TForm1::applyTimer1Interval(int milliseconds) {
     // An interval of 0 or less stops the timer rather than firing it continuously.
-    if (milliseconds <= 0) {
-        Timer1->stop();
-        return;
-    }
-    Timer1->setInterval(milliseconds);
+    m_session->setTickInterval(milliseconds);
     if (m_timer1Wanted)
-        Timer1->start();
+        m_session->startTicks();
 }
 
 void TForm1::reportParseIssues(const std::vector<ParseIssue>& issues) {

@@ -1,9 +1,10 @@
 #pragma once
 // The main window: its fixed controls (MainWindowControls) wired to the start-up sequence,
 // activation and closing, the form list, the device list with connect and disconnect, and the
-// read/write cycle. Each handler is wiring to the form state, the form view, the exchange cycle,
-// the transports, the params functions and the window's helpers (its layout and status line,
-// the snapshot file commands, the options in the ini file).
+// read/write cycle. Each handler is wiring to the form state, the form view, the exchange
+// session (which drives the board), the params functions and the window's helpers (its layout
+// and status line, the snapshot file commands, the options in the ini file).
+#include "app/CycleControls.h"
 #include "app/FormatFileListBox.h"
 #include "app/MainWindowControls.h"
 #include "app/MainWindowLayout.h"
@@ -11,12 +12,10 @@
 #include "app/UserDialogs.h"
 #include "app/WindowActivation.h"
 #include "app/WindowOptions.h"
-#include "device/ConnectionManager.h"
 #include "device/ConnectionState.h"
 #include "device/DeviceList.h"
-#include "device/UsbBoards.h"
+#include "device/ExchangeSession.h"
 #include "exchange/Cycle.h"
-#include "exchange/HidData.h"
 #include "format/FormState.h"
 #include "format/ItemModel.h"
 #include "params/ConfigPaths.h"
@@ -77,8 +76,10 @@ public:
     // The values last read or loaded, the changed marks and the undo history.
     const ChangeTracker& changeTracker() const { return *m_tracker; }
     UserDialogs& dialogs() { return m_dialogs; }
-    const ExchangeCycle& exchangeCycle() const { return *m_cycle; }
-    const UsbBoards& usbBoards() const { return *m_usb; }
+    const ExchangeCycle& exchangeCycle() const { return m_session->cycle(); }
+    // The one place that drives the board: connect, read, write, the ticks, the traffic.
+    ExchangeSession& session() const { return *m_session; }
+    UsbBoards& usbBoards() const { return m_session->usbBoards(); }
     // The folders fixed by start-up (empty until GET_CONF ran).
     const ConfigPaths& paths() const { return m_paths; }
     // The exchange settings of the last parsed format file and the values carried between
@@ -125,18 +126,12 @@ public slots:
     void B_connectClick();
     void B_readClick();
     void B_writeClick();
-    // One tick of the read/write cycle.
-    void Timer1Timer();
     // The automatic read (USB only).
     void Timer2Timer();
-    // Sends one request over the link that is open (whatever the device list shows now);
-    // nothing when none is.
-    void send_data(const vk::THidData& DATA);
-    // One answer of the open link, for the cycle.
-    void OnData(const vk::THidData& DATA);
-    // The open link could not be made, failed or was closed by the peer: a TCP link is
-    // reported, and the window is no longer connected; a USB device that could not be opened is
-    // reported in the standard error box; a USB board that went away resets the window.
+    // The open link could not be made, failed or was closed by the peer (a running cycle has
+    // ended at once): a TCP link is reported, and the window is no longer connected; a USB device
+    // that could not be opened is reported in the standard error box; a USB board that went away
+    // resets the window.
     void OnDiscon(vk::ConnectionState::Link kind, const QString& reason, bool wasShownConnected);
     // File > Save: the shown values to a snapshot file chosen in a save dialog.
     void MenuItem2Click();
@@ -185,8 +180,6 @@ private:
     void applyTimer1Interval(int milliseconds);
     void reportParseIssues(const std::vector<ParseIssue>& issues);
 
-    // Where the focus went when it left the window for `window` (nullptr: no window of the tool).
-    static WindowActivation::Away awayKind(const QWidget* window);
     void focusWindowChanged(QWindow* window);
 
     void showCycleStatus(const CycleStatus& status);
@@ -198,7 +191,6 @@ private:
     void showConnectionState();
     // "Not connected", Read and Write disabled; the marks and values go with `clearForm`.
     void resetToNotConnected(bool clearForm);
-    bool HidDevice1Connected() const { return m_connections.usbDeviceConnected(); }
     // The wire panel follows the item whose control has the focus.
     void focusChanged(QWidget* now);
 
@@ -213,14 +205,12 @@ private:
     std::string m_formatFile = kDefaultFormatFile;
     bool m_timer1Wanted = true; // false once the window closes
     WindowActivation m_activation;
-    std::unique_ptr<UsbBoards> m_usb; // the HID components; outlives the link to its device
-    ConnectionManager m_connections;  // the one open link, shown as connected, with the ids
     DeviceList m_deviceList; // the entries of ComboBox1, with each USB entry's number and path
 
     MainWindowControls m_ui;
     StatusLine m_statusLine{m_ui};
+    CycleControls m_cycleControls{m_ui};
     MainWindowLayout m_layout{*this, m_ui, m_statusLine};
-    QTimer* Timer1 = nullptr;
     QTimer* Timer2 = nullptr;
     bool m_readRunning = false;  // the last status showed a running read
     bool m_writeRunning = false; // the last status showed a running write
@@ -228,11 +218,12 @@ private:
     QMetaObject::Connection m_wireFocusConnection;
     FindPopup* m_find = nullptr;
     WirePanel* m_wire = nullptr; // beside the scroll area of the form
-    BlockTraffic m_traffic;      // what went over the wire per block, for the wire panel
 
     std::unique_ptr<FormState> m_state;
     std::unique_ptr<FormView> m_view; // destroyed before the state it observes
-    std::unique_ptr<ExchangeCycle> m_cycle;
+    // The board's links, the cycle and its tick timer "Timer1"; a child of the window, destroyed
+    // before the form it drives.
+    std::unique_ptr<ExchangeSession> m_session;
     std::unique_ptr<ChangeTracker> m_tracker; // destroyed before the state it listens to
     TF_Form_Edit* m_formEditor = nullptr;     // a child window, owned by this one
 };

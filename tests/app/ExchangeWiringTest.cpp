@@ -223,6 +223,25 @@ TEST_F(ExchangeWiringTest, WriteSendsTheFormBackAndRefusesAnIncompleteForm) {
     EXPECT_EQ(m_server.model().requestCount(), requests);
 }
 
+TEST_F(ExchangeWiringTest, WriteOfAValueItsBytesCannotCarrySendsNothingAndSaysWhy) {
+    start();
+    connectToBoard();
+    runCycle("B_read");
+    typeInto(Speed, "70000"); // two bytes carry at most 65535; the range ends at 1000
+    const int64_t requests = m_server.model().requestCount();
+    button("B_write")->click();
+    ASSERT_EQ(m_dialogs.messages().size(), 1u);
+    EXPECT_EQ(m_dialogs.messages()[0].title, "Write refused");
+    EXPECT_NE(m_dialogs.messages()[0].text.find("\"Speed\""), std::string::npos)
+        << m_dialogs.messages()[0].text;
+    EXPECT_NE(m_dialogs.messages()[0].text.find("Nothing was sent."), std::string::npos);
+    EXPECT_FALSE(m_window->exchangeCycle().running());
+    QTest::qWait(50);
+    EXPECT_EQ(m_server.model().requestCount(), requests);
+    EXPECT_EQ(m_server.model().block(1), (BoardModel::TBlock{0x01, 0x2C, 0x01, 0x02, 0, 0}));
+    EXPECT_TRUE(button("B_write")->isEnabled());
+}
+
 // A format file whose read requests the board would take as writes of zeros (a block line of
 // 128 or more, a read offset other than 128) is refused by Read and Write with a box that names
 // the line; nothing reaches the board and the form keeps its values. The read offset in force
@@ -432,7 +451,7 @@ TEST_F(ExchangeWiringTest, RefusedConnectionIsReportedAndTheWindowIsNotConnected
     EXPECT_TRUE(m_dialogs.messages().empty());
 }
 
-TEST_F(ExchangeWiringTest, PeerClosingTheConnectionIsReportedAndTheCycleRunsIntoItsTimeOuts) {
+TEST_F(ExchangeWiringTest, PeerClosingTheConnectionIsReportedAndEndsTheCycleAtOnce) {
     BoardSettings closing;
     closing.failures = {BoardFailure::CloseAfter};
     closing.closeAfterRequests = 2; // blocks 1 and 2 answer, then the board hangs up
@@ -446,7 +465,8 @@ TEST_F(ExchangeWiringTest, PeerClosingTheConnectionIsReportedAndTheCycleRunsInto
     EXPECT_EQ(caption(), "Connect");
     EXPECT_EQ(edit(Speed)->text(), "300");
     EXPECT_EQ(edit(Limit)->text(), "42");
-    EXPECT_EQ(mark(Boost), Mark::Yellow);
+    // The cycle ended with the link: block 3 was never asked for, nor given up as not received.
+    EXPECT_EQ(mark(Boost), Mark::None);
     // The cycle's end leaves Read and Write as the lost link left them: a Read now would only
     // empty the form and mark every field "Not received".
     EXPECT_FALSE(m_window->exchangeCycle().running());

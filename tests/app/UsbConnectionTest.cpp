@@ -175,7 +175,7 @@ TEST_F(UsbConnectionTest, ConnectedBoardKeepsWorkingUnderItsNewNumber) {
     EXPECT_TRUE(m_dialogs.messages().empty());
 }
 
-TEST_F(UsbConnectionTest, UnplugDuringAReadResetsTheWindowAndTheCycleRunsIntoItsTimeOuts) {
+TEST_F(UsbConnectionTest, UnplugDuringAReadResetsTheWindowAndEndsTheCycleAtOnce) {
     VirtualBoard leaving = kBoard;
     leaving.removedAfterRequests = 2; // answers block 1, goes with the request for block 2
     start({leaving});
@@ -185,10 +185,11 @@ TEST_F(UsbConnectionTest, UnplugDuringAReadResetsTheWindowAndTheCycleRunsIntoIts
     ASSERT_TRUE(test::waitFor([&] { return caption() == "Connect"; }, kWaitMs));
     EXPECT_EQ(entries(), (std::vector<std::string>{"Tcp connection"}));
     ASSERT_TRUE(test::waitFor([&] { return !m_window->exchangeCycle().running(); }, kWaitMs));
-    EXPECT_EQ(mark(Limit), Mark::Yellow); // block 2 never answered
+    // Block 2 never answered, and the cycle ended with the board instead of giving it up.
+    EXPECT_EQ(mark(Limit), Mark::None);
     EXPECT_TRUE(edit(Speed)->text().isEmpty());
     const std::vector<int32_t>& givenUp = m_window->exchangeCycle().givenUpBlocks();
-    EXPECT_NE(std::find(givenUp.begin(), givenUp.end(), 2), givenUp.end());
+    EXPECT_EQ(std::find(givenUp.begin(), givenUp.end(), 2), givenUp.end());
 }
 
 TEST_F(UsbConnectionTest, RefusedDevicesLeaveTheWindowNotConnected) {
@@ -250,8 +251,9 @@ TEST_F(UsbConnectionTest, NoAnswerReachesTheFormAfterTheUsersDisconnect) {
     EXPECT_EQ(caption(), "Connect");
     ASSERT_TRUE(test::waitFor([&] { return !m_window->exchangeCycle().running(); }, kWaitMs));
     EXPECT_TRUE(edit(Speed)->text().isEmpty());
-    EXPECT_EQ(mark(Speed), Mark::Yellow);
-    EXPECT_EQ(mark(Limit), Mark::Yellow);
+    // The user's disconnect ends the cycle: no block is given up as not received.
+    EXPECT_EQ(mark(Speed), Mark::None);
+    EXPECT_EQ(mark(Limit), Mark::None);
 }
 
 } // namespace

@@ -73,10 +73,7 @@ const std::vector<Layer> kLayers = {
      {"base", "params", "format", "exchange", "files", "link", "net", "hid", "hid/HidBackend.h",
       "hid/DeviceChangeNotifier.h"}},
     // the window, the form's widgets, the format editor, the velmarkoset program
-    {"app",
-     {"base", "params", "format", "exchange", "files", "device",
-      // net and hid go once the window drives the board only through device/
-      "net", "hid"}},
+    {"app", {"base", "params", "format", "exchange", "files", "device"}},
     // the velmarko program; its board command runs the simulator
     {"cli", {"base", "params", "format", "exchange", "files", "sim", "device"}},
 };
