@@ -64,10 +64,14 @@ std::vector<std::string> snapshotConflicts(const FormState& form,
     return problems;
 }
 
-std::vector<std::string> writeValueProblems(const FormState& form) {
+namespace {
+
+// The value problem of each written item that `considered` lets in, named with its field.
+template <typename Considered>
+std::vector<std::string> valueProblemsOf(const FormState& form, Considered considered) {
     std::vector<std::string> problems;
     for (std::size_t i = 0; i < form.items().size(); ++i) {
-        if (!isWrittenItem(form, i))
+        if (!considered(i) || !isWrittenItem(form, i))
             continue;
         const std::string& text = form.value(i).text;
         const std::string problem = writeValueProblem(form.items()[i], text);
@@ -77,18 +81,15 @@ std::vector<std::string> writeValueProblems(const FormState& form) {
     return problems;
 }
 
+} // namespace
+
+std::vector<std::string> writeValueProblems(const FormState& form) {
+    return valueProblemsOf(form, [](std::size_t) { return true; });
+}
+
 std::vector<std::string> partialWriteValueProblems(const FormState& form,
                                                    const PartialWrite& write) {
-    std::vector<std::string> problems;
-    for (size_t i = 0; i < form.items().size(); ++i) {
-        if (!write.isNamed(i) || !isWrittenItem(form, i))
-            continue;
-        const std::string& text = form.value(i).text;
-        const std::string problem = writeValueProblem(form.items()[i], text);
-        if (!problem.empty())
-            problems.push_back(describeItem(form.items()[i]) + " " + text + " " + problem);
-    }
-    return problems;
+    return valueProblemsOf(form, [&write](std::size_t i) { return write.isNamed(i); });
 }
 
 std::vector<std::string> unfinishedWriteLines(const FormState& form,
