@@ -3,6 +3,7 @@
 #include "exchange/Cycle.h"
 #include "base/IoError.h"
 #include "format/FormatParser.h"
+#include "tests/support/FormFixtures.h"
 
 #include <gtest/gtest.h>
 
@@ -705,22 +706,7 @@ TEST(ExchangeCycle, CommandRestartsARunningCycleAtTheFirstBlock) {
     EXPECT_EQ(bench.board.requests.back()[7], 3); // the write reached block 3
 }
 
-// Block 1's group is shown by the list of block 2, and block 0's by the list of block 1: a read
-// passes blocks 0 and 1 before it learns from block 2 that they are shown.
-const char* const kShownLater = R"({1:SEL:1:YES
-[G0]
->0
-Z:val1:1:0:100:9
-}
-{2:SEL:1:ON
-[G1]
->1
-Sel1:select:1:No;Yes:No
-}
-[Main]
->2
-Mode:select:1:Off;On:Off
-)";
+using vk::test::kShownLater;
 
 TEST(ExchangeCycle, ReadGoesOnceMoreOverBlocksShownDuringIt) {
     // yes: block 1 shows block 0's group, which is then seen only after the second pass.

@@ -3,6 +3,7 @@
 // requests; the answer-driven one in fewer ticks wherever the board answers.
 #include "exchange/Cycle.h"
 #include "format/FormatParser.h"
+#include "tests/support/FormFixtures.h"
 
 #include <gtest/gtest.h>
 
@@ -184,22 +185,7 @@ TEST(FastCycle, AnsweringBoardIsReadInOneTick) {
     EXPECT_FALSE(fast.status.running);
 }
 
-// Block 1's group is shown by the list of block 2, and block 0's by the list of block 1: a read
-// passes blocks 0 and 1 before it learns from block 2 that they are shown.
-const char* const kShownLater = R"({1:SEL:1:YES
-[G0]
->0
-Z:val1:1:0:100:9
-}
-{2:SEL:1:ON
-[G1]
->1
-Sel1:select:1:No;Yes:No
-}
-[Main]
->2
-Mode:select:1:Off;On:Off
-)";
+using vk::test::kShownLater;
 
 TEST(FastCycle, SecondPassesAndReadsOfBlockBytesAsTheTickDrivenCycle) {
     Board board;
