@@ -7,6 +7,7 @@
 #include "hid/simulated/SimulatedHidBackend.h"
 #include "tests/support/FormFixtures.h"
 #include "tests/support/QtTestSupport.h"
+#include "tests/support/RecordingSink.h"
 
 #include <gtest/gtest.h>
 
@@ -32,19 +33,8 @@ bool waitFor(const std::function<bool()>& done) {
     return vk::test::waitFor(done, kWaitMs);
 }
 
-struct Box {
-    std::string text;
-    std::string title;
-    bool operator==(const Box&) const = default;
-};
-
-class RecordingSink : public vk::MessageSink {
-public:
-    void showMessage(const std::string& text, const std::string& title) override {
-        boxes.push_back({text, title});
-    }
-    std::vector<Box> boxes;
-};
+using vk::test::Box;
+using vk::test::RecordingSink;
 
 // A link that records each request sent while it is open and answers as the board does: a read
 // with the block's six bytes, a write confirmed with the same message.

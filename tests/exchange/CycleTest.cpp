@@ -4,6 +4,7 @@
 #include "base/IoError.h"
 #include "format/FormatParser.h"
 #include "tests/support/FormFixtures.h"
+#include "tests/support/RecordingSink.h"
 
 #include <gtest/gtest.h>
 
@@ -21,19 +22,8 @@ using vk::FormState;
 using vk::Mark;
 using vk::THidData;
 
-struct Box {
-    std::string text;
-    std::string title;
-    bool operator==(const Box&) const = default;
-};
-
-class RecordingSink : public vk::MessageSink {
-public:
-    void showMessage(const std::string& text, const std::string& title) override {
-        boxes.push_back({text, title});
-    }
-    std::vector<Box> boxes;
-};
+using vk::test::Box;
+using vk::test::RecordingSink;
 
 // Reads answer with the block's six bytes and the request's byte 7; writes store the bytes and
 // are confirmed with the same message.

@@ -7,6 +7,7 @@
 
 #include "base/MessageSink.h"
 #include "tests/support/QtTestSupport.h"
+#include "tests/support/RecordingSink.h"
 
 #include <QSignalSpy>
 
@@ -39,21 +40,8 @@ THidData readRequest(uint8_t block) {
     return {0xF0, 0, 0, 0, 0, 0, 0, uint8_t(0x80 | block), 0};
 }
 
-struct Box {
-    std::string text;
-    std::string title;
-};
-
-class RecordingSink : public vk::MessageSink {
-public:
-    void showMessage(const std::string& text, const std::string& title) override {
-        boxes.push_back({text, title});
-        if (onBox)
-            onBox(boxes.back());
-    }
-    std::vector<Box> boxes;
-    std::function<void(const Box&)> onBox;
-};
+using vk::test::Box;
+using vk::test::RecordingSink;
 
 // The message of the EUSBException that `call` throws; "" when it throws none.
 std::string thrown(const std::function<void()>& call) {
