@@ -23,10 +23,12 @@ constexpr std::string_view kBackupExtension = ".old";
     throw IoError("Cannot write \"" + path + "\": " + std::strerror(error));
 }
 
-// Makes an empty file under a new hidden name beside `backup` (".NAME.tmp-PID-XXXXXX", as the
-// atomic save names its temporary files) and returns the name. Throws IoError naming `file`.
-std::string reserveTemporaryName(const std::string& file, const std::string& backup) {
-    const std::filesystem::path path(backup);
+// Makes an empty file under a new hidden name beside `file` and returns the name. The name is
+// one of the atomic save's temporary names of `file` (".NAME.tmp-PID-XXXXXX"), so that a later
+// save of `file` removes it should this process be killed before it is renamed. Throws IoError
+// naming `file`.
+std::string reserveTemporaryName(const std::string& file) {
+    const std::filesystem::path path(file);
     const std::filesystem::path folder = path.has_parent_path() ? path.parent_path() : ".";
     std::string name = (folder / ("." + path.filename().string() + ".tmp-" +
                                   std::to_string(::getpid()) + "-XXXXXX"))
@@ -38,12 +40,12 @@ std::string reserveTemporaryName(const std::string& file, const std::string& bac
     return name;
 }
 
-// Gives the previous version of `file` a temporary second name beside its backup and returns
+// Gives the previous version of `file` a temporary second name beside it and returns
 // that name: a hard link, else a copy; a symbolic link is moved there itself. Throws IoError
 // naming `file` and the reason when none of this works; nothing is left behind then.
-std::string keepPreviousVersion(const std::string& file, const std::string& backup, bool link) {
+std::string keepPreviousVersion(const std::string& file, bool link) {
     namespace fs = std::filesystem;
-    const std::string kept = reserveTemporaryName(file, backup);
+    const std::string kept = reserveTemporaryName(file);
     std::error_code error;
     fs::remove(kept, error);
     if (link) {
@@ -116,7 +118,7 @@ void saveFormatFile(const std::string& FORMNAME, std::string_view content) {
         return;
     }
     const bool link = fs::is_symlink(status);
-    const std::string kept = keepPreviousVersion(FORMNAME, backup, link);
+    const std::string kept = keepPreviousVersion(FORMNAME, link);
     try {
         saveFileAtomically(FORMNAME, content);
     } catch (...) {
