@@ -6,6 +6,7 @@
 #include "format/FormatCheck.h"
 
 #include <QAction>
+#include <QFile>
 #include <QListWidget>
 #include <QMenuBar>
 #include <QStringDecoder>
@@ -87,6 +88,13 @@ void TF_Form_Edit::showEvent(QShowEvent* event) {
 }
 
 void TF_Form_Edit::FormActivate() {
+    setWindowTitle(FORMNAME.empty() ? QStringLiteral("Edit")
+                                    : QStringLiteral("Edit \u2014 ") + fileName());
+    loadFile();
+    m_openedText = Memo1->toPlainText();
+}
+
+void TF_Form_Edit::loadFile() {
     std::error_code error;
     if (!std::filesystem::exists(FORMNAME, error))
         return; // a new name: the memo keeps what it shows
@@ -109,14 +117,31 @@ void TF_Form_Edit::MenuItem1Click() {
     try {
         saveFormatFile(FORMNAME, fileTextOfEditor(memoBytes()));
     } catch (const std::exception& failure) {
-        m_dialogs.showError(failure.what());
+        // The save layer's text names the file with its folder and the system's reason.
+        m_dialogs.showMessage("Cannot save " + fileName().toStdString() + ".\n\n" + failure.what(),
+                              kSaveFailedTitle);
         return;
     }
+    m_openedText = Memo1->toPlainText();
     accept();
 }
 
 void TF_Form_Edit::MenuItem2Click() {
     reject();
+}
+
+void TF_Form_Edit::reject() {
+    if (Memo1->toPlainText() != m_openedText &&
+        !m_dialogs.askYesNo("The changes to " + fileName().toStdString() +
+                                " are not saved.\nClose the editor and throw them away?",
+                            kDiscardTitle))
+        return;
+    QDialog::reject();
+}
+
+QString TF_Form_Edit::fileName() const {
+    return QFile::decodeName(
+        QByteArray::fromStdString(std::filesystem::path(FORMNAME).filename().string()));
 }
 
 std::string TF_Form_Edit::memoBytes() const {
@@ -150,7 +175,7 @@ void TF_Form_Edit::showFindings() {
 void TF_Form_Edit::findingChosen(QListWidgetItem* item) {
     const QVariant line = item ? item->data(kLineRole) : QVariant();
     if (line.isValid())
-        Memo1->goToLine(line.toInt());
+        Memo1->selectLine(line.toInt());
 }
 
 } // namespace vk

@@ -49,6 +49,15 @@ void LineNumberMemo::goToLine(int line) {
     setFocus(Qt::OtherFocusReason);
 }
 
+void LineNumberMemo::selectLine(int line) {
+    goToLine(line);
+    QTextCursor cursor = textCursor();
+    // The anchor at the end and the cursor at the start keep the line's start in view.
+    cursor.movePosition(QTextCursor::EndOfBlock);
+    cursor.movePosition(QTextCursor::StartOfBlock, QTextCursor::KeepAnchor);
+    setTextCursor(cursor);
+}
+
 void LineNumberMemo::resizeEvent(QResizeEvent* event) {
     QPlainTextEdit::resizeEvent(event);
     const QRect area = contentsRect();

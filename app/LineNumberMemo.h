@@ -14,6 +14,8 @@ public:
     // Puts the cursor at the start of `line` (1-based; clamped to the text), shows the line and
     // takes the focus.
     void goToLine(int line);
+    // As goToLine, and selects the text of the line (its line end left out).
+    void selectLine(int line);
 
 protected:
     void resizeEvent(QResizeEvent* event) override;

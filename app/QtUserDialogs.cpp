@@ -1,20 +1,53 @@
 #include "app/QtUserDialogs.h"
 
+#include <QApplication>
 #include <QFileDialog>
+#include <QFontMetrics>
+#include <QGridLayout>
 #include <QMessageBox>
+#include <QSpacerItem>
+
+#include <algorithm>
 
 namespace vk {
 namespace {
 
+// Room a title bar takes beside its title: the window's icon, its buttons and the margins.
+constexpr int kTitleBarRoom = 160;
+
 QString qt(const std::string& text) {
     return QString::fromStdString(text);
+}
+
+// A message box sizes itself to its text and buttons only; a row as wide as the title needs
+// keeps the title whole.
+void fitTitle(QMessageBox& box) {
+    auto* grid = qobject_cast<QGridLayout*>(box.layout());
+    if (!grid)
+        return;
+    const QFont titleFont = QApplication::font("QMdiSubWindowTitleBar");
+    const int width = std::max(QFontMetrics(titleFont).horizontalAdvance(box.windowTitle()),
+                               box.fontMetrics().horizontalAdvance(box.windowTitle())) +
+                      kTitleBarRoom;
+    grid->addItem(new QSpacerItem(width, 0, QSizePolicy::Minimum, QSizePolicy::Minimum),
+                  grid->rowCount(), 0, 1, grid->columnCount());
 }
 
 } // namespace
 
 void QtUserDialogs::showMessage(const std::string& text, const std::string& title) {
     QMessageBox box(QMessageBox::NoIcon, qt(title), qt(text), QMessageBox::Ok, m_parent);
+    fitTitle(box);
     box.exec();
+}
+
+bool QtUserDialogs::askYesNo(const std::string& text, const std::string& title) {
+    QMessageBox box(QMessageBox::Question, qt(title), qt(text), QMessageBox::Yes | QMessageBox::No,
+                    m_parent);
+    box.setDefaultButton(QMessageBox::No);
+    box.setEscapeButton(QMessageBox::No);
+    fitTitle(box);
+    return box.exec() == QMessageBox::Yes;
 }
 
 std::string QtUserDialogs::getOpenFileName(const std::string& title, const std::string& folder,

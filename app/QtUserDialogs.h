@@ -1,5 +1,7 @@
 #pragma once
-// User dialogs shown with Qt: a modal message box with one OK button and the file dialogs.
+// User dialogs shown with Qt: a modal message box with one OK button, a question box with Yes
+// and No, and the file dialogs. A box is at least as wide as its title needs, so that a short
+// text does not make the window's title bar cut the title.
 #include "app/UserDialogs.h"
 
 #include <QPointer>
@@ -19,6 +21,7 @@ public:
                                 const std::string& filter) override;
     std::string getSaveFileName(const std::string& title, const std::string& folder,
                                 const std::string& filter) override;
+    bool askYesNo(const std::string& text, const std::string& title) override;
 
 private:
     QPointer<QWidget> m_parent;

@@ -22,10 +22,23 @@ std::string RecordingUserDialogs::getSaveFileName(const std::string& title,
     return answer({FileRequest::Kind::Save, title, folder, filter});
 }
 
+bool RecordingUserDialogs::askYesNo(const std::string& text, const std::string& title) {
+    m_questions.push_back({text, title});
+    if (m_echo)
+        *m_echo << title << ": " << text << std::endl;
+    if (m_questionAnswers.empty())
+        return false;
+    const bool yes = m_questionAnswers.front();
+    m_questionAnswers.pop_front();
+    return yes;
+}
+
 void RecordingUserDialogs::clear() {
     m_messages.clear();
     m_requests.clear();
     m_answers.clear();
+    m_questions.clear();
+    m_questionAnswers.clear();
 }
 
 std::string RecordingUserDialogs::answer(FileRequest request) {

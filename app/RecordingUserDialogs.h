@@ -1,6 +1,6 @@
 #pragma once
 // User dialogs that never block: boxes are recorded (and optionally written to a stream), file
-// dialogs are answered from a queue of prepared answers.
+// dialogs and questions are answered from queues of prepared answers.
 #include "app/UserDialogs.h"
 
 #include <deque>
@@ -36,7 +36,13 @@ public:
     std::string getSaveFileName(const std::string& title, const std::string& folder,
                                 const std::string& filter) override;
 
+    // Record the question and return the next queued answer, false (No) when none is left.
+    bool askYesNo(const std::string& text, const std::string& title) override;
+
     void queueFileAnswer(std::string path) { m_answers.push_back(std::move(path)); }
+    void queueQuestionAnswer(bool yes) { m_questionAnswers.push_back(yes); }
+    // The question boxes, apart from the message boxes.
+    const std::vector<Message>& questions() const { return m_questions; }
     // Called as each box is shown, while the box would be open.
     std::function<void(const Message&)> onMessage;
     const std::vector<Message>& messages() const { return m_messages; }
@@ -50,6 +56,8 @@ private:
     std::vector<Message> m_messages;
     std::vector<FileRequest> m_requests;
     std::deque<std::string> m_answers;
+    std::vector<Message> m_questions;
+    std::deque<bool> m_questionAnswers;
 };
 
 } // namespace vk

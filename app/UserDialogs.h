@@ -23,6 +23,10 @@ public:
     virtual std::string getSaveFileName(const std::string& title, const std::string& folder,
                                         const std::string& filter) = 0;
 
+    // A modal question box with the text, the title and the buttons Yes and No, No the default;
+    // true for Yes. A box closed without an answer counts as No.
+    virtual bool askYesNo(const std::string& text, const std::string& title) = 0;
+
     // The standard error box.
     void showError(const std::string& text) { showMessage(text, kStandardErrorTitle); }
 };

@@ -18,17 +18,19 @@ std::string formatBackupName(const std::string& FORMNAME);
 // end after the last one.
 std::string editorTextOfFile(std::string_view fileText);
 
-// The file text of the editor's text: every line (split at LF) ended by CR LF. A text that ends
-// with a line end has no further empty line; an empty text gives an empty file.
+// The file text of the editor's text: every line (split at LF) ended by CR LF, the last one too,
+// so that an empty last line (a text ending with a line end) comes back when the file is opened
+// again; an empty text gives an empty file.
 std::string fileTextOfEditor(std::string_view editorText);
 
 // Saves `content` as FORMNAME and keeps the previous version as its backup. When FORMNAME
-// exists, an older backup is deleted and the previous version takes the backup name; then the
-// new content replaces FORMNAME atomically. The previous version keeps its own name as well
-// until the new content is completely on the disk (a second name for the same file; where the
-// file system has none, it is moved), so a failed write leaves both the file and its backup as
-// they were before the save. With no file to back up, an existing backup is left alone.
-// Throws IoError naming the file when the content cannot be written.
+// exists, the previous version first gets a hidden temporary name beside it (a second name for
+// the same file, or a copy where the file system has no hard links; a symbolic link itself moves
+// there, so that the file it leads to stays as it is); then the new content replaces FORMNAME
+// atomically, and only then does the temporary name replace the backup. A failed write leaves
+// FORMNAME and its backup as they were before the save. With no file to back up, an existing
+// backup is left alone. Throws IoError naming the file and the reason when the previous version
+// cannot be kept or the content cannot be written.
 void saveFormatFile(const std::string& FORMNAME, std::string_view content);
 
 } // namespace vk

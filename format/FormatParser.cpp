@@ -92,6 +92,10 @@ private:
     void warn(std::string message) {
         m_model.issues.push_back({m_lineCount, std::move(message), ParseIssue::Severity::Warning});
     }
+    // A line the parser passes over without any effect is named, so that a typing error does
+    // not go unnoticed; the form is built as without the line.
+    void skipped(const std::string& why) { warn(why + "; the line is skipped"); }
+    static std::string quoted(std::string_view text) { return "\"" + std::string(text) + "\""; }
 
     void handleLine(std::string_view line) {
         FormatSettings& s = m_model.settings;
@@ -109,6 +113,8 @@ private:
             if (auto v = toInt32(chars(line, 2, 10))) {
                 s.READOFFSET = *v;
                 m_model.readOffsetLine = m_lineCount;
+            } else {
+                skipped("read offset " + quoted(line.substr(1)) + " is not a number");
             }
             return;
         case '>':
@@ -117,6 +123,12 @@ private:
                 m_model.blocks.push_back(*v);
                 m_model.blockLines.push_back(m_lineCount);
                 warnUnreachableBlock(*v);
+            } else {
+                std::string why = "block number " + quoted(line.substr(1)) +
+                                  " is not a number; the line is skipped";
+                if (m_blockNum)
+                    why += ", and the items after it stay in block " + blockNumberText(*m_blockNum);
+                warn(why);
             }
             return;
         case '[':
@@ -154,17 +166,28 @@ private:
     }
 
     void settingLine(std::string_view line) {
-        if (line.size() < 2)
+        if (line.size() < 2) {
+            skipped("setting line \"!\" names no setting");
             return;
+        }
         FormatSettings& s = m_model.settings;
         const char letter = static_cast<char>(line[1] | 0x20);
         if (letter == 'r' && line.size() >= 3 && (line[2] == 'C' || line[2] == 'c')) {
             s.READ_ON_CONNECT = true;
             return;
         }
-        const std::optional<int32_t> v = toInt32(chars(line, 3, 10));
-        if (!v)
+        if (letter == 'd') // "!D" serves only the device check
             return;
+        if (std::string_view("vprtc").find(letter) == std::string_view::npos) {
+            skipped("unknown setting " + quoted(line.substr(0, 2)));
+            return;
+        }
+        const std::optional<int32_t> v = toInt32(chars(line, 3, 10));
+        if (!v) {
+            skipped("setting " + quoted(line.substr(0, 2)) + ": " + quoted(line.substr(2)) +
+                    " is not a number");
+            return;
+        }
         switch (letter) {
         case 'v':
             s.VELMARKODEV = *v;
@@ -181,7 +204,7 @@ private:
         case 'c':
             s.REC_REPEAT = *v;
             break;
-        default: // "!D" serves only the device check; other letters have no effect
+        default:
             break;
         }
     }
@@ -219,36 +242,45 @@ private:
             }
             m_itemLeft = m_model.groups.back().box.width - 5;
             m_itemTop = 2;
+        } else {
+            skipped("layout line " + quoted(line) + " is neither \"&group\" nor \"&item\"");
         }
     }
 
     void selectorLine(std::string_view line) {
         FormatSettings& s = m_model.settings;
+        const auto tooShort = [&] {
+            skipped("selector line " + quoted(line) +
+                    " has fewer than four fields (block:kind:byte:value)");
+        };
         const Split a = splitColon(line.substr(1));
         if (!a.after)
-            return;
+            return tooShort();
         const std::optional<int32_t> block = toInt32(a.before);
         if (!block)
-            return;
+            return skipped("selector block " + quoted(a.before) + " is not a number");
         const Split b = splitColon(*a.after);
         if (!b.after)
-            return;
+            return tooShort();
         const std::string kind = upperCaseAscii(b.before);
         const Split c = splitColon(*b.after);
         if (!c.after)
-            return;
+            return tooShort();
         const std::optional<int32_t> byte = toInt32(c.before);
         if (!byte)
-            return;
+            return skipped("selector byte " + quoted(c.before) + " is not a number");
         int32_t bit = 0;
         if (kind == "SEL") {
             s.selectorKey = std::string(trim(*c.after));
         } else if (kind == "CHECK") {
             const std::optional<int32_t> v = toInt32(trim(*c.after));
             if (!v)
-                return;
+                return skipped("selector bit " + quoted(*c.after) + " is not a number");
             bit = *v;
             s.selectorKey = checkKey(*block, *byte, bit, true);
+        } else {
+            warn("selector kind " + quoted(b.before) +
+                 " is neither SEL nor CHECK; the line chooses no groups");
         }
         const bool known =
             std::any_of(m_model.selectors.begin(), m_model.selectors.end(), [&](const TSelID& t) {
@@ -261,8 +293,15 @@ private:
     void itemLine(std::string_view line) {
         // 1. Label.
         const Split first = splitColon(line);
-        if (first.before.empty() || !first.after)
+        if (!first.after) {
+            if (!isBlank(line))
+                skipped(quoted(line) + " has no \":\" after a label");
             return;
+        }
+        if (first.before.empty()) {
+            skipped("item line without a label");
+            return;
+        }
         TItem item;
         std::string_view label = first.before;
         if (label[0] == '=') {
@@ -288,18 +327,35 @@ private:
         // 3. Size digit of a val type.
         if (isVal) {
             const std::optional<int32_t> size = toInt32(chars(type, 4, 1));
-            if (!size)
+            if (!size) {
+                skipped("type " + quoted(type) + " has no size digit");
                 return;
+            }
             item.SIZE = *size;
         }
         // 4. Position.
+        // Fields that cannot be read take a value all the same; each is named once the label is
+        // known.
+        std::vector<std::string> unread;
         const Split p = splitColon(r);
         const std::string_view posField = (!p.after || r.substr(0, 1) == ":") ? r : p.before;
-        item.BLOCKPOS = toInt32(posField).value_or(0);
+        const std::optional<int32_t> pos = toInt32(posField);
+        item.BLOCKPOS = pos.value_or(0);
+        if (!pos && !isSelgroup)
+            unread.push_back(t.after ? "position " + quoted(posField) +
+                                           " is not a number; "
+                                           "position 0 is taken"
+                                     : std::string("it has no position; position 0 is taken"));
         r = dropFirst(r, 2);
         // 5. Bit of a check item.
         if (isCheck) {
-            item.BYTEPOS = toInt32(r.substr(0, 1)).value_or(0);
+            const std::optional<int32_t> bit = toInt32(r.substr(0, 1));
+            item.BYTEPOS = bit.value_or(0);
+            if (!bit)
+                unread.push_back(!t.after || r.empty()
+                                     ? std::string("it has no bit; bit 0 is taken")
+                                     : "bit " + quoted(r.substr(0, 1)) +
+                                           " is not a number; bit 0 is taken");
             r = dropFirst(r, 2);
         }
         // 6. Entries of a list.
@@ -317,12 +373,18 @@ private:
             if (lo.after) {
                 if (auto v = toInt32(lo.before))
                     item.RANGE.MIN = *v;
+                else if (!isBlank(lo.before))
+                    unread.push_back("minimum " + quoted(lo.before) +
+                                     " is not a number; the range has no minimum");
                 r = *lo.after;
             }
             const Split hi = splitColon(r);
             const std::string_view hiField = (!hi.after || r.substr(0, 1) == ":") ? r : hi.before;
             if (auto v = toInt32(hiField))
                 item.RANGE.MAX = *v;
+            else if (!isBlank(hiField))
+                unread.push_back("maximum " + quoted(hiField) +
+                                 " is not a number; the range has no maximum");
             r = hi.after ? *hi.after : std::string_view{};
         }
         // 8. Default.
@@ -334,6 +396,8 @@ private:
             label.remove_suffix(1);
         }
         item.label = std::string(label);
+        for (const std::string& why : unread)
+            warn("item " + quoted(item.label) + ": " + why);
         item.control = isVal     ? ValueControl::Edit
                        : isCheck ? ValueControl::Check
                                  : ValueControl::List;

@@ -5,6 +5,7 @@
 #include "app/FormatEditor.h"
 #include "app/LineNumberMemo.h"
 #include "app/MainWindow.h"
+#include "app/QtUserDialogs.h"
 #include "app/RecordingUserDialogs.h"
 #include "tests/support/FileSizeLimit.h"
 #include "tests/support/QtTestSupport.h"
@@ -12,12 +13,14 @@
 #include "tests/support/TestFiles.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
 #include <QTextBlock>
@@ -26,6 +29,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -104,7 +109,7 @@ protected:
         trigger("MenuItem3");
     }
     // Presses "Edit format"; `inside` runs while the editor is shown modally. An editor that
-    // is still open afterwards is closed with Cancel.
+    // is still open afterwards is closed as Cancel closes it, without a question.
     void edit(const std::function<void(TF_Form_Edit&)>& inside) {
         TF_Form_Edit& editor = m_window->formEditor();
         bool ran = false;
@@ -113,7 +118,7 @@ protected:
             EXPECT_TRUE(editor.isVisible());
             inside(editor);
             if (editor.isVisible())
-                editor.reject();
+                editor.done(QDialog::Rejected);
         });
         m_window->findChild<QPushButton*>("B_Edit")->click();
         EXPECT_TRUE(ran);
@@ -317,10 +322,13 @@ TEST_F(ConfigurationFilesTest, EditorOpensTheChosenFileByTheNameTheFolderGave) {
 TEST_F(ConfigurationFilesTest, CancelChangesNothingAndRefillsTheList) {
     writeFile(doc() + "pump.vkf", kEditedFormat);
     formList()->setEditText(QStringLiteral("format.vkf")); // typed, equal to an entry
+    m_dialogs.queueQuestionAnswer(true);                   // throw the change away
     edit([&](TF_Form_Edit& editor) {
         replaceText(editor, QStringLiteral("[Changed]"));
         press(editor, "MenuItem2");
+        EXPECT_FALSE(editor.isVisible());
     });
+    EXPECT_EQ(m_dialogs.questions().size(), 1u);
     EXPECT_EQ(readFile(doc() + "format.vkf"), kFormat);
     EXPECT_FALSE(exists(doc() + "format.old"));
     EXPECT_EQ(m_window->formState().items().size(), 6u);
@@ -328,6 +336,7 @@ TEST_F(ConfigurationFilesTest, CancelChangesNothingAndRefillsTheList) {
 }
 
 TEST_F(ConfigurationFilesTest, FailedWriteKeepsTheEditorOpenAndThePreviousVersion) {
+    writeFile(doc() + "format.old", "older");
     edit([&](TF_Form_Edit& editor) {
         editor.memo()->setPlainText(QString(5000, QLatin1Char('x')));
         {
@@ -337,11 +346,14 @@ TEST_F(ConfigurationFilesTest, FailedWriteKeepsTheEditorOpenAndThePreviousVersio
         EXPECT_TRUE(editor.isVisible());
         EXPECT_EQ(editor.memo()->toPlainText().size(), 5000);
         ASSERT_EQ(m_dialogs.messages().size(), 1u);
-        EXPECT_EQ(m_dialogs.messages()[0].title, "Error");
-        EXPECT_NE(m_dialogs.messages()[0].text.find(doc() + "format.vkf"), std::string::npos);
+        EXPECT_EQ(m_dialogs.messages()[0].title, "Save failed");
+        const std::string& text = m_dialogs.messages()[0].text;
+        EXPECT_EQ(text.rfind("Cannot save format.vkf", 0), 0u) << text;
+        EXPECT_NE(text.find(doc() + "format.vkf"), std::string::npos) << text;
+        EXPECT_NE(text.find(std::strerror(EFBIG)), std::string::npos) << text;
     });
     EXPECT_EQ(readFile(doc() + "format.vkf"), kFormat);
-    EXPECT_EQ(readFile(doc() + "format.old"), kFormat);
+    EXPECT_EQ(readFile(doc() + "format.old"), "older");
     EXPECT_EQ(m_window->formState().items().size(), 6u);
 }
 
@@ -392,7 +404,7 @@ TEST_F(FormatEditorTest, FindingsFollowTheTextAndLeadToTheirLine) {
     QTest::mouseClick(m_editor.findingsList()->viewport(), Qt::LeftButton, {}, place.center());
     QTest::mouseDClick(m_editor.findingsList()->viewport(), Qt::LeftButton, {}, place.center());
     EXPECT_EQ(m_editor.memo()->textCursor().blockNumber(), 2);
-    EXPECT_EQ(m_editor.memo()->textCursor().block().text(), "Mode:text:3");
+    EXPECT_EQ(m_editor.memo()->textCursor().selectedText(), "Mode:text:3");
 }
 
 TEST_F(FormatEditorTest, UnreadableFileKeepsTheTextAndOtherBytesSurviveASave) {
@@ -414,6 +426,98 @@ TEST_F(FormatEditorTest, UnreadableFileKeepsTheTextAndOtherBytesSurviveASave) {
     EXPECT_EQ(m_editor.memo()->document()->firstBlock().text(), QString::fromUtf8("[Motor °C]"));
     m_editor.MenuItem1Click();
     EXPECT_EQ(readFile(m_dir.file("old.vkf")), latin1);
+}
+
+// Every way of closing without saving asks before edited text is lost; unedited text (also
+// text edited and typed back) closes at once.
+TEST_F(FormatEditorTest, EditedTextIsThrownAwayOnlyWhenTheUserAgrees) {
+    writeFile(m_dir.file("motor.vkf"), "[A]\r\n");
+    m_editor.FORMNAME = m_dir.file("motor.vkf");
+    const std::pair<const char*, std::function<void()>> ways[] = {
+        {"Cancel", [&] { m_editor.findChild<QAction*>("MenuItem2")->trigger(); }},
+        {"Escape", [&] { QTest::keyClick(m_editor.memo(), Qt::Key_Escape); }},
+        {"close button", [&] { m_editor.close(); }},
+    };
+    for (const auto& [way, close] : ways) {
+        SCOPED_TRACE(way);
+        m_dialogs.clear();
+        m_editor.show();
+        EXPECT_EQ(m_editor.windowTitle(), QString::fromUtf8("Edit \u2014 motor.vkf"));
+        m_editor.memo()->moveCursor(QTextCursor::End);
+        typeText(m_editor.memo(), QStringLiteral("X"));
+        QTest::keyClick(m_editor.memo(), Qt::Key_Backspace);
+        close();
+        EXPECT_FALSE(m_editor.isVisible());
+        EXPECT_TRUE(m_dialogs.questions().empty());
+
+        m_editor.show();
+        m_editor.memo()->moveCursor(QTextCursor::End);
+        typeText(m_editor.memo(), QStringLiteral("\n>5"));
+        close(); // answered No
+        EXPECT_TRUE(m_editor.isVisible());
+        EXPECT_EQ(m_editor.memo()->toPlainText(), "[A]\n>5");
+        ASSERT_EQ(m_dialogs.questions().size(), 1u);
+        EXPECT_EQ(m_dialogs.questions()[0].title, TF_Form_Edit::kDiscardTitle);
+        EXPECT_NE(m_dialogs.questions()[0].text.find("motor.vkf"), std::string::npos);
+
+        m_dialogs.queueQuestionAnswer(true);
+        close();
+        EXPECT_FALSE(m_editor.isVisible());
+        EXPECT_EQ(m_editor.result(), QDialog::Rejected);
+        EXPECT_EQ(m_dialogs.questions().size(), 2u);
+        EXPECT_EQ(readFile(m_dir.file("motor.vkf")), "[A]\r\n");
+    }
+    // Saved text counts as unedited; a save that fails keeps the question.
+    m_editor.show();
+    m_editor.memo()->moveCursor(QTextCursor::End);
+    typeText(m_editor.memo(), QStringLiteral("\n"));
+    {
+        const test::FileSizeLimit limit(4);
+        m_editor.MenuItem1Click();
+    }
+    EXPECT_TRUE(m_editor.isVisible());
+    m_editor.reject();
+    EXPECT_TRUE(m_editor.isVisible());
+    m_editor.MenuItem1Click();
+    EXPECT_FALSE(m_editor.isVisible());
+    EXPECT_EQ(readFile(m_dir.file("motor.vkf")), "[A]\r\n\r\n");
+    m_dialogs.clear();
+    m_editor.show();
+    EXPECT_EQ(m_editor.memo()->toPlainText(), "[A]\n");
+    m_editor.reject();
+    EXPECT_FALSE(m_editor.isVisible());
+    EXPECT_TRUE(m_dialogs.questions().empty());
+}
+
+// The boxes of the window with Qt: as wide as their titles need, whatever their text; a question
+// gives the button pressed.
+TEST(QtUserDialogsTest, BoxesShowTheirWholeTitleAndQuestionsTheirAnswer) {
+    QtUserDialogs dialogs;
+    const std::string title = "Error in format file of the motor controller";
+    struct Shown {
+        int width = 0;
+        int titleWidth = 0;
+    };
+    const auto answer = [](Shown& shown, QMessageBox::StandardButton button) {
+        QTimer::singleShot(0, [&shown, button] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            ASSERT_NE(box, nullptr);
+            shown.width = box->width();
+            shown.titleWidth = box->fontMetrics().horizontalAdvance(box->windowTitle());
+            box->button(button)->click();
+        });
+    };
+    Shown message;
+    answer(message, QMessageBox::Ok);
+    dialogs.showMessage("Error in line:12", title);
+    EXPECT_GT(message.width, message.titleWidth + 100);
+
+    for (const bool yes : {true, false}) {
+        Shown question;
+        answer(question, yes ? QMessageBox::Yes : QMessageBox::No);
+        EXPECT_EQ(dialogs.askYesNo("Throw it away?", title), yes);
+        EXPECT_GT(question.width, question.titleWidth + 100);
+    }
 }
 
 TEST_F(FormatEditorTest, ReturningFocusKeepsTheTextBeingEdited) {

@@ -95,6 +95,22 @@ TEST(CheckCommand, FilesFromOutside) {
     }
 }
 
+// Lines the parser passes over are warnings: named with their reason, exit 0 without errors.
+TEST(CheckCommand, NamesTheLinesItSkips) {
+    vk::test::TempFolder tmp;
+    vk::test::writeFile(tmp.file("s.vkf"), "[G]\n>5\nSpeed:valx:1\nRamp:val2:x:0:9\n");
+    const CheckRun r = check({tmp.file("s.vkf")});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, tmp.file("s.vkf") +
+                         ":3: warning: type \"valx\" has no size digit; the line is skipped\n" +
+                         tmp.file("s.vkf") +
+                         ":4: warning: item \"Ramp\": position \"x\" is not a number; position 0 "
+                         "is taken\n" +
+                         tmp.file("s.vkf") +
+                         ":4: warning: item \"Ramp\" lies outside bytes 1 to 6 of its block's "
+                         "message; it is never read or written\n");
+}
+
 TEST(CheckCommand, WarnsAboutBlocksWhoseAnswersAreDropped) {
     vk::test::TempFolder tmp;
     vk::test::writeFile(tmp.file("b.vkf"), "[G]\n>$55\nA:val1:1\n>$D5\nB:val1:1\n>$54\n");

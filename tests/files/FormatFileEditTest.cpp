@@ -57,9 +57,18 @@ TEST(FormatFileEdit, LineEnds) {
         EXPECT_EQ(vk::editorTextOfFile(c.file), c.editor);
         EXPECT_EQ(vk::fileTextOfEditor(c.editor), c.saved);
     }
-    // A text typed with a line end after its last line gets no extra empty line.
-    EXPECT_EQ(vk::fileTextOfEditor("a\n"), "a\r\n");
-    EXPECT_EQ(vk::fileTextOfEditor("a\n\n"), "a\r\n\r\n");
+    // An empty last line of the editor's text is a line of the file: saved and opened again, the
+    // text is the one that was saved.
+    const std::pair<const char*, const char*> trailing[] = {
+        {"a\n", "a\r\n\r\n"},
+        {"a\n\n", "a\r\n\r\n\r\n"},
+        {"\n", "\r\n\r\n"},
+    };
+    for (const auto& [editor, saved] : trailing) {
+        SCOPED_TRACE(editor);
+        EXPECT_EQ(vk::fileTextOfEditor(editor), saved);
+        EXPECT_EQ(vk::editorTextOfFile(saved), editor);
+    }
 }
 
 TEST(FormatFileEdit, SaveKeepsThePreviousVersionAsOld) {
@@ -90,23 +99,46 @@ TEST(FormatFileEdit, SaveThroughASymbolicLinkKeepsTheLinkedFileAsBackup) {
     EXPECT_EQ(readFile(dir.file("shared.vkf")), "shared");
 }
 
-// A full disk stops the write half-way: the file and its backup stay as they were, also when
-// the user tries again, and also for a name that is its own backup name.
+// A full disk stops the write half-way: the file and its backup stay as they were (the backup
+// still holds the version before the previous one), also when the user tries again, and also
+// for a name that is its own backup name; no temporary name is left behind.
 TEST(FormatFileEdit, FailedWriteLosesNothing) {
     for (const char* name : {"format.vkf", "odd.vkf.old"}) {
         SCOPED_TRACE(name);
         const vk::test::TempFolder dir;
         const std::string file = dir.file(name);
+        const std::string backup = vk::formatBackupName(file);
         writeFile(file, "good");
+        if (backup != file)
+            writeFile(backup, "older");
         const std::string big(4096, 'x');
         for (int attempt = 0; attempt < 2; ++attempt) {
             const vk::test::FileSizeLimit limit(1024);
             EXPECT_THROW(vk::saveFormatFile(file, big), vk::IoError);
         }
         EXPECT_EQ(readFile(file), "good");
-        if (vk::formatBackupName(file) != file) {
-            EXPECT_EQ(readFile(vk::formatBackupName(file)), "good");
+        if (backup != file) {
+            EXPECT_EQ(readFile(backup), "older");
         }
+        int files = 0;
+        for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(dir.dir()))
+            ++files;
+        EXPECT_EQ(files, backup != file ? 2 : 1);
+    }
+    // A symbolic link that could not be saved through stays the link it was.
+    {
+        const vk::test::TempFolder dir;
+        writeFile(dir.file("shared.vkf"), "shared");
+        writeFile(dir.file("format.old"), "older");
+        std::filesystem::create_symlink(dir.file("shared.vkf"), dir.file("format.vkf"));
+        {
+            const vk::test::FileSizeLimit limit(1024);
+            EXPECT_THROW(vk::saveFormatFile(dir.file("format.vkf"), std::string(4096, 'x')),
+                         vk::IoError);
+        }
+        EXPECT_TRUE(std::filesystem::is_symlink(dir.file("format.vkf")));
+        EXPECT_EQ(readFile(dir.file("format.vkf")), "shared");
+        EXPECT_EQ(readFile(dir.file("format.old")), "older");
     }
     // A folder that does not exist: nothing is made.
     const vk::test::TempFolder dir;

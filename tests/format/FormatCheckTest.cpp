@@ -47,6 +47,72 @@ TEST(FormatCheck, FindingsNameTheirLineInTheEditorsText) {
     EXPECT_TRUE(vk::checkFormatText("[Motor]\n>5\nSpeed:val1:1\n").empty());
 }
 
+// Every line the parser passes over, or whose field it cannot read, is named with the reason as
+// a warning; the form is built as before: the line adds nothing, or its item takes the value
+// said.
+TEST(FormatCheck, EveryLineTheParserDropsIsNamed) {
+    struct Case {
+        const char* line;
+        const char* finding;
+        size_t items; // items of the form, of the one on "[G]\n>5\n" and the line
+    };
+    const Case cases[] = {
+        {"Speed:valx:1", "type \"valx\" has no size digit; the line is skipped", 0},
+        {"Speed:val", "type \"val\" has no size digit; the line is skipped", 0},
+        {"NoColon", "\"NoColon\" has no \":\" after a label; the line is skipped", 0},
+        {"  &Group ", "\"  &Group \" has no \":\" after a label; the line is skipped", 0},
+        {":val2:1", "item line without a label; the line is skipped", 0},
+        {">y",
+         "block number \"y\" is not a number; the line is skipped, and the items after it "
+         "stay in block $05",
+         0},
+        {"<x", "read offset \"x\" is not a number; the line is skipped", 0},
+        {"!T100 ", "setting \"!T\": \"100 \" is not a number; the line is skipped", 0},
+        {"!V", "setting \"!V\": \"\" is not a number; the line is skipped", 0},
+        {"!", "setting line \"!\" names no setting; the line is skipped", 0},
+        {"!Q5", "unknown setting \"!Q\"; the line is skipped", 0},
+        {"&column",
+         "layout line \"&column\" is neither \"&group\" nor \"&item\"; the line is skipped", 0},
+        {"{5:SEL",
+         "selector line \"{5:SEL\" has fewer than four fields (block:kind:byte:value); "
+         "the line is skipped",
+         0},
+        {"{x:SEL:1:Y", "selector block \"x\" is not a number; the line is skipped", 0},
+        {"{5:SEL:y:Y", "selector byte \"y\" is not a number; the line is skipped", 0},
+        {"{5:check:3:2}", "selector bit \"2}\" is not a number; the line is skipped", 0},
+        {"{6:other:1:X",
+         "selector kind \"other\" is neither SEL nor CHECK; the line chooses no groups", 0},
+        {"Enable:check:3:q", "item \"Enable\": bit \"q\" is not a number; bit 0 is taken", 1},
+        {"Enable:check:3", "item \"Enable\": it has no bit; bit 0 is taken", 1},
+        {"Gain:val2:3:lo:100",
+         "item \"Gain\": minimum \"lo\" is not a number; the range has no "
+         "minimum",
+         1},
+        {"Speed:val2:3:Fast",
+         "item \"Speed\": maximum \"Fast\" is not a number; the range has no "
+         "maximum",
+         1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        const std::string text = std::string("[G]\n>5\n") + c.line + "\n";
+        const std::vector<vk::ParseIssue> findings = vk::checkFormatText(text);
+        ASSERT_EQ(findings.size(), 1u);
+        EXPECT_EQ(findings[0].line, 3);
+        EXPECT_EQ(findings[0].severity, vk::ParseIssue::Severity::Warning);
+        EXPECT_EQ(findings[0].message, c.finding);
+        EXPECT_EQ(vk::parseFormat(text, vk::FormatSettings{}).items.size(), c.items);
+    }
+    // A position that cannot be read is named with the reason, besides the warning of an item
+    // outside the message; a list of groups needs no position.
+    const std::vector<vk::ParseIssue> pos = vk::checkFormatText("[G]\n>5\nPos:val1:z:1:2\n");
+    ASSERT_EQ(pos.size(), 2u);
+    EXPECT_EQ(pos[0].message, "item \"Pos\": position \"z\" is not a number; position 0 is taken");
+    EXPECT_TRUE(vk::checkFormatText("[G]\n>5\nView:selgroup:x:Basic;Expert:Basic\n!D$0042\n"
+                                    "!RC\n\n   \n;c\n#c\n&Group\n&item\n{5:SEL:1:A\n}\n")
+                    .empty());
+}
+
 TEST(FormatCheck, WarningsAreMarkedAsSuch) {
     EXPECT_EQ(vk::findingText({7, "something odd", vk::ParseIssue::Severity::Warning}),
               "Line 7: warning: something odd");

@@ -93,7 +93,7 @@ TEST(FormatParser, EntryLists) {
 }
 
 TEST(FormatParser, LinesSkippedOrReported) {
-    // Skipped silently: no group/type effect, no message.
+    // Skipped with a warning (the check's table of dropped lines): no effect, no error.
     for (const char* line : {"Speed:val", "Speed:valq:1", "NoColon", "   ", ":val2:1"}) {
         const FormModel m = parseItem(line);
         EXPECT_TRUE(m.items.empty()) << line;
