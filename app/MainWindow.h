@@ -4,6 +4,7 @@
 // read/write cycle. Each handler is wiring to the form state, the form view, the exchange
 // session (which drives the board), the params functions and the window's helpers (its layout
 // and status line, the snapshot file commands, the options in the ini file).
+#include "app/CloseWithChanges.h"
 #include "app/CycleControls.h"
 #include "app/FormatFileListBox.h"
 #include "app/MainWindowControls.h"
@@ -23,6 +24,7 @@
 #include "params/LogFile.h"
 #include "params/WorkingCopy.h"
 
+#include <QElapsedTimer>
 #include <QMainWindow>
 #include <QString>
 
@@ -183,6 +185,15 @@ private:
     void focusWindowChanged(QWindow* window);
 
     void showCycleStatus(const CycleStatus& status);
+    // A read or write ended: the status line says how, and a close that waited for it goes on.
+    void cycleFinished(const ExchangeResult& result);
+    // Save, Load, Compare and a new format file wait for a running read or write, as Revert
+    // and Undo do: true, with the status line saying so, while one runs.
+    bool refusedWhileCycleRuns(const char* action);
+    // Save, Load and Compare are offered while no cycle runs.
+    void updateFileActions();
+    // The status line: one message per action, kept until the next action replaces it.
+    void showOutcome(const std::string& text);
     bool tcpEntrySelected() const;
     bool connectTcp();
     bool connectUsb(int entry);
@@ -203,6 +214,7 @@ private:
     LogFile m_log{""};
     FormatSettings m_settings;
     std::string m_formatFile = kDefaultFormatFile;
+    std::string m_formShown;    // the file name (no folder) the form was last built from
     bool m_timer1Wanted = true; // false once the window closes
     WindowActivation m_activation;
     DeviceList m_deviceList; // the entries of ComboBox1, with each USB entry's number and path
@@ -214,6 +226,8 @@ private:
     QTimer* Timer2 = nullptr;
     bool m_readRunning = false;  // the last status showed a running read
     bool m_writeRunning = false; // the last status showed a running write
+    QElapsedTimer m_cycleClock;  // since the running read or write started
+    CloseWithChanges m_closing{m_dialogs};
     QMetaObject::Connection m_focusConnection;
     QMetaObject::Connection m_wireFocusConnection;
     FindPopup* m_find = nullptr;

@@ -2,6 +2,9 @@
 
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QPushButton>
+
+#include <cstddef>
 
 namespace vk {
 namespace {
@@ -15,6 +18,23 @@ QString qt(const std::string& text) {
 void QtUserDialogs::showMessage(const std::string& text, const std::string& title) {
     QMessageBox box(QMessageBox::NoIcon, qt(title), qt(text), QMessageBox::Ok, m_parent);
     box.exec();
+}
+
+int QtUserDialogs::ask(const std::string& text, const std::string& title,
+                       const std::vector<std::string>& buttons, int defaultButton) {
+    QMessageBox box(QMessageBox::Question, qt(title), qt(text), QMessageBox::NoButton, m_parent);
+    std::vector<QPushButton*> pressed;
+    for (const std::string& caption : buttons)
+        pressed.push_back(box.addButton(qt(caption), QMessageBox::ActionRole));
+    if (defaultButton >= 0 && defaultButton < static_cast<int>(pressed.size())) {
+        box.setDefaultButton(pressed[static_cast<std::size_t>(defaultButton)]);
+        box.setEscapeButton(pressed[static_cast<std::size_t>(defaultButton)]);
+    }
+    box.exec();
+    for (std::size_t i = 0; i < pressed.size(); ++i)
+        if (box.clickedButton() == pressed[i])
+            return static_cast<int>(i);
+    return defaultButton;
 }
 
 std::string QtUserDialogs::getOpenFileName(const std::string& title, const std::string& folder,

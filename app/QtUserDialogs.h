@@ -1,5 +1,6 @@
 #pragma once
-// User dialogs shown with Qt: a modal message box with one OK button and the file dialogs.
+// User dialogs shown with Qt: a modal message box with one OK button, a question box and the
+// file dialogs.
 #include "app/UserDialogs.h"
 
 #include <QPointer>
@@ -15,6 +16,8 @@ public:
     void setParentWidget(QWidget* parent) { m_parent = parent; }
 
     void showMessage(const std::string& text, const std::string& title) override;
+    int ask(const std::string& text, const std::string& title,
+            const std::vector<std::string>& buttons, int defaultButton) override;
     std::string getOpenFileName(const std::string& title, const std::string& folder,
                                 const std::string& filter) override;
     std::string getSaveFileName(const std::string& title, const std::string& folder,

@@ -1,5 +1,7 @@
 #include "app/RecordingUserDialogs.h"
 
+#include <cstddef>
+
 namespace vk {
 
 void RecordingUserDialogs::showMessage(const std::string& text, const std::string& title) {
@@ -8,6 +10,23 @@ void RecordingUserDialogs::showMessage(const std::string& text, const std::strin
         *m_echo << title << ": " << text << std::endl;
     if (onMessage)
         onMessage(m_messages.back());
+}
+
+int RecordingUserDialogs::ask(const std::string& text, const std::string& title,
+                              const std::vector<std::string>& buttons, int defaultButton) {
+    m_questions.push_back({text, title, buttons, defaultButton});
+    if (m_echo)
+        *m_echo << title << ": " << text << std::endl;
+    if (onQuestion)
+        onQuestion(m_questions.back());
+    int chosen = defaultButton;
+    if (!m_questionAnswers.empty()) {
+        for (std::size_t i = 0; i < buttons.size(); ++i)
+            if (buttons[i] == m_questionAnswers.front())
+                chosen = static_cast<int>(i);
+        m_questionAnswers.pop_front();
+    }
+    return chosen;
 }
 
 std::string RecordingUserDialogs::getOpenFileName(const std::string& title,
@@ -26,6 +45,8 @@ void RecordingUserDialogs::clear() {
     m_messages.clear();
     m_requests.clear();
     m_answers.clear();
+    m_questions.clear();
+    m_questionAnswers.clear();
 }
 
 std::string RecordingUserDialogs::answer(FileRequest request) {
