@@ -230,10 +230,15 @@ void TForm1::ComboBox2Change() {
     const int chosen = m_ui.ComboBox2->currentIndex();
     if (chosen < 0)
         return;
-    if (refusedWhileCycleRuns("A new format file")) {
+    if (refusedWhileCycleRuns("Format file not changed")) {
         fill_formlist(m_formShown); // the list shows the file the form is built from
         return;
     }
+    loadChosenFormat();
+}
+
+void TForm1::loadChosenFormat() {
+    const int chosen = m_ui.ComboBox2->currentIndex();
     const std::vector<ParseIssue> issues = fill_form(m_paths.DOCPATH + formList().fileAt(chosen));
     ShowForm();
     // Shown once the form is laid out: a box runs an event loop, and a read that ticks in it
@@ -358,7 +363,7 @@ void TForm1::selectFormatOfDevice() {
             if (device_sel(m_paths.DOCPATH + formList().fileAt(i), m_session->state().VENDORID(),
                            m_session->state().DEVICEID())) {
                 m_ui.ComboBox2->setCurrentIndex(i);
-                ComboBox2Change();
+                loadChosenFormat();
             }
         }
     } catch (const std::exception& error) {
@@ -412,11 +417,11 @@ void TForm1::showOutcome(const std::string& text) {
         statusBar()->showMessage(qt(text));
 }
 
-bool TForm1::refusedWhileCycleRuns(const char* action) {
+bool TForm1::refusedWhileCycleRuns(const char* refusal) {
     if (!m_session->cycle().running())
         return false;
-    showOutcome(std::string(action) + " waits: a " + (m_readRunning ? "read" : "write") +
-                " is running; try again when it has ended");
+    showOutcome(std::string(refusal) + ": a " + (m_readRunning ? "read" : "write") +
+                " is running; try again once it has ended");
     return true;
 }
 
@@ -482,7 +487,7 @@ void TForm1::showCycleStatus(const CycleStatus& status) {
 }
 
 void TForm1::MenuItem2Click() {
-    if (refusedWhileCycleRuns("Save"))
+    if (refusedWhileCycleRuns("Not saved"))
         return;
     showOutcome({});
     SnapshotFileCommands save(*m_state, *m_tracker, m_dialogs);
@@ -491,7 +496,7 @@ void TForm1::MenuItem2Click() {
 }
 
 void TForm1::MenuItem3Click() {
-    if (refusedWhileCycleRuns("Load"))
+    if (refusedWhileCycleRuns("Not loaded"))
         return;
     showOutcome({});
     SnapshotFileCommands load(*m_state, *m_tracker, m_dialogs);
@@ -532,7 +537,7 @@ void TForm1::updateTakeBackActions() {
 }
 
 void TForm1::CompareClick() {
-    if (refusedWhileCycleRuns("Compare"))
+    if (refusedWhileCycleRuns("Not compared"))
         return;
     showOutcome({});
     SnapshotFileCommands compare(*m_state, *m_tracker, m_dialogs);
@@ -554,7 +559,7 @@ void TForm1::FastExchangeToggled(bool on) {
 }
 
 void TForm1::B_EditClick() {
-    if (refusedWhileCycleRuns("Editing a format file"))
+    if (refusedWhileCycleRuns("Format file not opened"))
         return;
     const std::string name = formList().nameToEdit();
     m_formEditor->FORMNAME = m_paths.DOCPATH + name;

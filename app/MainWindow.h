@@ -188,8 +188,9 @@ private:
     // A read or write ended: the status line says how, and a close that waited for it goes on.
     void cycleFinished(const ExchangeResult& result);
     // Save, Load, Compare and a new format file wait for a running read or write, as Revert
-    // and Undo do: true, with the status line saying so, while one runs.
-    bool refusedWhileCycleRuns(const char* action);
+    // and Undo do: true while one runs, with the status line saying `refusal` ("Not saved") and
+    // why.
+    bool refusedWhileCycleRuns(const char* refusal);
     // Save, Load and Compare are offered while no cycle runs.
     void updateFileActions();
     // The status line: one message per action, kept until the next action replaces it.
@@ -198,6 +199,9 @@ private:
     bool connectTcp();
     bool connectUsb(int entry);
     void selectFormatOfDevice();
+    // Parses the chosen entry of the form list and lays the form out (ComboBox2Change without
+    // its wait for a running cycle).
+    void loadChosenFormat();
     // The connect button's caption shows the connection state.
     void showConnectionState();
     // "Not connected", Read and Write disabled; the marks and values go with `clearForm`.

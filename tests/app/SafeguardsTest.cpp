@@ -230,10 +230,11 @@ TEST_F(SafeguardsTest, FileCommandsAndAnotherFormatFileWaitForARunningRead) {
         const char* said;
     };
     const Command commands[] = {
-        {"save", &TForm1::MenuItem2Click, "Save waits: a read is running"},
-        {"load", &TForm1::MenuItem3Click, "Load waits: a read is running"},
-        {"compare", &TForm1::CompareClick, "Compare waits: a read is running"},
-        {"format", &TForm1::ComboBox2Change, "A new format file waits: a read is running"},
+        {"save", &TForm1::MenuItem2Click,
+         "Not saved: a read is running; try again once it has ended"},
+        {"load", &TForm1::MenuItem3Click, "Not loaded: a read is running"},
+        {"compare", &TForm1::CompareClick, "Not compared: a read is running"},
+        {"format", &TForm1::ComboBox2Change, "Format file not changed: a read is running"},
     };
     for (const Command& command : commands) {
         SCOPED_TRACE(command.name);
