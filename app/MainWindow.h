@@ -127,6 +127,7 @@ public slots:
     // Connects to the chosen entry, or disconnects.
     void B_connectClick();
     void B_readClick();
+    // The write with its checks and questions (WriteCommand); the status line says how it ended.
     void B_writeClick();
     // The automatic read (USB only).
     void Timer2Timer();
@@ -135,7 +136,8 @@ public slots:
     // that could not be opened is reported in the standard error box; a USB board that went away
     // resets the window.
     void OnDiscon(vk::ConnectionState::Link kind, const QString& reason, bool wasShownConnected);
-    // File > Save: the shown values to a snapshot file chosen in a save dialog.
+    // File > Save: the shown values to a snapshot file chosen in a save dialog, after a question
+    // that names the fields marked "Not received" or "Out of range".
     void MenuItem2Click();
     // File > Load: a snapshot file's values into the form by block and position, then the
     // layout; nothing is sent to the board. The marks of a comparison go.
@@ -166,6 +168,8 @@ public slots:
 protected:
     void changeEvent(QEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    // With changes not yet written, asks first (CloseWithChanges); the close handling runs once,
+    // when the window does close.
     void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
