@@ -1,5 +1,6 @@
 #include "app/MainWindow.h"
 
+#include "app/CycleOutcome.h"
 #include "app/DeferredMessages.h"
 #include "app/FindPopup.h"
 #include "app/FocusAway.h"
@@ -9,6 +10,7 @@
 #include "app/SnapshotFileCommands.h"
 #include "app/VersionInfo.h"
 #include "app/WirePanel.h"
+#include "app/WriteCommand.h"
 #include "base/ConversionError.h"
 #include "device/DeviceSelection.h"
 #include "device/TcpEndpoint.h"
@@ -31,10 +33,12 @@
 #include <QScrollArea>
 #include <QShowEvent>
 #include <QSignalBlocker>
+#include <QStatusBar>
 #include <QTimer>
 #include <QWindow>
 
 #include <exception>
+#include <filesystem>
 #include <utility>
 
 namespace vk {
@@ -45,8 +49,6 @@ constexpr int kTimer2Interval = 1000;
 constexpr const char* kFormatErrorTitle = "Error in format file ";
 constexpr const char* kDeviceListText = "USB devices";
 constexpr const char* kPeerClosedText = "The remote host closed the connection";
-constexpr const char* kWriteRefusedTitle = "Write refused";
-constexpr const char* kNothingSentText = "Nothing was sent.";
 
 QString qt(const std::string& text) {
     return QString::fromStdString(text);
@@ -57,6 +59,7 @@ QString qt(const std::string& text) {
 TForm1::TForm1(UserDialogs& dialogs, StartupEnvironment startup, QWidget* parent)
     : QMainWindow(parent), m_dialogs(dialogs), m_startup(std::move(startup)) {
     m_ui.setupUi(this);
+    statusBar(); // before the window takes its design size, which counts the bar's height
     m_statusLine.sizeLegend();
     connectControls();
     m_layout.applyDesignSize();
@@ -86,6 +89,7 @@ TForm1::TForm1(UserDialogs& dialogs, StartupEnvironment startup, QWidget* parent
         step();
     });
     connect(m_session.get(), &ExchangeSession::statusChanged, this, &TForm1::showCycleStatus);
+    connect(m_session.get(), &ExchangeSession::finished, this, &TForm1::cycleFinished);
     connect(m_session.get(), &ExchangeSession::linkLost, this, &TForm1::OnDiscon);
     connect(m_session.get(), &ExchangeSession::deviceChange, this,
             &TForm1::HidDevices1DeviceChange);
@@ -226,6 +230,15 @@ void TForm1::ComboBox2Change() {
     const int chosen = m_ui.ComboBox2->currentIndex();
     if (chosen < 0)
         return;
+    if (refusedWhileCycleRuns("Format file not changed")) {
+        fill_formlist(m_formShown); // the list shows the file the form is built from
+        return;
+    }
+    loadChosenFormat();
+}
+
+void TForm1::loadChosenFormat() {
+    const int chosen = m_ui.ComboBox2->currentIndex();
     const std::vector<ParseIssue> issues = fill_form(m_paths.DOCPATH + formList().fileAt(chosen));
     ShowForm();
     // Shown once the form is laid out: a box runs an event loop, and a read that ticks in it
@@ -237,6 +250,7 @@ std::vector<ParseIssue> TForm1::fill_form(const std::string& FILENAME) {
     FormModel model = loadFormatFile(FILENAME, m_settings, FormView::toolkitMetrics(m_ui.m_client),
                                      m_layout.fixedGeometry());
     m_settings = model.settings;
+    m_formShown = std::filesystem::path(FILENAME).filename().string();
     const std::vector<ParseIssue> issues = model.issues;
     m_state->load(std::move(model));
     m_view->rebuild();
@@ -349,7 +363,7 @@ void TForm1::selectFormatOfDevice() {
             if (device_sel(m_paths.DOCPATH + formList().fileAt(i), m_session->state().VENDORID(),
                            m_session->state().DEVICEID())) {
                 m_ui.ComboBox2->setCurrentIndex(i);
-                ComboBox2Change();
+                loadChosenFormat();
             }
         }
     } catch (const std::exception& error) {
@@ -375,18 +389,47 @@ void TForm1::resetToNotConnected(bool clearForm) {
 
 void TForm1::B_readClick() {
     const ChangeTracker::ExchangeScope exchange(*m_tracker);
-    m_session->read();
+    showOutcome({});
+    if (!m_session->read())
+        showOutcome("Read refused: nothing was read");
 }
 
-// A value outside its range or its bytes refuses the write with a box, and nothing is sent.
 void TForm1::B_writeClick() {
-    const WriteStart start = m_session->write();
-    if (start.refusal != WriteStart::Refusal::Values)
-        return; // started, or the cycle said why
-    std::string text;
-    for (const std::string& problem : start.valueProblems)
-        text += problem + "\n";
-    m_tickMessages->showMessage(text + kNothingSentText, kWriteRefusedTitle);
+    showOutcome({});
+    WriteCommand write(*m_session, *m_tickMessages, m_dialogs);
+    if (!write.run())
+        showOutcome(write.outcome());
+}
+
+void TForm1::cycleFinished(const ExchangeResult& result) {
+    if (result.kind == ExchangeResult::Kind::Write && m_closing.writeEnded(result.complete()))
+        QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
+    const std::string text = cycleOutcomeText(
+        result, m_cycleClock.isValid() ? static_cast<double>(m_cycleClock.elapsed()) / 1000 : 0);
+    if (!text.empty())
+        showOutcome(text);
+}
+
+void TForm1::showOutcome(const std::string& text) {
+    if (text.empty())
+        statusBar()->clearMessage();
+    else
+        statusBar()->showMessage(qt(text));
+}
+
+bool TForm1::refusedWhileCycleRuns(const char* refusal) {
+    if (!m_session->cycle().running())
+        return false;
+    showOutcome(std::string(refusal) + ": a " + (m_readRunning ? "read" : "write") +
+                " is running; try again once it has ended");
+    return true;
+}
+
+void TForm1::updateFileActions() {
+    const bool idle = !m_session->cycle().running();
+    for (QAction* action : {m_ui.MenuItem2, m_ui.MenuItem3, m_ui.CompareItem})
+        if (action)
+            action->setEnabled(idle);
 }
 
 void TForm1::Timer2Timer() {
@@ -422,6 +465,8 @@ void TForm1::showCycleStatus(const CycleStatus& status) {
     // A write that ends remembers what the board confirmed.
     const bool reading = status.running && status.reading;
     const bool writing = status.running && !status.reading;
+    if ((reading && !m_readRunning) || (writing && !m_writeRunning))
+        m_cycleClock.start();
     if (reading && !m_readRunning)
         m_tracker->formCleared();
     else if (!reading && m_readRunning)
@@ -431,6 +476,7 @@ void TForm1::showCycleStatus(const CycleStatus& status) {
     m_readRunning = reading;
     m_writeRunning = writing;
     updateTakeBackActions();
+    updateFileActions();
     // A cycle that ends after its link went away leaves Read and Write as the lost link left
     // them: a Read without a link would only empty the form.
     m_cycleControls.show(status, m_session->connected());
@@ -441,11 +487,21 @@ void TForm1::showCycleStatus(const CycleStatus& status) {
 }
 
 void TForm1::MenuItem2Click() {
-    SnapshotFileCommands(*m_state, *m_tracker, m_dialogs).save(m_paths.DOCPATH);
+    if (refusedWhileCycleRuns("Not saved"))
+        return;
+    showOutcome({});
+    SnapshotFileCommands save(*m_state, *m_tracker, m_dialogs);
+    save.save(m_paths.DOCPATH);
+    showOutcome(save.outcome());
 }
 
 void TForm1::MenuItem3Click() {
-    SnapshotFileCommands(*m_state, *m_tracker, m_dialogs).load(m_paths.DOCPATH);
+    if (refusedWhileCycleRuns("Not loaded"))
+        return;
+    showOutcome({});
+    SnapshotFileCommands load(*m_state, *m_tracker, m_dialogs);
+    load.load(m_paths.DOCPATH);
+    showOutcome(load.outcome());
 }
 
 int TForm1::focusedItem() const {
@@ -481,10 +537,14 @@ void TForm1::updateTakeBackActions() {
 }
 
 void TForm1::CompareClick() {
+    if (refusedWhileCycleRuns("Not compared"))
+        return;
+    showOutcome({});
+    SnapshotFileCommands compare(*m_state, *m_tracker, m_dialogs);
     // The window widens to the legend's new entry.
-    if (SnapshotFileCommands(*m_state, *m_tracker, m_dialogs).compare(m_paths.DOCPATH) &&
-        m_statusLine.showDiffersEntry())
+    if (compare.compare(m_paths.DOCPATH) && m_statusLine.showDiffersEntry())
         m_layout.apply(m_state->windowWidth(), m_state->clientHeight());
+    showOutcome(compare.outcome());
 }
 
 void TForm1::FastExchangeToggled(bool on) {
@@ -499,6 +559,8 @@ void TForm1::FastExchangeToggled(bool on) {
 }
 
 void TForm1::B_EditClick() {
+    if (refusedWhileCycleRuns("Format file not opened"))
+        return;
     const std::string name = formList().nameToEdit();
     m_formEditor->FORMNAME = m_paths.DOCPATH + name;
     if (m_formEditor->exec() == QDialog::Accepted) {
@@ -558,6 +620,23 @@ void TForm1::showEvent(QShowEvent* event) {
 }
 
 void TForm1::closeEvent(QCloseEvent* event) {
+    switch (m_closing.closeRequested(m_tracker && m_tracker->canRevertAll())) {
+    case CloseWithChanges::Step::Close:
+        break;
+    case CloseWithChanges::Step::WriteFirst: {
+        event->ignore();
+        showOutcome({});
+        WriteCommand write(*m_session, *m_tickMessages, m_dialogs);
+        if (write.run())
+            m_closing.writeStarted();
+        else
+            showOutcome(write.outcome());
+        return;
+    }
+    case CloseWithChanges::Step::Stay:
+        event->ignore();
+        return;
+    }
     FormClose();
     QMainWindow::closeEvent(event);
 }

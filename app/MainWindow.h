@@ -4,6 +4,7 @@
 // read/write cycle. Each handler is wiring to the form state, the form view, the exchange
 // session (which drives the board), the params functions and the window's helpers (its layout
 // and status line, the snapshot file commands, the options in the ini file).
+#include "app/CloseWithChanges.h"
 #include "app/CycleControls.h"
 #include "app/FormatFileListBox.h"
 #include "app/MainWindowControls.h"
@@ -23,6 +24,7 @@
 #include "params/LogFile.h"
 #include "params/WorkingCopy.h"
 
+#include <QElapsedTimer>
 #include <QMainWindow>
 #include <QString>
 
@@ -125,6 +127,7 @@ public slots:
     // Connects to the chosen entry, or disconnects.
     void B_connectClick();
     void B_readClick();
+    // The write with its checks and questions (WriteCommand); the status line says how it ended.
     void B_writeClick();
     // The automatic read (USB only).
     void Timer2Timer();
@@ -133,7 +136,8 @@ public slots:
     // that could not be opened is reported in the standard error box; a USB board that went away
     // resets the window.
     void OnDiscon(vk::ConnectionState::Link kind, const QString& reason, bool wasShownConnected);
-    // File > Save: the shown values to a snapshot file chosen in a save dialog.
+    // File > Save: the shown values to a snapshot file chosen in a save dialog, after a question
+    // that names the fields marked "Not received" or "Out of range".
     void MenuItem2Click();
     // File > Load: a snapshot file's values into the form by block and position, then the
     // layout; nothing is sent to the board. The marks of a comparison go.
@@ -164,6 +168,8 @@ public slots:
 protected:
     void changeEvent(QEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    // With changes not yet written, asks first (CloseWithChanges); the close handling runs once,
+    // when the window does close.
     void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -183,10 +189,23 @@ private:
     void focusWindowChanged(QWindow* window);
 
     void showCycleStatus(const CycleStatus& status);
+    // A read or write ended: the status line says how, and a close that waited for it goes on.
+    void cycleFinished(const ExchangeResult& result);
+    // Save, Load, Compare and a new format file wait for a running read or write, as Revert
+    // and Undo do: true while one runs, with the status line saying `refusal` ("Not saved") and
+    // why.
+    bool refusedWhileCycleRuns(const char* refusal);
+    // Save, Load and Compare are offered while no cycle runs.
+    void updateFileActions();
+    // The status line: one message per action, kept until the next action replaces it.
+    void showOutcome(const std::string& text);
     bool tcpEntrySelected() const;
     bool connectTcp();
     bool connectUsb(int entry);
     void selectFormatOfDevice();
+    // Parses the chosen entry of the form list and lays the form out (ComboBox2Change without
+    // its wait for a running cycle).
+    void loadChosenFormat();
     // The connect button's caption shows the connection state.
     void showConnectionState();
     // "Not connected", Read and Write disabled; the marks and values go with `clearForm`.
@@ -203,6 +222,7 @@ private:
     LogFile m_log{""};
     FormatSettings m_settings;
     std::string m_formatFile = kDefaultFormatFile;
+    std::string m_formShown;    // the file name (no folder) the form was last built from
     bool m_timer1Wanted = true; // false once the window closes
     WindowActivation m_activation;
     DeviceList m_deviceList; // the entries of ComboBox1, with each USB entry's number and path
@@ -214,6 +234,8 @@ private:
     QTimer* Timer2 = nullptr;
     bool m_readRunning = false;  // the last status showed a running read
     bool m_writeRunning = false; // the last status showed a running write
+    QElapsedTimer m_cycleClock;  // since the running read or write started
+    CloseWithChanges m_closing{m_dialogs};
     QMetaObject::Connection m_focusConnection;
     QMetaObject::Connection m_wireFocusConnection;
     FindPopup* m_find = nullptr;

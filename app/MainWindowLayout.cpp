@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
+#include <QStatusBar>
 #include <QStyle>
 #include <QWindow>
 
@@ -32,7 +33,7 @@ FixedGeometry MainWindowLayout::fixedGeometry() const {
 void MainWindowLayout::applyDesignSize() {
     m_window.resize(MainWindowControls::kClientWidth,
                     MainWindowControls::kClientHeight +
-                        menuBarHeight(MainWindowControls::kClientWidth));
+                        menuBarHeight(MainWindowControls::kClientWidth) + statusBarHeight());
 }
 
 void MainWindowLayout::apply(int windowWidth, int clientHeight) {
@@ -40,7 +41,8 @@ void MainWindowLayout::apply(int windowWidth, int clientHeight) {
     m_ui.m_client->resize(windowWidth, clientHeight);
     const int outerWidth =
         windowWidth + (m_sidePanel && !m_sidePanel->isHidden() ? m_sidePanel->width() : 0);
-    m_window.resize(fittedWindowSize(QSize(outerWidth, clientHeight + menuBarHeight(outerWidth))));
+    m_window.resize(fittedWindowSize(
+        QSize(outerWidth, clientHeight + menuBarHeight(outerWidth) + statusBarHeight())));
     m_statusLine.place();
     m_ui.L_Msg->raise();
     m_ui.Progress->raise();
@@ -75,6 +77,13 @@ int MainWindowLayout::menuBarHeight(int width) const {
         return 0;
     const int height = bar->heightForWidth(std::max(width, bar->minimumWidth()));
     return height >= 0 ? height : bar->sizeHint().height();
+}
+
+int MainWindowLayout::statusBarHeight() const {
+    const QStatusBar* bar = m_window.findChild<QStatusBar*>(QString(), Qt::FindDirectChildrenOnly);
+    if (!bar || bar->isHidden())
+        return 0;
+    return bar->sizeHint().height();
 }
 
 } // namespace vk

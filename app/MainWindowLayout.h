@@ -1,7 +1,8 @@
 #pragma once
 // The main window's size and the places of its fixed controls: the client area takes the size
 // the form's layout gives it, the window fits it to the screen (scrolling what does not fit),
-// and the status line follows. The window frame around it belongs to the window manager.
+// with the menu bar above and the status bar below, and the status line follows. The window frame
+// around it belongs to the window manager.
 #include "format/ItemModel.h"
 
 #include <QPointer>
@@ -34,6 +35,8 @@ private:
     QSize fittedWindowSize(QSize wanted) const;
     // Height the main window's layout gives the menu bar at this window width.
     int menuBarHeight(int width) const;
+    // Height of the status bar below the client area (0 without one).
+    int statusBarHeight() const;
 
     QMainWindow& m_window;
     const MainWindowControls& m_ui;

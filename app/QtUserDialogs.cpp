@@ -5,9 +5,11 @@
 #include <QFontMetrics>
 #include <QGridLayout>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QSpacerItem>
 
 #include <algorithm>
+#include <cstddef>
 
 namespace vk {
 namespace {
@@ -41,13 +43,22 @@ void QtUserDialogs::showMessage(const std::string& text, const std::string& titl
     box.exec();
 }
 
-bool QtUserDialogs::askYesNo(const std::string& text, const std::string& title) {
-    QMessageBox box(QMessageBox::Question, qt(title), qt(text), QMessageBox::Yes | QMessageBox::No,
-                    m_parent);
-    box.setDefaultButton(QMessageBox::No);
-    box.setEscapeButton(QMessageBox::No);
+int QtUserDialogs::ask(const std::string& text, const std::string& title,
+                       const std::vector<std::string>& buttons, int defaultButton) {
+    QMessageBox box(QMessageBox::Question, qt(title), qt(text), QMessageBox::NoButton, m_parent);
+    std::vector<QPushButton*> pressed;
+    for (const std::string& caption : buttons)
+        pressed.push_back(box.addButton(qt(caption), QMessageBox::ActionRole));
+    if (defaultButton >= 0 && defaultButton < static_cast<int>(pressed.size())) {
+        box.setDefaultButton(pressed[static_cast<std::size_t>(defaultButton)]);
+        box.setEscapeButton(pressed[static_cast<std::size_t>(defaultButton)]);
+    }
     fitTitle(box);
-    return box.exec() == QMessageBox::Yes;
+    box.exec();
+    for (std::size_t i = 0; i < pressed.size(); ++i)
+        if (box.clickedButton() == pressed[i])
+            return static_cast<int>(i);
+    return defaultButton;
 }
 
 std::string QtUserDialogs::getOpenFileName(const std::string& title, const std::string& folder,

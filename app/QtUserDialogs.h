@@ -1,6 +1,6 @@
 #pragma once
-// User dialogs shown with Qt: a modal message box with one OK button, a question box with Yes
-// and No, and the file dialogs. A box is at least as wide as its title needs, so that a short
+// User dialogs shown with Qt: a modal message box with one OK button, a question box with its
+// buttons, and the file dialogs. A box is at least as wide as its title needs, so that a short
 // text does not make the window's title bar cut the title.
 #include "app/UserDialogs.h"
 
@@ -17,11 +17,12 @@ public:
     void setParentWidget(QWidget* parent) { m_parent = parent; }
 
     void showMessage(const std::string& text, const std::string& title) override;
+    int ask(const std::string& text, const std::string& title,
+            const std::vector<std::string>& buttons, int defaultButton) override;
     std::string getOpenFileName(const std::string& title, const std::string& folder,
                                 const std::string& filter) override;
     std::string getSaveFileName(const std::string& title, const std::string& folder,
                                 const std::string& filter) override;
-    bool askYesNo(const std::string& text, const std::string& title) override;
 
 private:
     QPointer<QWidget> m_parent;

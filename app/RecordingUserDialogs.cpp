@@ -1,5 +1,7 @@
 #include "app/RecordingUserDialogs.h"
 
+#include <cstddef>
+
 namespace vk {
 
 void RecordingUserDialogs::showMessage(const std::string& text, const std::string& title) {
@@ -8,6 +10,23 @@ void RecordingUserDialogs::showMessage(const std::string& text, const std::strin
         *m_echo << title << ": " << text << std::endl;
     if (onMessage)
         onMessage(m_messages.back());
+}
+
+int RecordingUserDialogs::ask(const std::string& text, const std::string& title,
+                              const std::vector<std::string>& buttons, int defaultButton) {
+    m_questions.push_back({text, title, buttons, defaultButton});
+    if (m_echo)
+        *m_echo << title << ": " << text << std::endl;
+    if (onQuestion)
+        onQuestion(m_questions.back());
+    int chosen = defaultButton;
+    if (!m_questionAnswers.empty()) {
+        for (std::size_t i = 0; i < buttons.size(); ++i)
+            if (buttons[i] == m_questionAnswers.front())
+                chosen = static_cast<int>(i);
+        m_questionAnswers.pop_front();
+    }
+    return chosen;
 }
 
 std::string RecordingUserDialogs::getOpenFileName(const std::string& title,
@@ -20,17 +39,6 @@ std::string RecordingUserDialogs::getSaveFileName(const std::string& title,
                                                   const std::string& folder,
                                                   const std::string& filter) {
     return answer({FileRequest::Kind::Save, title, folder, filter});
-}
-
-bool RecordingUserDialogs::askYesNo(const std::string& text, const std::string& title) {
-    m_questions.push_back({text, title});
-    if (m_echo)
-        *m_echo << title << ": " << text << std::endl;
-    if (m_questionAnswers.empty())
-        return false;
-    const bool yes = m_questionAnswers.front();
-    m_questionAnswers.pop_front();
-    return yes;
 }
 
 void RecordingUserDialogs::clear() {

@@ -1,6 +1,6 @@
 #pragma once
 // User dialogs that never block: boxes are recorded (and optionally written to a stream), file
-// dialogs and questions are answered from queues of prepared answers.
+// dialogs are answered from a queue of prepared answers.
 #include "app/UserDialogs.h"
 
 #include <deque>
@@ -18,6 +18,12 @@ public:
         std::string title;
         bool operator==(const Message&) const = default;
     };
+    struct Question {
+        std::string text;
+        std::string title;
+        std::vector<std::string> buttons;
+        int defaultButton = 0;
+    };
     struct FileRequest {
         enum class Kind { Open, Save };
         Kind kind = Kind::Open;
@@ -30,19 +36,21 @@ public:
     explicit RecordingUserDialogs(std::ostream* echo = nullptr) : m_echo(echo) {}
 
     void showMessage(const std::string& text, const std::string& title) override;
+    // Records the question and answers it with the next queued answer (a button's caption), the
+    // default button when none is left or the caption is none of its buttons.
+    int ask(const std::string& text, const std::string& title,
+            const std::vector<std::string>& buttons, int defaultButton) override;
     // Record the request and return the next queued answer, "" (cancelled) when none is left.
     std::string getOpenFileName(const std::string& title, const std::string& folder,
                                 const std::string& filter) override;
     std::string getSaveFileName(const std::string& title, const std::string& folder,
                                 const std::string& filter) override;
 
-    // Record the question and return the next queued answer, false (No) when none is left.
-    bool askYesNo(const std::string& text, const std::string& title) override;
-
     void queueFileAnswer(std::string path) { m_answers.push_back(std::move(path)); }
-    void queueQuestionAnswer(bool yes) { m_questionAnswers.push_back(yes); }
-    // The question boxes, apart from the message boxes.
-    const std::vector<Message>& questions() const { return m_questions; }
+    void queueQuestionAnswer(std::string button) { m_questionAnswers.push_back(std::move(button)); }
+    // Called as each question is asked, while its box would be open.
+    std::function<void(const Question&)> onQuestion;
+    const std::vector<Question>& questions() const { return m_questions; }
     // Called as each box is shown, while the box would be open.
     std::function<void(const Message&)> onMessage;
     const std::vector<Message>& messages() const { return m_messages; }
@@ -56,8 +64,8 @@ private:
     std::vector<Message> m_messages;
     std::vector<FileRequest> m_requests;
     std::deque<std::string> m_answers;
-    std::vector<Message> m_questions;
-    std::deque<bool> m_questionAnswers;
+    std::vector<Question> m_questions;
+    std::deque<std::string> m_questionAnswers;
 };
 
 } // namespace vk

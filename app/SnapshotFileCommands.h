@@ -17,7 +17,11 @@ public:
     SnapshotFileCommands(FormState& state, ChangeTracker& tracker, UserDialogs& dialogs)
         : m_state(state), m_tracker(tracker), m_dialogs(dialogs) {}
 
-    // The shown values to a snapshot file chosen in a save dialog that starts in FOLDER.
+    static constexpr const char* kMarkedTitle = "Save marked values?";
+
+    // The shown values to a snapshot file chosen in a save dialog that starts in FOLDER. Fields
+    // marked "Not received" or "Out of range" are named in a question first (No the default);
+    // No writes nothing.
     void save(const std::string& FOLDER);
     // A snapshot file's values into the form by block and position; the marks of a comparison
     // go. The load is one undo step; one that goes through to its end sets the values to
@@ -28,10 +32,16 @@ public:
     // dialog is cancelled.
     bool compare(const std::string& FOLDER);
 
+    // How the last command ended, for the status line: "Saved 40 values to motor-1.fmc",
+    // "Loaded 40 values from motor-1.fmc", "Compared with motor-1.fmc: 3 fields differ", or
+    // why it stopped.
+    const std::string& outcome() const { return m_outcome; }
+
 private:
     FormState& m_state;
     ChangeTracker& m_tracker;
     UserDialogs& m_dialogs;
+    std::string m_outcome;
 };
 
 } // namespace vk

@@ -4,6 +4,7 @@
 #include "base/MessageSink.h"
 
 #include <string>
+#include <vector>
 
 namespace vk {
 
@@ -23,9 +24,15 @@ public:
     virtual std::string getSaveFileName(const std::string& title, const std::string& folder,
                                         const std::string& filter) = 0;
 
-    // A modal question box with the text, the title and the buttons Yes and No, No the default;
-    // true for Yes. A box closed without an answer counts as No.
-    virtual bool askYesNo(const std::string& text, const std::string& title) = 0;
+    // A question box with the text, the title and one button per caption of `buttons`, left to
+    // right; `defaultButton` (an index) is the one Enter presses, and the answer of a box closed
+    // without a button. Returns the index of the button pressed.
+    virtual int ask(const std::string& text, const std::string& title,
+                    const std::vector<std::string>& buttons, int defaultButton) = 0;
+    // A question box with Yes and No, No the default; true for Yes.
+    bool askYesNo(const std::string& text, const std::string& title) {
+        return ask(text, title, {"Yes", "No"}, 1) == 0;
+    }
 
     // The standard error box.
     void showError(const std::string& text) { showMessage(text, kStandardErrorTitle); }

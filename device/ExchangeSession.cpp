@@ -254,7 +254,11 @@ WriteStart ExchangeSession::write(const WriteRequest& request) {
     if (!request.force) {
         start.valueProblems = request.partial ? partialWriteValueProblems(m_form, *request.partial)
                                               : writeValueProblems(m_form);
-        if (!start.valueProblems.empty())
+        WriteValueFaults faults =
+            writeValueFaults(m_form, request.partial ? &*request.partial : nullptr);
+        start.beyondBytes = std::move(faults.beyondBytes);
+        start.outOfRange = std::move(faults.outOfRange);
+        if (!start.beyondBytes.empty() || (!start.outOfRange.empty() && !request.outOfRangeAllowed))
             return refuse(WriteStart::Refusal::Values);
     }
     if (!m_cycle.startWrite())

@@ -73,6 +73,9 @@ struct WriteRequest {
     // Values outside their range or bytes go as they are, and of two lines for one field the
     // later stands.
     bool force = false;
+    // The user's yes to sending values that lie outside their item's range but that their bytes
+    // carry (the window's red fields). A value its bytes cannot carry is refused all the same.
+    bool outOfRangeAllowed = false;
 };
 
 // Whether a write started; when not, why, and nothing was sent.
@@ -87,6 +90,10 @@ struct WriteStart {
     std::vector<std::string> sourceProblems; // snapshotSourceProblems
     std::vector<std::string> conflicts;      // snapshotConflicts
     std::vector<std::string> valueProblems;  // writeValueProblems, partialWriteValueProblems
+    // The same problems by kind (writeValueFaults): refused for the first alone, when the
+    // request allows values outside their range.
+    std::vector<std::string> beyondBytes;
+    std::vector<std::string> outOfRange;
     bool started() const { return refusal == Refusal::None; }
 };
 
@@ -194,8 +201,9 @@ public:
     // (said in a box); a running cycle then goes on.
     bool read();
     // Checks and starts a write: the sources (with `request.source`), the cycle's own check, the
-    // values' ranges and bytes (unless forced), in this order; the first that fails refuses the
-    // write and nothing is sent.
+    // values' ranges and bytes (unless forced; a value outside its range passes with
+    // `request.outOfRangeAllowed`, one beyond its bytes never), in this order; the first that
+    // fails refuses the write and nothing is sent.
     WriteStart write(const WriteRequest& request = {});
     // Reads every shown block and compares the board's values with `expected` (the items
     // `given` marks); finished() carries the differences. False as for read().

@@ -19,6 +19,31 @@ void addOnce(std::vector<int32_t>& blocks, int32_t block) {
         blocks.push_back(block);
 }
 
+// A read empties every value it may take from the board before it starts, those of fields in
+// hidden group boxes too: a group that a selector shows during the read then shows what its
+// block sent, or nothing when the block stays silent, never a value typed or loaded before.
+void emptyReadFields(FormState& form) {
+    form.Clear_Fields();
+    const auto& items = form.items();
+    for (size_t i = 0; i < items.size(); ++i) {
+        if (items[i].HIDDEN || !isStoredItem(items[i]))
+            continue;
+        switch (items[i].control) {
+        case ValueControl::Edit:
+            form.setText(i, "");
+            break;
+        case ValueControl::Check:
+            form.setChecked(i, false);
+            break;
+        case ValueControl::List:
+            form.setSelected(i, -1);
+            break;
+        case ValueControl::None:
+            break;
+        }
+    }
+}
+
 } // namespace
 
 double worstCaseCycleMs(const FormState& form) {
@@ -69,14 +94,21 @@ void ExchangeCycle::startRead() {
         return;
     m_messages.setPartialWrite(std::nullopt);
     m_form.Clear_Errors();
-    m_form.Clear_Fields();
+    emptyReadFields(m_form);
     start(true);
 }
 
 bool ExchangeCycle::startWrite() {
     if (!canStartWrite())
         return false;
+    // The marks of the last cycle go; a value outside its range stays red, sent or not.
+    std::vector<size_t> red;
+    for (size_t i = 0; i < m_form.items().size(); ++i)
+        if (m_form.value(i).mark == Mark::Red)
+            red.push_back(i);
     m_form.Clear_Errors();
+    for (const size_t i : red)
+        m_form.EditOnChange(i);
     start(false);
     return true;
 }

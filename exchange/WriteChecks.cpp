@@ -1,5 +1,6 @@
 #include "exchange/WriteChecks.h"
 
+#include "base/IntegerConversion.h"
 #include "exchange/WriteValueCheck.h"
 #include "format/ItemModel.h"
 
@@ -90,6 +91,31 @@ std::vector<std::string> writeValueProblems(const FormState& form) {
 std::vector<std::string> partialWriteValueProblems(const FormState& form,
                                                    const PartialWrite& write) {
     return valueProblemsOf(form, [&write](std::size_t i) { return write.isNamed(i); });
+}
+
+WriteValueFaults writeValueFaults(const FormState& form, const PartialWrite* partial) {
+    WriteValueFaults faults;
+    for (std::size_t i = 0; i < form.items().size(); ++i) {
+        if ((partial && !partial->isNamed(i)) || !isWrittenItem(form, i))
+            continue;
+        const TItem& item = form.items()[i];
+        const std::string& text = form.value(i).text;
+        switch (writeValueFault(item, text)) {
+        case WriteValueFault::None:
+            break;
+        case WriteValueFault::OutOfRange:
+            faults.outOfRange.push_back(describeItem(item) + " " + text + " " +
+                                        writeValueProblem(item, text));
+            break;
+        case WriteValueFault::BeyondBytes:
+            faults.beyondBytes.push_back(
+                describeItem(item) + " " + text + ": " + bytesHoldText(item) +
+                ", so it would reach the board as " +
+                std::to_string(fieldNumber(text, item.SIZE, item.VALTYPE)->read));
+            break;
+        }
+    }
+    return faults;
 }
 
 std::vector<std::string> unfinishedWriteLines(const FormState& form,

@@ -37,6 +37,16 @@ std::vector<std::string> writeValueProblems(const FormState& form);
 std::vector<std::string> partialWriteValueProblems(const FormState& form,
                                                    const PartialWrite& write);
 
+// The problems of writeValueProblems by kind (writeValueFault), one message each. Beyond its
+// bytes: "\"Release delay ms\" (block $17, byte 1) 40000: its 2 bytes hold -32768 to 32767, so it
+// would reach the board as -25536"; out of range as writeValueProblems says it. `partial`, when
+// given, lets in only the items it names.
+struct WriteValueFaults {
+    std::vector<std::string> beyondBytes;
+    std::vector<std::string> outOfRange;
+};
+WriteValueFaults writeValueFaults(const FormState& form, const PartialWrite* partial = nullptr);
+
 // For a write that did not complete: the blocks the board confirmed, those sent without a
 // confirmation and those never sent, one line each (a kind with no block is left out).
 // `sent` and `confirmed` are the cycle's sentBlocks() and answeredBlocks().

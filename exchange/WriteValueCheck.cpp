@@ -46,6 +46,11 @@ std::string howTaken(const std::string& text, const FieldNumber& number) {
     return {};
 }
 
+std::string holdsText(const TItem& item, int64_t low, int64_t high) {
+    return "its " + byteCount(item.SIZE) + (item.SIZE == 1 ? " holds " : " hold ") +
+           std::to_string(low) + " to " + std::to_string(high);
+}
+
 } // namespace
 
 std::string writeValueProblem(const TItem& item, const std::string& text) {
@@ -62,9 +67,7 @@ std::string writeValueProblem(const TItem& item, const std::string& text) {
         if (item.SIZE > 0) {
             const auto [low, high] = readableBounds(item);
             if (item.RANGE.MIN < low || item.RANGE.MAX > high)
-                problem += " (its " + byteCount(item.SIZE) +
-                           (item.SIZE == 1 ? " holds " : " hold ") + std::to_string(low) + " to " +
-                           std::to_string(high) + ")";
+                problem += " (" + holdsText(item, low, high) + ")";
         }
         return problem;
     }
@@ -72,6 +75,26 @@ std::string writeValueProblem(const TItem& item, const std::string& text) {
         return {};
     return "does not fit its " + byteCount(item.SIZE) + ": it would reach the board as " +
            std::to_string(number->read);
+}
+
+WriteValueFault writeValueFault(const TItem& item, const std::string& text) {
+    if (item.control != ValueControl::Edit)
+        return WriteValueFault::None;
+    const std::optional<FieldNumber> number = fieldNumber(text, item.SIZE, item.VALTYPE);
+    if (!number)
+        return WriteValueFault::None;
+    if (!number->fits)
+        return WriteValueFault::BeyondBytes;
+    if (!inFieldRange(*number, item.RANGE.MIN, item.RANGE.MAX))
+        return WriteValueFault::OutOfRange;
+    return WriteValueFault::None;
+}
+
+std::string bytesHoldText(const TItem& item) {
+    if (item.SIZE <= 0)
+        return {};
+    const auto [low, high] = readableBounds(item);
+    return holdsText(item, low, high);
 }
 
 } // namespace vk

@@ -17,4 +17,15 @@ namespace vk {
 // completeness check judges those) and for items that are not edit fields.
 std::string writeValueProblem(const TItem& item, const std::string& text);
 
+// What kind of problem writeValueProblem finds: none, a value the field's bytes carry that lies
+// outside the item's range (the window's red mark; the user may send it on purpose), or a value
+// the bytes cannot carry, which would reach the board as another number and is never sent as it
+// stands. A value both outside its range and beyond its bytes counts as beyond its bytes.
+enum class WriteValueFault { None, OutOfRange, BeyondBytes };
+WriteValueFault writeValueFault(const TItem& item, const std::string& text);
+
+// What the bytes of edit item `item` can hold: "its 2 bytes hold -32768 to 32767" ("its 1 byte
+// holds ..."); empty for a field of no bytes.
+std::string bytesHoldText(const TItem& item);
+
 } // namespace vk

@@ -322,7 +322,7 @@ TEST_F(ConfigurationFilesTest, EditorOpensTheChosenFileByTheNameTheFolderGave) {
 TEST_F(ConfigurationFilesTest, CancelChangesNothingAndRefillsTheList) {
     writeFile(doc() + "pump.vkf", kEditedFormat);
     formList()->setEditText(QStringLiteral("format.vkf")); // typed, equal to an entry
-    m_dialogs.queueQuestionAnswer(true);                   // throw the change away
+    m_dialogs.queueQuestionAnswer("Yes");                  // throw the change away
     edit([&](TF_Form_Edit& editor) {
         replaceText(editor, QStringLiteral("[Changed]"));
         press(editor, "MenuItem2");
@@ -460,7 +460,7 @@ TEST_F(FormatEditorTest, EditedTextIsThrownAwayOnlyWhenTheUserAgrees) {
         EXPECT_EQ(m_dialogs.questions()[0].title, TF_Form_Edit::kDiscardTitle);
         EXPECT_NE(m_dialogs.questions()[0].text.find("motor.vkf"), std::string::npos);
 
-        m_dialogs.queueQuestionAnswer(true);
+        m_dialogs.queueQuestionAnswer("Yes");
         close();
         EXPECT_FALSE(m_editor.isVisible());
         EXPECT_EQ(m_editor.result(), QDialog::Rejected);
@@ -498,23 +498,25 @@ TEST(QtUserDialogsTest, BoxesShowTheirWholeTitleAndQuestionsTheirAnswer) {
         int width = 0;
         int titleWidth = 0;
     };
-    const auto answer = [](Shown& shown, QMessageBox::StandardButton button) {
+    const auto answer = [](Shown& shown, QString button) {
         QTimer::singleShot(0, [&shown, button] {
             auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
             ASSERT_NE(box, nullptr);
             shown.width = box->width();
             shown.titleWidth = box->fontMetrics().horizontalAdvance(box->windowTitle());
-            box->button(button)->click();
+            for (QAbstractButton* each : box->buttons())
+                if (each->text().remove(QLatin1Char('&')) == button)
+                    each->click();
         });
     };
     Shown message;
-    answer(message, QMessageBox::Ok);
+    answer(message, QStringLiteral("OK"));
     dialogs.showMessage("Error in line:12", title);
     EXPECT_GT(message.width, message.titleWidth + 100);
 
     for (const bool yes : {true, false}) {
         Shown question;
-        answer(question, yes ? QMessageBox::Yes : QMessageBox::No);
+        answer(question, yes ? QStringLiteral("Yes") : QStringLiteral("No"));
         EXPECT_EQ(dialogs.askYesNo("Throw it away?", title), yes);
         EXPECT_GT(question.width, question.titleWidth + 100);
     }

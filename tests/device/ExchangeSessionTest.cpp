@@ -269,6 +269,47 @@ TEST_F(ExchangeSessionTest, WriteChecksRefuseAndNothingIsSent) {
     EXPECT_EQ(link->memory[1][0], 200);
 }
 
+// A value its bytes carry but that lies outside its range goes only with the user's yes; one its
+// bytes cannot carry never goes, yes or not, and the refusal names it with what its bytes hold.
+TEST_F(ExchangeSessionTest, UsersYesSendsValuesOutOfRangeButNeverBeyondTheirBytes) {
+    makeSession(2, false);
+    FakeLink* link = connectFake();
+    struct Case {
+        const char* name;
+        const char* a; // A: one byte, range 0 to 100
+        bool allowed;
+        bool starts;
+        std::vector<std::string> beyondBytes;
+        std::vector<std::string> outOfRange;
+    };
+    const std::string range = "\"A\" (block $01, byte 1) 101 lies outside its range 0 to 100";
+    const std::string bytes = "\"A\" (block $01, byte 1) 300: its 1 byte holds -128 to 127, so "
+                              "it would reach the board as 44";
+    const Case cases[] = {
+        {"out of range, no yes", "101", false, false, {}, {range}},
+        {"beyond its bytes, with yes", "300", true, false, {bytes}, {}},
+        {"out of range, with yes", "101", true, true, {}, {range}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        form.setText(vk::test::itemIndex(form, "A"), c.a);
+        vk::WriteRequest request;
+        request.outOfRangeAllowed = c.allowed;
+        const WriteStart start = session->write(request);
+        EXPECT_EQ(start.started(), c.starts);
+        EXPECT_EQ(start.refusal,
+                  c.starts ? WriteStart::Refusal::None : WriteStart::Refusal::Values);
+        EXPECT_EQ(start.beyondBytes, c.beyondBytes);
+        EXPECT_EQ(start.outOfRange, c.outOfRange);
+        if (!c.starts) {
+            EXPECT_TRUE(link->requests.empty());
+        }
+    }
+    ASSERT_TRUE(waitFor([this] { return !results.empty(); }));
+    ASSERT_EQ(link->requests.size(), 3u);
+    EXPECT_EQ(link->memory[1][0], 101);
+}
+
 // A lost link ends the running cycle at once (no tick comes in these cases but where said): an
 // answer that came in before the loss is evaluated, the request the cycle then wants is kept
 // back, and finished() names what was done and what not, before linkLost() is passed on.

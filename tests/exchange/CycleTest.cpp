@@ -726,6 +726,40 @@ TEST(ExchangeCycle, ReadGoesOnceMoreOverBlocksShownDuringIt) {
     }
 }
 
+// A read empties the fields of hidden groups too: a group that a selector shows during the read
+// has only what its block sent, never a value typed or loaded before (Z's block 0 is not read
+// once its group shows, so Z stays empty).
+TEST(ExchangeCycle, ReadLeavesNoEarlierValueInAGroupShownDuringIt) {
+    Bench bench(kShownLater);
+    bench.form.setText(bench.item("Z"), "77");
+    bench.form.setSelected(bench.item("Sel1"), 0);
+    bench.board.memory[2] = {1};
+    bench.board.memory[1] = {1};
+    bench.cycle.startRead();
+    EXPECT_EQ(bench.value("Z").text, "");
+    bench.runToEnd();
+    EXPECT_TRUE(bench.form.inVisibleGroup(bench.item("Z")));
+    EXPECT_EQ(bench.value("Z").text, "");
+    EXPECT_EQ(bench.value("Sel1").selected, 1);
+}
+
+// A value outside its range stays red through a write, sent or not; it goes when the value is in
+// range again.
+TEST(ExchangeCycle, WriteKeepsTheRedMarkOfAValueOutsideItsRange) {
+    Bench bench(kThreeBlocks);
+    bench.form.setText(bench.item("A"), "101");
+    bench.form.setText(bench.item("B"), "2");
+    bench.form.setText(bench.item("C"), "3");
+    ASSERT_EQ(bench.value("A").mark, Mark::Red);
+    ASSERT_TRUE(bench.cycle.startWrite());
+    EXPECT_EQ(bench.value("A").mark, Mark::Red);
+    bench.runToEnd();
+    EXPECT_TRUE(bench.cycle.givenUpBlocks().empty());
+    EXPECT_EQ(bench.value("A").mark, Mark::Red);
+    bench.form.setText(bench.item("A"), "100");
+    EXPECT_EQ(bench.value("A").mark, Mark::None);
+}
+
 TEST(ExchangeCycle, ReadOfBlockBytesSaysWhichBlocksGaveNone) {
     // Block 0's group is hidden; block 9 is no block of the form.
     struct Case {

@@ -223,8 +223,9 @@ TEST(FastCycle, SecondPassesAndReadsOfBlockBytesAsTheTickDrivenCycle) {
     // The read's second pass gave Sel1 its value; the read of block bytes gave none, and its
     // answers went to the traffic only.
     const Outcome fullRead = run(true, board, kShownLater, read);
-    // Z, not the board's 42: its group came to show after the second pass.
-    EXPECT_EQ(fullRead.texts[0], "9");
+    // Z empty, not the board's 42 nor its default: its group came to show after the second
+    // pass, and the read emptied it as it started.
+    EXPECT_EQ(fullRead.texts[0], "");
     EXPECT_EQ(fullRead.selected, (std::vector<int>{-1, 1, 1}));
     const Outcome fast = run(true, board, kShownLater, bytes);
     EXPECT_EQ(fast.texts[0], "9"); // Z keeps its default

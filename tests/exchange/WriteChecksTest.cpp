@@ -133,6 +133,38 @@ TEST(WriteChecks, ValuesOutsideTheirRangeOrBytesAreNamed) {
     }
 }
 
+// Of the values a write must not send as they stand, those the bytes cannot carry are told from
+// those that only lie outside their range: the first never go, the second may with the user's
+// yes. A value beyond its bytes counts as such even where its range would let it in, or where
+// it lies outside its range too.
+TEST(WriteChecks, ValuesBeyondTheirBytesAreToldFromValuesOutsideTheirRange) {
+    using Fault = vk::WriteValueFault;
+    struct Case {
+        const char* line;
+        const char* text;
+        Fault fault;
+    };
+    const Case cases[] = {
+        {"Delay:val2:1:100:30000", "150", Fault::None},
+        {"Delay:val2:1:100:30000", "50", Fault::OutOfRange},
+        {"Delay:val2:1:100:30000", "40000", Fault::BeyondBytes},
+        {"Wide:val2:1:0:100000", "70000", Fault::BeyondBytes},
+        {"Level:val1:1:0:100", "$FF", Fault::OutOfRange}, // the byte $FF, -1 here
+        {"Level:val1:1:0:100", "$1FF", Fault::BeyondBytes},
+        {"Any:val1:1", "abc", Fault::None},
+        {"On:check:1:0", "1", Fault::None},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.line) + " " + c.text);
+        const vk::FormModel model = vk::parseFormat(std::string("[G]\n>1\n") + c.line, {});
+        ASSERT_EQ(model.items.size(), 1u);
+        EXPECT_EQ(vk::writeValueFault(model.items[0], c.text), c.fault);
+        EXPECT_EQ(vk::writeValueProblem(model.items[0], c.text).empty(), c.fault == Fault::None);
+    }
+    EXPECT_EQ(vk::bytesHoldText(vk::parseFormat("[G]\n>1\nDelay:val2:1\n", {}).items[0]),
+              "its 2 bytes hold -32768 to 32767");
+}
+
 TEST(WriteChecks, TwoLinesForOneFieldAreNamed) {
     vk::FormState form = shownForm();
     const std::string text = "$05, 1, 0,\"Speed\",5\r\n"

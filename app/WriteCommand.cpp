@@ -1,0 +1,58 @@
+#include "app/WriteCommand.h"
+
+#include "app/UserDialogs.h"
+#include "base/MessageSink.h"
+#include "device/ExchangeSession.h"
+
+#include <vector>
+
+namespace vk {
+namespace {
+
+constexpr const char* kNothingSentText = "Nothing was sent.";
+
+std::string lines(const std::vector<std::string>& problems) {
+    std::string text;
+    for (const std::string& problem : problems)
+        text += problem + "\n";
+    return text;
+}
+
+} // namespace
+
+bool WriteCommand::run() {
+    m_outcome.clear();
+    if (!m_session.connected()) {
+        m_outcome = "Write not possible: not connected; nothing was sent";
+        return false;
+    }
+    WriteStart start = m_session.write();
+    if (start.refusal == WriteStart::Refusal::Values && start.beyondBytes.empty()) {
+        const std::string question =
+            "These values lie outside their range:\n" + lines(start.outOfRange) +
+            "Their bytes carry them. Write them to the board all the same?";
+        if (!m_dialogs.askYesNo(question, kOutOfRangeTitle)) {
+            m_outcome = "Write cancelled: nothing was sent";
+            return false;
+        }
+        WriteRequest request;
+        request.outOfRangeAllowed = true;
+        start = m_session.write(request);
+    }
+    if (start.started())
+        return true;
+    if (start.refusal == WriteStart::Refusal::Values) {
+        m_boxes.showMessage("These values cannot be carried by their bytes:\n" +
+                                lines(start.beyondBytes) + kNothingSentText,
+                            kRefusedTitle);
+        m_outcome = "Write refused: " + std::to_string(start.beyondBytes.size()) +
+                    (start.beyondBytes.size() == 1 ? " value its bytes cannot carry"
+                                                   : " values their bytes cannot carry") +
+                    "; nothing was sent";
+    } else {
+        m_outcome = "Write refused: nothing was sent"; // the cycle said why in its box
+    }
+    return false;
+}
+
+} // namespace vk

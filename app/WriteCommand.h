@@ -1,0 +1,36 @@
+#pragma once
+// The window's Write: the session's write checks, with the user asked where the session leaves
+// the choice to them. A value its bytes cannot carry stops the write with a box naming each such
+// field and what its bytes hold; values that fit their bytes but lie outside their range (the
+// red fields) go only after a yes to a question that lists them, No being the default.
+#include <string>
+
+namespace vk {
+
+class ExchangeSession;
+class MessageSink;
+class UserDialogs;
+
+class WriteCommand {
+public:
+    static constexpr const char* kRefusedTitle = "Write refused";
+    static constexpr const char* kOutOfRangeTitle = "Write values out of range?";
+
+    // `boxes` takes the refusal's box (the window's boxes that wait for a tick to end),
+    // `dialogs` asks the question.
+    WriteCommand(ExchangeSession& session, MessageSink& boxes, UserDialogs& dialogs)
+        : m_session(session), m_boxes(boxes), m_dialogs(dialogs) {}
+
+    // Starts the write; false when it did not start, and nothing was sent. outcome() says why.
+    bool run();
+    // Why the write did not start, for the status line; empty once it started.
+    const std::string& outcome() const { return m_outcome; }
+
+private:
+    ExchangeSession& m_session;
+    MessageSink& m_boxes;
+    UserDialogs& m_dialogs;
+    std::string m_outcome;
+};
+
+} // namespace vk
