@@ -138,7 +138,8 @@ void FormView::rebuild() {
     for (size_t i = 0; i < model.items.size(); ++i)
         createItem(static_cast<int>(i), model.items[i]);
 
-    layoutChanged();
+    // No layout is applied here: until FormState::ShowForm() places the boxes, the state's sizes
+    // are those of the parse, with every group counted, and a window sized to them would jump.
     if (pauseUpdates)
         m_host->setUpdatesEnabled(true);
 }

@@ -32,9 +32,9 @@ public:
     ~FormView() override; // releases every widget it made
 
     // After FormState::load(): releases the old boxes and controls, has the state widen each
-    // box to its title (FormState::reserveTitleRoom), creates the new widgets hidden, then
-    // applies the state's layout once. A label longer than its room (up to its value control)
-    // ends in "…" and carries its whole text as its tooltip.
+    // box to its title (FormState::reserveTitleRoom) and creates the new widgets hidden. The
+    // layout comes with the next FormState::ShowForm(). A label longer than its room (up to its
+    // value control) ends in "…" and carries its whole text as its tooltip.
     void rebuild();
 
     // The toolkit's sizes with the host's font: label height (one text line), height of a

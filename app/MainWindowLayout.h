@@ -1,9 +1,11 @@
 #pragma once
 // The main window's size and the places of its fixed controls: the client area takes the size
 // the form's layout gives it, the window fits it to the screen (scrolling what does not fit),
-// and the status line follows. The window frame around it belongs to the window manager.
+// and the status line follows. The window frame around it belongs to the window manager; a new
+// size keeps the frame's place on the screen as far as the screen allows.
 #include "format/ItemModel.h"
 
+#include <QMargins>
 #include <QPointer>
 #include <QSize>
 
@@ -32,6 +34,11 @@ public:
 
 private:
     QSize fittedWindowSize(QSize wanted) const;
+    // The window at `size`, its frame where it was unless that would take it off the available
+    // screen (keptPlace); a window not shown yet is placed by the window manager.
+    void resizeInPlace(QSize size);
+    // The window manager's frame, or the room a frame takes before it is known.
+    QMargins frameMargins() const;
     // Height the main window's layout gives the menu bar at this window width.
     int menuBarHeight(int width) const;
 
