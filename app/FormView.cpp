@@ -6,11 +6,14 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QEvent>
+#include <QFontMetrics>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QSignalBlocker>
 #include <QStringList>
+#include <QStyle>
+#include <QStyleOptionGroupBox>
 
 #include <algorithm>
 
@@ -38,6 +41,29 @@ void setBackground(QWidget* w, std::initializer_list<QPalette::ColorRole> roles,
         p.setColor(role, colour);
     w->setPalette(p);
 }
+
+// Space between a label's room and the value control to its right.
+constexpr int kLabelGap = 4;
+
+// A group box that lends its style option, to measure the room its title takes.
+class TitleMeasure : public QGroupBox {
+public:
+    explicit TitleMeasure(QWidget* host) : QGroupBox(host) { setVisible(false); }
+
+    // The width a box needs to show `title` whole: the style's title rect in a box wide enough,
+    // with the same margin to its right as to its left, and at least the box's own minimum.
+    int boxWidthFor(const QString& title) {
+        setTitle(title);
+        QStyleOptionGroupBox option;
+        initStyleOption(&option);
+        option.rect = QRect(0, 0, 100000, 100);
+        const QRect label =
+            style()->subControlRect(QStyle::CC_GroupBox, &option, QStyle::SC_GroupBoxLabel, this);
+        const int text = option.fontMetrics.horizontalAdvance(title);
+        return std::max(std::max(label.left(), 0) * 2 + std::max(label.width(), text),
+                        minimumSizeHint().width());
+    }
+};
 
 } // namespace
 
@@ -103,6 +129,7 @@ void FormView::rebuild() {
         m_host->setUpdatesEnabled(false);
     releaseWidgets();
 
+    reserveTitleRoom();
     const FormModel& model = m_state.model();
     m_boxes.reserve(model.groups.size());
     for (size_t g = 0; g < model.groups.size(); ++g)
@@ -111,9 +138,20 @@ void FormView::rebuild() {
     for (size_t i = 0; i < model.items.size(); ++i)
         createItem(static_cast<int>(i), model.items[i]);
 
-    layoutChanged();
+    // No layout is applied here: until FormState::ShowForm() places the boxes, the state's sizes
+    // are those of the parse, with every group counted, and a window sized to them would jump.
     if (pauseUpdates)
         m_host->setUpdatesEnabled(true);
+}
+
+void FormView::reserveTitleRoom() {
+    const std::vector<TGroup>& groups = m_state.model().groups;
+    std::vector<int> widths;
+    widths.reserve(groups.size());
+    TitleMeasure measure(m_host);
+    for (const TGroup& group : groups)
+        widths.push_back(group.caption.empty() ? 0 : measure.boxWidthFor(fromUtf8(group.caption)));
+    m_state.reserveTitleRoom(widths);
 }
 
 void FormView::createBox(const TGroup& group, const BoxPlacement& placement) {
@@ -150,13 +188,23 @@ void FormView::createItem(int index, const TItem& item) {
 
     w.label = new QLabel(parent);
     w.label->setTextFormat(Qt::PlainText);
-    w.label->setText(fromUtf8(item.label));
-    // The label reaches to the right edge of the box: its text shows exactly as that of a
-    // label sized to its text would (the box clips it, a value control to its right covers it,
-    // and its background is transparent), without measuring every text.
-    const int labelWidth =
-        item.labelRect.width > 0 ? item.labelRect.width : parent->width() - item.labelRect.left;
-    w.label->setGeometry(item.labelRect.left, item.labelRect.top, std::max(labelWidth, 0),
+    // The label's room reaches to its value control, or without one to the right edge of the
+    // box. A text longer than that ends in "…" and shows whole in the label's tooltip.
+    int labelWidth = item.labelRect.width;
+    if (labelWidth <= 0)
+        labelWidth = item.control != ValueControl::None
+                         ? item.controlRect.left - item.labelRect.left - kLabelGap
+                         : parent->width() - item.labelRect.left;
+    labelWidth = std::max(labelWidth, 0);
+    const QString text = fromUtf8(item.label);
+    const QFontMetrics metrics = w.label->fontMetrics();
+    if (metrics.horizontalAdvance(text) > labelWidth) {
+        w.label->setText(metrics.elidedText(text, Qt::ElideRight, labelWidth));
+        w.label->setToolTip(text);
+    } else {
+        w.label->setText(text);
+    }
+    w.label->setGeometry(item.labelRect.left, item.labelRect.top, labelWidth,
                          item.labelRect.height);
     if (item.HIDDEN)
         w.label->setVisible(false);

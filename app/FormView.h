@@ -31,8 +31,10 @@ public:
     FormView(FormState& state, QWidget* host);
     ~FormView() override; // releases every widget it made
 
-    // After FormState::load(): releases the old boxes and controls, creates the new ones
-    // hidden, then applies the state's layout once.
+    // After FormState::load(): releases the old boxes and controls, has the state widen each
+    // box to its title (FormState::reserveTitleRoom) and creates the new widgets hidden. The
+    // layout comes with the next FormState::ShowForm(). A label longer than its room (up to its
+    // value control) ends in "…" and carries its whole text as its tooltip.
     void rebuild();
 
     // The toolkit's sizes with the host's font: label height (one text line), height of a
@@ -91,6 +93,8 @@ private:
     };
 
     void releaseWidgets();
+    // Measures each group's title and has the state widen the boxes to them.
+    void reserveTitleRoom();
     void createBox(const TGroup& group, const BoxPlacement& placement);
     void createItem(int index, const TItem& item);
     void showValue(int index, const TItem& item, const ItemValue& value);

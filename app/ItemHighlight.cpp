@@ -4,10 +4,6 @@
 
 namespace vk {
 
-namespace {
-constexpr int kMargin = 2;
-}
-
 ItemHighlight::ItemHighlight(QWidget* parent, const QRect& area) : QFrame(parent) {
     setObjectName(QStringLiteral("ItemHighlight"));
     // Orange: none of the marks' colours (red, yellow, sky blue).
@@ -15,7 +11,8 @@ ItemHighlight::ItemHighlight(QWidget* parent, const QRect& area) : QFrame(parent
                                  "background: transparent; }"));
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setFocusPolicy(Qt::NoFocus);
-    setGeometry(area.adjusted(-kMargin, -kMargin, kMargin, kMargin));
+    // Inside the parent, so that no side of the frame is cut at the edge of the group box.
+    setGeometry(area.adjusted(-kMargin, -kMargin, kMargin, kMargin).intersected(parent->rect()));
     raise();
     show();
     QTimer::singleShot(kShownMs, this, &QObject::deleteLater);

@@ -112,6 +112,12 @@ TForm1::TForm1(UserDialogs& dialogs, StartupEnvironment startup, QWidget* parent
     centralWidget()->layout()->addWidget(m_wire);
     m_layout.setSidePanel(m_wire);
     connect(m_view.get(), &FormView::valueShown, m_wire, &WirePanel::scheduleRefresh);
+    // The legend explains the violet triangle from the first one on; the window widens to it.
+    connect(m_view.get(), &FormView::valueShown, this, [this](int item) {
+        if (m_state->value(static_cast<std::size_t>(item)).changed &&
+            m_statusLine.showChangedEntry() && m_statusLine.right() > m_ui.m_client->width())
+            m_layout.apply(m_state->windowWidth(), m_state->clientHeight());
+    });
     connect(m_view.get(), &FormView::layoutApplied, m_wire, &WirePanel::scheduleRefresh);
     m_wireFocusConnection = connect(qApp, &QApplication::focusChanged, this,
                                     [this](QWidget*, QWidget* now) { focusChanged(now); });

@@ -1,6 +1,8 @@
 #include "app/MainWindowControls.h"
 
+#include "app/ChangedMarker.h"
 #include "app/FormView.h"
+#include "app/StatusLine.h"
 #include "device/ConnectionState.h"
 
 #include <QAction>
@@ -155,12 +157,31 @@ void MainWindowControls::setupUi(QMainWindow* window) {
     Shape2 = legendShape(m_client, "Shape2", {288, 221, 31, 17}, Qt::red);
     Label2 =
         place(new QLabel(QStringLiteral("Out of range"), m_client), "Label2", {320, 224, 67, 15});
+    m_changedShape = legendShape(m_client, "ChangedShape", {400, 221, 31, 17}, Qt::white);
+    (new ChangedMarker(m_changedShape, m_changedShape->rect()))->show();
+    m_changedCaption = place(new QLabel(QStringLiteral("Changed, not written"), m_client),
+                             "ChangedCaption", {432, 224, 67, 15});
     Shape3 =
-        legendShape(m_client, "Shape3", {400, 221, 31, 17}, FormView::markColor(Mark::Differs));
+        legendShape(m_client, "Shape3", {512, 221, 31, 17}, FormView::markColor(Mark::Differs));
     Label3 = place(new QLabel(QStringLiteral("Differs from file"), m_client), "Label3",
-                   {432, 224, 67, 15});
-    Shape3->hide();
-    Label3->hide();
+                   {544, 224, 67, 15});
+    // Each comes with the first mark of its kind.
+    for (QWidget* entry :
+         {static_cast<QWidget*>(m_changedShape), static_cast<QWidget*>(m_changedCaption),
+          static_cast<QWidget*>(Shape3), static_cast<QWidget*>(Label3)})
+        entry->hide();
+    const std::pair<QWidget*, QString> meanings[] = {
+        {Shape1, StatusLine::meaning(Mark::Yellow)},
+        {Label1, StatusLine::meaning(Mark::Yellow)},
+        {Shape2, StatusLine::meaning(Mark::Red)},
+        {Label2, StatusLine::meaning(Mark::Red)},
+        {m_changedShape, StatusLine::changedMeaning()},
+        {m_changedCaption, StatusLine::changedMeaning()},
+        {Shape3, StatusLine::meaning(Mark::Differs)},
+        {Label3, StatusLine::meaning(Mark::Differs)},
+    };
+    for (const auto& [entry, meaning] : meanings)
+        entry->setToolTip(meaning);
 
     L_Msg =
         place(new QLabel(QStringLiteral("Reading data"), m_client), "L_Msg", {204, 64, 181, 40});

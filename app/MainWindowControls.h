@@ -21,7 +21,8 @@ struct MainWindowControls {
     static constexpr int kClientHeight = 245;
 
     // Creates the controls and the menu in `window`, which owns them, names the window "Form1"
-    // and gives it the design font. Enter presses B_write from anywhere in the window.
+    // and gives it the design font. Enter presses B_write from anywhere in the window. Each
+    // legend entry (shape and caption) says in its tooltip what its mark means.
     void setupUi(QMainWindow* window);
 
     QScrollArea* m_scroll = nullptr; // holds m_client
@@ -38,6 +39,10 @@ struct MainWindowControls {
     QLabel* Label1 = nullptr;
     QFrame* Shape2 = nullptr;
     QLabel* Label2 = nullptr;
+    // Legend of the changed mark ("Changed, not written"): a field's face with the violet
+    // triangle the changed fields show; shown from the first changed mark.
+    QFrame* m_changedShape = nullptr;
+    QLabel* m_changedCaption = nullptr;
     QFrame* Shape3 = nullptr; // legend of "Differs from file", shown from the first comparison
     QLabel* Label3 = nullptr;
     QLabel* L_Msg = nullptr;

@@ -2,9 +2,11 @@
 // The main window's size and the places of its fixed controls: the client area takes the size
 // the form's layout gives it, the window fits it to the screen (scrolling what does not fit),
 // with the menu bar above and the status bar below, and the status line follows. The window frame
-// around it belongs to the window manager.
+// around it belongs to the window manager; a new size keeps the frame's place on the screen as
+// far as the screen allows.
 #include "format/ItemModel.h"
 
+#include <QMargins>
 #include <QPointer>
 #include <QSize>
 
@@ -33,6 +35,11 @@ public:
 
 private:
     QSize fittedWindowSize(QSize wanted) const;
+    // The window at `size`, its frame where it was unless that would take it off the available
+    // screen (keptPlace); a window not shown yet is placed by the window manager.
+    void resizeInPlace(QSize size);
+    // The window manager's frame, or the room a frame takes before it is known.
+    QMargins frameMargins() const;
     // Height the main window's layout gives the menu bar at this window width.
     int menuBarHeight(int width) const;
     // Height of the status bar below the client area (0 without one).

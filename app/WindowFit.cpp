@@ -19,4 +19,13 @@ WindowSize fitWindow(WindowSize wanted, WindowSize room, int scrollBar) {
     return {std::min(fitted.width, room.width), std::min(fitted.height, room.height)};
 }
 
+WindowPoint keptPlace(WindowPoint was, WindowSize frame, ScreenArea available) {
+    const auto keep = [](int at, int length, int areaStart, int areaLength) {
+        at = std::min(at, areaStart + areaLength - length);
+        return std::max(at, areaStart);
+    };
+    return {keep(was.x, frame.width, available.left, available.width),
+            keep(was.y, frame.height, available.top, available.height)};
+}
+
 } // namespace vk

@@ -57,6 +57,16 @@ void FormState::load(FormModel model) {
         m_listener->formReplaced();
 }
 
+void FormState::reserveTitleRoom(const std::vector<int>& titleWidths) {
+    int widest = 0;
+    for (size_t g = 0; g < m_model.groups.size(); ++g) {
+        if (g < titleWidths.size())
+            widest = std::max(widest, titleWidths[g]);
+        Rect& box = m_model.groups[g].box;
+        box.width = std::max(box.width, widest);
+    }
+}
+
 bool FormState::inVisibleGroup(size_t item) const {
     const int g = m_model.items[item].group;
     return g >= 0 && m_boxes[static_cast<size_t>(g)].visible;

@@ -61,6 +61,12 @@ public:
 
     // Replaces the whole form: values from the defaults, every group box invisible.
     void load(FormModel model);
+    // Widens the group boxes so that no title is cut: titleWidths[g] is the width the toolkit
+    // needs to show group g's title whole. As the parse widens a box by its items, a box is
+    // made at least as wide as the widest title before it, so that the next column still starts
+    // right of every box of a column. Items keep their places; a box already wide enough keeps
+    // its width. Missing entries count as 0. Call after load(), before the form is shown.
+    void reserveTitleRoom(const std::vector<int>& titleWidths);
     void setObserver(FormObserver* observer) { m_observer = observer; }
     void setMessageSink(MessageSink* messages) { m_messages = messages; }
     void setValueListener(FormValueListener* listener) { m_listener = listener; }

@@ -162,6 +162,33 @@ TEST(WindowFit, AWindowLargerThanItsRoomTakesTheRoomAndRoomForAScrollBar) {
     }
 }
 
+// A window that takes a new size keeps its place, unless its frame would then leave the
+// available area: it moves just so far that it does not.
+TEST(WindowFit, AResizedWindowKeepsItsPlaceAsFarAsTheScreenAllows) {
+    struct Case {
+        const char* what;
+        WindowPoint was;
+        WindowSize frame;
+        WindowPoint kept;
+    };
+    const ScreenArea available{0, 30, 1280, 770}; // a panel of 30 pixels at the top
+    const std::vector<Case> cases = {
+        {"inside", {200, 150}, {500, 400}, {200, 150}},
+        {"reaching the bottom right corner exactly", {780, 400}, {500, 400}, {780, 400}},
+        {"past the bottom", {200, 600}, {500, 400}, {200, 400}},
+        {"past the right edge", {1000, 150}, {500, 400}, {780, 150}},
+        {"past both", {1000, 600}, {500, 400}, {780, 400}},
+        {"above the area", {200, 0}, {500, 400}, {200, 30}},
+        {"left of the screen", {-20, 150}, {500, 400}, {0, 150}},
+        {"taller than the area: its top edge shows", {200, 150}, {500, 900}, {200, 30}},
+        {"wider than the area: its left edge shows", {200, 150}, {1400, 400}, {0, 150}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(keptPlace(c.was, c.frame, available), c.kept);
+    }
+}
+
 TEST(RecordingUserDialogs, RecordsBoxesAndAnswersFileDialogsFromItsQueue) {
     RecordingUserDialogs dialogs;
     dialogs.showError("broken");

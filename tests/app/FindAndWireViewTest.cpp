@@ -19,11 +19,14 @@
 #include <QListWidget>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace vk {
@@ -116,6 +119,42 @@ TEST_F(FindAndWireViewTest, FindListsEveryMatchAndGoesToAShownItem) {
     EXPECT_TRUE(highlight()->geometry().contains(speed->geometry()));
     EXPECT_TRUE(highlight()->geometry().contains(m_window->formView().label(Speed)->geometry()));
     EXPECT_EQ(boxGeometries(), boxes);
+}
+
+// In a window smaller than its form, the chosen setting (label, control and the frame around
+// them) is scrolled whole into view, not left under a scroll bar; the frame lies inside the
+// group box, even around the box's first row.
+TEST_F(FindAndWireViewTest, FindShowsTheWholeSettingInsideItsBox) {
+    start();
+    auto* scroll = m_window->findChild<QScrollArea*>(QStringLiteral("FormScrollArea"));
+    ASSERT_NE(scroll, nullptr);
+    for (const auto& [text, item] : {std::pair{"limit", Limit}, std::pair{"mode", Mode},
+                                     std::pair{"speed", Speed}, std::pair{"limit", Limit}}) {
+        SCOPED_TRACE(text);
+        m_window->resize(250, 170);
+        ASSERT_TRUE(waitFor([&] {
+            return scroll->verticalScrollBar()->isVisible() &&
+                   scroll->horizontalScrollBar()->isVisible();
+        }));
+        action("FindAction")->trigger();
+        QTest::keyClicks(find().textField(), QLatin1String(text));
+        QTest::keyClick(find().textField(), Qt::Key_Return);
+        ASSERT_NE(highlight(), nullptr);
+        FormView& view = m_window->formView();
+        QWidget* items = view.label(item)->parentWidget();
+        QWidget* control = view.edit(item) ? static_cast<QWidget*>(view.edit(item))
+                                           : static_cast<QWidget*>(view.list(item));
+        const QRect setting = view.label(item)->geometry().united(control->geometry());
+        const QRect inViewport(items->mapTo(scroll->viewport(), setting.topLeft()), setting.size());
+        EXPECT_TRUE(scroll->viewport()->rect().contains(inViewport))
+            << "at " << inViewport.x() << "," << inViewport.y() << " size " << inViewport.width()
+            << "x" << inViewport.height() << " in a viewport of " << scroll->viewport()->width()
+            << "x" << scroll->viewport()->height();
+        EXPECT_EQ(highlight()->parentWidget(), items);
+        EXPECT_TRUE(items->rect().contains(highlight()->geometry()));
+        EXPECT_TRUE(highlight()->geometry().contains(control->geometry()));
+        delete highlight();
+    }
 }
 
 // A hidden item's group is shown through the selector's own change rules: a list entry in a

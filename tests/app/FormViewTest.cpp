@@ -250,6 +250,39 @@ TEST_F(FormViewTest, ValuesFromTheStateReachTheWidgets) {
     EXPECT_EQ(view.edit(2)->palette().color(QPalette::Base), QColor(255, 0, 0));
 }
 
+// A label longer than its room ends in "…" before its value control and shows its whole text
+// as its tooltip; a label that fits keeps its text and has no tooltip. A group box is wide
+// enough for its title, and the next column starts right of it.
+TEST_F(FormViewTest, LongLabelsEndInAnEllipsisAndTitlesShowWhole) {
+    load("[Temperature compensation error counter]\n>1\nSpeed:val1:1\n"
+         "Filter time constant ms:val2:2\nOvertemperature action:select:4:Warn;Stop\n"
+         "Release brake on start:check:5:0\n&group\n[Right]\nX:val1:6\n");
+    for (int item : {0, 1, 2, 3}) {
+        SCOPED_TRACE(item);
+        const std::string full = state.items()[static_cast<size_t>(item)].label;
+        QLabel* label = view.label(item);
+        QWidget* control = view.edit(item)   ? static_cast<QWidget*>(view.edit(item))
+                           : view.list(item) ? static_cast<QWidget*>(view.list(item))
+                                             : view.panel(item);
+        EXPECT_LT(label->geometry().right(), control->x()); // not under its control
+        EXPECT_LE(label->fontMetrics().horizontalAdvance(label->text()), label->width());
+        if (item == 0) {
+            EXPECT_EQ(label->text().toStdString(), full);
+            EXPECT_TRUE(label->toolTip().isEmpty());
+        } else {
+            EXPECT_TRUE(label->text().endsWith(QChar(0x2026))) << label->text().toStdString();
+            EXPECT_TRUE(full.starts_with(label->text().chopped(1).toStdString()));
+            EXPECT_EQ(label->toolTip().toStdString(), full);
+        }
+    }
+    QGroupBox* titled = view.box(0);
+    EXPECT_GE(titled->width(), titled->minimumSizeHint().width());
+    EXPECT_GT(view.box(1)->x(), titled->geometry().right());
+    EXPECT_GE(applied.windowWidth, view.box(1)->geometry().right());
+    // Items keep their places.
+    EXPECT_EQ(view.edit(0)->geometry(), QRect(105, 0, 60, editHeight()));
+}
+
 TEST_F(FormViewTest, RebuildReleasesTheOldWidgets) {
     const std::string motor = vk::readTextFile(std::string(VK_EXAMPLES) + "/motor.vkf");
     load(motor);

@@ -399,6 +399,50 @@ TEST_F(MainWindowTest, ChoosingAnotherFormatFileRebuildsTheFormAndKeepsTheCaptio
     EXPECT_EQ(window->formView().box(0)->title(), "Pump");
 }
 
+// Without a window manager: a new form keeps the window where it is. Its frame moves only as far
+// as it must to stay on the available screen, and never for the parse's provisional size, which
+// counts every group, hidden or not.
+TEST_F(MainWindowTest, ANewFormKeepsTheWindowInPlaceAsFarAsTheScreenAllows) {
+    // "Scoped" groups, hidden until "Mode" is "B", make the parse's size far taller than the
+    // form shown.
+    std::string tall =
+        "[Main]\n>1\nMode:select:1:A;B:A\nX:val1:2\nY:val1:3\nZ:val1:4\n{1:SEL:1:B\n";
+    for (int g = 0; g < 30; ++g)
+        tall += "[Scoped " + std::to_string(g) + "]\nS" + std::to_string(g) + ":val1:5\n";
+    tall += "}\n";
+    writeFile(doc() + "format.vkf", kOtherFormat);
+    writeFile(doc() + "tall.vkf", tall);
+    auto window = start({"-e"});
+    window->move(40, 60);
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    const QRect available = window->screen()->availableGeometry();
+    auto* list = control<QComboBox>(*window, "ComboBox2");
+    const auto choose = [&](const char* file) {
+        const int entry = list->findText(QLatin1String(file));
+        ASSERT_GE(entry, 0) << file;
+        list->setCurrentIndex(entry);
+        emit list->activated(entry);
+    };
+    choose("tall.vkf");
+    ASSERT_GT(window->formState().model().clientHeight, available.height()); // provisional
+    const QSize tallSize = window->frameGeometry().size();
+    ASSERT_LT(tallSize.height(), available.height() / 2);
+    EXPECT_EQ(window->pos(), QPoint(40, 60));
+    choose("format.vkf");
+    EXPECT_EQ(window->pos(), QPoint(40, 60));
+
+    // Low on the screen: the taller form moves it up just so far that it ends on the screen's
+    // last line; left and right it stays.
+    const QPoint low(40, available.bottom() + 1 - tallSize.height() + 30);
+    window->move(low);
+    ASSERT_EQ(window->pos(), low);
+    choose("tall.vkf");
+    EXPECT_EQ(window->pos(), QPoint(40, available.bottom() + 1 - tallSize.height()));
+    EXPECT_EQ(window->frameGeometry().bottom(), available.bottom());
+    EXPECT_TRUE(m_dialogs.messages().empty());
+}
+
 // A box runs an event loop in which the exchange timer goes on ticking: while a parse error
 // of a newly chosen format file is shown, the form's groups are already in place, so that a
 // running read does not find every group hidden and skip its blocks.

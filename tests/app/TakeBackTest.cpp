@@ -11,6 +11,8 @@
 
 #include <QAction>
 #include <QGroupBox>
+#include <QImage>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -18,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 
 namespace vk {
 namespace {
@@ -107,6 +110,50 @@ TEST_F(TakeBackTest, TypingMarksTheFieldAndRevertFieldPutsBackWhatWasRead) {
     pressUndoIn(Speed); // nothing left: the field keeps its text
     EXPECT_EQ(edit(Speed)->text(), "300");
     EXPECT_TRUE(m_dialogs.messages().empty());
+}
+
+// The legend explains the violet triangle from the first one on, with the shape the fields
+// show, and every legend entry says in its tooltip what its mark means.
+TEST_F(TakeBackTest, TheLegendExplainsTheChangedMarkAndEachEntryItsMark) {
+    QWidget* shape = control("ChangedShape");
+    auto* caption = control<QLabel>("ChangedCaption");
+    ASSERT_TRUE(shape && caption);
+    EXPECT_TRUE(caption->isHidden()); // no field is changed yet
+    EXPECT_TRUE(shape->isHidden());
+
+    typeInto(Speed, "500");
+    ASSERT_TRUE(marked(Speed));
+    EXPECT_TRUE(caption->isVisible());
+    EXPECT_TRUE(shape->isVisible());
+    EXPECT_EQ(caption->text(), "Changed, not written");
+    // After "Out of range", on its line, inside the window.
+    EXPECT_LT(control("Label2")->geometry().right(), shape->x());
+    EXPECT_LT(shape->geometry().right(), caption->x());
+    EXPECT_EQ(shape->y(), control("Shape2")->y());
+    EXPECT_EQ(caption->y(), control("Label2")->y());
+    EXPECT_LE(caption->geometry().right(), m_window->clientArea()->width());
+    // The field's corner: the violet triangle at the top right, the field's face elsewhere.
+    const QImage face = shape->grab().toImage();
+    EXPECT_EQ(face.pixelColor(face.width() - 2, 1), ChangedMarker::colour());
+    EXPECT_EQ(face.pixelColor(4, face.height() - 4), QColor(Qt::white));
+
+    // Each entry, shape and caption alike, names its mark and says what it means.
+    for (const auto& [shapeName, captionName] :
+         {std::pair{"Shape1", "Label1"}, std::pair{"Shape2", "Label2"},
+          std::pair{"ChangedShape", "ChangedCaption"}, std::pair{"Shape3", "Label3"}}) {
+        SCOPED_TRACE(captionName);
+        const QString tip = control(captionName)->toolTip();
+        EXPECT_TRUE(tip.startsWith(control<QLabel>(captionName)->text() + ": "))
+            << tip.toStdString();
+        EXPECT_GT(tip.size(), 40);
+        EXPECT_EQ(control(shapeName)->toolTip(), tip);
+    }
+    // The cycle's entry follows its mark: a write's is "Not confirmed".
+    button("B_write")->click();
+    ASSERT_TRUE(waitFor([&] { return !m_window->exchangeCycle().running(); }));
+    EXPECT_EQ(control<QLabel>("Label1")->text(), "Not confirmed");
+    EXPECT_TRUE(control("Label1")->toolTip().startsWith("Not confirmed:"));
+    EXPECT_TRUE(control("Shape1")->toolTip().startsWith("Not confirmed:"));
 }
 
 TEST_F(TakeBackTest, RevertAllBringsBackTheGroupThatASelectorChangeHid) {

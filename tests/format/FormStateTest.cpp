@@ -223,3 +223,30 @@ TEST(FormState, MotorExampleSelectorsShowTheirGroups) {
 }
 
 } // namespace
+
+namespace {
+
+// A box takes the width its title needs, and every box after it at least as much, as boxes take
+// the width of the widest items before them; items keep their places, and the next column
+// starts right of the widened boxes.
+TEST(FormState, TitleRoomWidensTheBoxesFromTheTitleOn) {
+    FormState state;
+    state.load(vk::parseFormat("[A]\n>1\nX:val1:1\n[B]\nY:val1:2\n&group\n[C]\nZ:val1:3\n", {}));
+    const std::vector<vk::TGroup>& groups = state.model().groups;
+    ASSERT_EQ(groups.size(), 3u);
+    const vk::Rect item = state.items()[0].controlRect;
+    const int designWidth = groups[0].box.width;
+    state.reserveTitleRoom({designWidth + 40, 10}); // C's title: no width given
+    EXPECT_EQ(groups[0].box.width, designWidth + 40);
+    EXPECT_EQ(groups[1].box.width, designWidth + 40); // B's own title is short
+    EXPECT_EQ(groups[2].box.width, designWidth + 40);
+    EXPECT_EQ(state.items()[0].controlRect, item);
+    state.ShowForm();
+    EXPECT_GE(state.placement(2).left, state.placement(0).left + designWidth + 40);
+    EXPECT_GE(state.windowWidth(), state.placement(2).left + designWidth + 40);
+
+    state.reserveTitleRoom({1, 1, 1}); // wide enough already: nothing narrows
+    EXPECT_EQ(groups[0].box.width, designWidth + 40);
+}
+
+} // namespace
