@@ -63,22 +63,26 @@ const char* const kDevicesUsage =
     "file that cannot be read.\n";
 
 const char* const kDiffUsage =
-    "usage: velmarko diff --format FILE [--json] A.fmc B.fmc\n"
+    "usage: velmarko diff --format FILE [--json] [--ignore-labels] A.fmc B.fmc\n"
     "\n"
     "Compares two snapshot files field by field through the form that FILE describes: each\n"
     "file is loaded into the form as the window's File > Load does, and its selectors decide\n"
     "which groups, and so which fields, count. Lines that name no field of the form are\n"
     "skipped. Each field that differs is printed as block, position, bit, label and the two\n"
     "values; a field one file's form does not show, or that no line of the file names, shows\n"
-    "\"(not shown)\". Lists of group choices only decide which groups show.\n"
+    "\"(not shown)\". Lists of group choices only decide which groups show. A line whose\n"
+    "label names another setting than the one FILE has at its place (block, byte, bit;\n"
+    "letter case and blanks at the ends do not count) is refused with both labels: the file\n"
+    "was saved with another format file.\n"
     "\n"
     "  --format FILE     format description file\n"
     "  --json            one JSON object: {\"equal\": BOOL, \"differences\": [{\"block\",\n"
     "                    \"pos\", \"bit\", \"label\", \"a\", \"b\"}, ...]}, null for \"(not "
     "shown)\"\n"
+    "  --ignore-labels   take such lines by their place all the same\n"
     "\n"
     "Exit status: 0 every compared field is equal, 1 some field differs, 2 usage error or a\n"
-    "file that cannot be read or loaded.\n";
+    "file that cannot be read or loaded, or a line whose label names another setting.\n";
 
 const char* const kLayoutUsage =
     "usage: velmarko layout --format FILE\n"
@@ -113,12 +117,15 @@ const char* const kReadUsage =
 
 const char* const kWriteUsage =
     "usage: velmarko write [-d DIR] --format FILE (--tcp HOST:PORT | --usb N) --in SNAPSHOT\n"
-    "                      [--partial] [--force] [--verify [--json]]\n"
+    "                      [--partial] [--force] [--verify [--json]] [--ignore-labels]\n"
     "\n"
     "Loads SNAPSHOT into the form that FILE describes, as the window's File > Load does, and\n"
     "writes every block of the shown form to the board, as the window's Write\n"
     "does. Every value sent comes from a line of SNAPSHOT: a shown item that no line names,\n"
-    "or a line that names no shown item, is a usage error, and nothing is sent.\n"
+    "or a line that names no shown item, is a usage error, and nothing is sent. So is a line\n"
+    "whose label names another setting than the one FILE has at its place (block, byte,\n"
+    "bit; letter case and blanks at the ends do not count): SNAPSHOT was saved with another\n"
+    "format file, and each such line is named with both labels.\n"
     "\n"
     "  --partial         read the board first, then write what SNAPSHOT names on top of the\n"
     "                    bytes the board holds: every other byte and bit of a block (items\n"
@@ -136,11 +143,12 @@ const char* const kWriteUsage =
     "                    and the board's (exit 1); with --partial, also each byte (1 to 6)\n"
     "                    of a block that differs from the bytes meant, on stderr\n"
     "  --json            with --verify: the differences as one JSON object, as verify prints\n"
-    "                    it, with the keys \"written\" and \"board\"\n";
+    "                    it, with the keys \"written\" and \"board\"\n"
+    "  --ignore-labels   take the lines of SNAPSHOT by their place whatever their labels\n";
 
 const char* const kVerifyUsage =
     "usage: velmarko verify [-d DIR] --format FILE (--tcp HOST:PORT | --usb N) --in SNAPSHOT\n"
-    "                       [--json] [--strict]\n"
+    "                       [--json] [--strict] [--ignore-labels]\n"
     "\n"
     "Reads every block of the form that FILE describes from the board, as the\n"
     "window's Read does, and compares the board's values with SNAPSHOT field by field through\n"
@@ -150,13 +158,16 @@ const char* const kVerifyUsage =
     "  $05, 1, 0,\"Max speed\": file 1200, board 1100\n"
     "A field that one side does not show (its group is hidden there) or that no line of\n"
     "SNAPSHOT names reads \"(not shown)\". Lists of group choices, which the board does not\n"
-    "hold, take SNAPSHOT's choice and only decide which groups show.\n"
+    "hold, take SNAPSHOT's choice and only decide which groups show. A line whose label\n"
+    "names another setting than the one FILE has at its place is refused, as by write,\n"
+    "and nothing is read.\n"
     "\n"
     "  --json            one JSON object: {\"equal\": BOOL, \"differences\": [{\"block\",\n"
     "                    \"pos\", \"bit\", \"label\", \"file\", \"board\"}, ...]}, null for\n"
     "                    \"(not shown)\"\n"
     "  --strict          a value the board sent outside its item's range, or naming no entry\n"
     "                    of its list (each is named on stderr), fails the command (exit 4)\n"
+    "  --ignore-labels   take the lines of SNAPSHOT by their place whatever their labels\n"
     "\n"
     "Exit status of verify (the statuses below are those of read and write): 0 every compared\n"
     "field is equal, 1 some field differs, 2 usage or file error, 3 a block was given up or\n"
@@ -190,7 +201,8 @@ const char* const kCommonUsage =
     "  1  (write --verify) a field read back differs from the value written\n"
     "  2  usage error; a file, or stdout, that cannot be read or written; (write) a value\n"
     "     that no line of SNAPSHOT gives, a line that names no shown item, or two lines\n"
-    "     that give one field different values: nothing sent\n"
+    "     that give one field different values; (write, verify) a line whose label names\n"
+    "     another setting than the one at its place: nothing sent\n"
     "  3  a block was given up (each is named on stderr) or answered without values (read),\n"
     "     or a shown field got no value (read), or the connection could not be made\n"
     "     within 10 s or was lost, or --timeout passed (the cycle stops there), or\n"

@@ -22,7 +22,7 @@ int usage(std::ostream& out, int status) {
            "commands:\n"
            "  check [--json] FILE        parse a format file and report its errors\n"
            "  paths [-d DIR] [-i PATH]   show the folders the tool uses, as JSON\n"
-           "  diff --format FILE [--json] A.fmc B.fmc\n"
+           "  diff --format FILE [--json] [--ignore-labels] A.fmc B.fmc\n"
            "                             compare two snapshot files field by field\n"
            "  layout --format FILE       print which byte and bit of each block is whose\n"
 #ifdef VK_WITH_QT
