@@ -84,6 +84,41 @@ const char* const kDiffUsage =
     "Exit status: 0 every compared field is equal, 1 some field differs, 2 usage error or a\n"
     "file that cannot be read or loaded, or a line whose label names another setting.\n";
 
+const char* const kMigrateUsage =
+    "usage: velmarko migrate --from OLD.vkf --to NEW.vkf [--out NEW.fmc] [--new-defaults]\n"
+    "                        [--json] OLD.fmc\n"
+    "\n"
+    "Carries a snapshot saved with the format file OLD.vkf over to NEW.vkf (a firmware that\n"
+    "moved, added, dropped or changed settings). OLD.fmc is loaded into OLD.vkf's form as\n"
+    "diff loads a file (its selectors decide which groups count); each setting of NEW.vkf\n"
+    "takes the value of the setting of OLD.vkf with the same label (letter case and blanks\n"
+    "at the ends do not count; a label that stands for several settings pairs them by the\n"
+    "caption of their group). Numbers are carried as what they mean, list entries by their\n"
+    "text, check boxes by their state. A value outside its new range, one its new size\n"
+    "cannot carry, a list entry the new list lacks and a setting whose kind changed are left\n"
+    "at the new default; settings NEW.vkf adds take their defaults. The new snapshot is\n"
+    "written to NEW.fmc (replaced only by a complete file) or to stdout; stderr gets one\n"
+    "line per decision, e.g.\n"
+    "  moved \"Limit\" $01 3 \u2192 $02 1\n"
+    "  new \"Ramp\" = 9 (default)\n"
+    "  dropped \"Old gain\" (was 7)\n"
+    "  out of range \"Limit\" 50 \u2192 20 (default; new range 0 to 40)\n"
+    "and the count of settings carried over unchanged. OLD.fmc is refused when it does not\n"
+    "belong to OLD.vkf: a line whose label names another setting than OLD.vkf has at its\n"
+    "place, or two lines for one field.\n"
+    "\n"
+    "  --from OLD.vkf    the format file OLD.fmc was saved with\n"
+    "  --to NEW.vkf      the format file of the new snapshot\n"
+    "  --out NEW.fmc     the new snapshot (\"-\" or none: stdout); none of the input files\n"
+    "  --new-defaults    a value equal to OLD.vkf's default takes NEW.vkf's default\n"
+    "  --json            the report as one JSON object on stderr: {\"carried\": BOOL,\n"
+    "                    \"unchanged\": N, \"decisions\": [{\"decision\", \"label\", \"from\",\n"
+    "                    \"to\", \"old\", \"new\", \"detail\", \"line\"}, ...]}\n"
+    "\n"
+    "Exit status: 0 every old value carried over unchanged (moves included), 1 something was\n"
+    "left at a default, dropped or changed (each is listed), 2 usage error or a file that\n"
+    "cannot be read, loaded or written.\n";
+
 const char* const kLayoutUsage =
     "usage: velmarko layout --format FILE\n"
     "\n"
@@ -237,6 +272,8 @@ std::string commandPrefix(CommandName command) {
         return "velmarko write: ";
     case CommandName::Verify:
         return "velmarko verify: ";
+    case CommandName::Migrate:
+        return "velmarko migrate: ";
     }
     return "velmarko: ";
 }
@@ -261,6 +298,8 @@ std::string commandUsage(CommandName command) {
         return std::string(kWriteUsage) + kCommonUsage;
     case CommandName::Verify:
         return std::string(kVerifyUsage) + kCommonUsage;
+    case CommandName::Migrate:
+        return kMigrateUsage;
     }
     return std::string();
 }
