@@ -4,7 +4,9 @@
 #include "files/SettingLabel.h"
 #include "files/SnapshotLine.h"
 
+#include <cstdint>
 #include <optional>
+#include <unordered_map>
 
 namespace vk {
 
@@ -49,6 +51,14 @@ std::vector<LabelMismatch> labelMismatches(const FormState& form,
 }
 
 std::vector<LabelMismatch> labelMismatches(const FormState& form, std::string_view snapshotText) {
+    // The items by block and position, so that each line looks only at its own place.
+    std::unordered_map<uint64_t, std::vector<size_t>> byPlace;
+    const auto placeKey = [](int32_t block, int32_t pos) {
+        return (static_cast<uint64_t>(static_cast<uint32_t>(block)) << 32) |
+               static_cast<uint32_t>(pos);
+    };
+    for (size_t i = 0; i < form.items().size(); ++i)
+        byPlace[placeKey(form.items()[i].BLOCKNUM, form.items()[i].BLOCKPOS)].push_back(i);
     std::vector<LabelMismatch> mismatches;
     const auto lines = splitLines(snapshotText);
     std::vector<size_t> items;
@@ -56,8 +66,11 @@ std::vector<LabelMismatch> labelMismatches(const FormState& form, std::string_vi
         const auto parsed = parseSnapshotLine(lines[n]);
         if (!parsed.ok())
             continue;
+        const auto place = byPlace.find(placeKey(parsed.value->block, parsed.value->pos));
+        if (place == byPlace.end())
+            continue;
         items.clear();
-        for (size_t i = 0; i < form.items().size(); ++i)
+        for (const size_t i : place->second)
             if (takesSnapshotLine(form.items()[i], *parsed.value))
                 items.push_back(i);
         if (auto mismatch = mismatchOf(form, static_cast<int>(n + 1), parsed.value->label, items))
