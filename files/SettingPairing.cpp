@@ -18,19 +18,25 @@ std::map<std::string, std::vector<size_t>> itemsByLabel(const FormModel& model) 
     return byLabel;
 }
 
-std::string groupKey(const FormModel& model, size_t item) {
+// The caption of the item's group, compared as labels are; with `scope`, followed by the
+// selector key the group shows under ("" for a group always shown).
+std::string groupKey(const FormModel& model, size_t item, bool scope) {
     const int group = model.items[item].group;
     if (group < 0 || static_cast<size_t>(group) >= model.groups.size())
         return {};
-    return settingLabelKey(model.groups[static_cast<size_t>(group)].caption);
+    const TGroup& g = model.groups[static_cast<size_t>(group)];
+    std::string key = settingLabelKey(g.caption);
+    if (scope)
+        key += '\n' + upperCaseAscii(g.GROUPID);
+    return key;
 }
 
-// The items of `items` by the key of their group's caption.
+// The items of `items` by groupKey.
 std::map<std::string, std::vector<size_t>> byGroup(const FormModel& model,
-                                                   const std::vector<size_t>& items) {
+                                                   const std::vector<size_t>& items, bool scope) {
     std::map<std::string, std::vector<size_t>> groups;
     for (const size_t i : items)
-        groups[groupKey(model, i)].push_back(i);
+        groups[groupKey(model, i, scope)].push_back(i);
     return groups;
 }
 
@@ -55,17 +61,29 @@ SettingPairing pairSettings(const FormModel& older, const FormModel& newer) {
             pair(oldItems.front(), newItems.front());
             continue;
         }
-        const auto oldGroups = byGroup(older, oldItems);
-        for (const auto& [group, newInGroup] : byGroup(newer, newItems)) {
-            const auto oldInGroup = oldGroups.find(group);
-            if (newInGroup.size() == 1 && oldInGroup != oldGroups.end() &&
-                oldInGroup->second.size() == 1) {
-                pair(oldInGroup->second.front(), newInGroup.front());
-                continue;
+        // By group caption first; groups of one caption by the selector key they show under
+        // (the loop settings of each control mode, say).
+        std::vector<size_t> oldLeft = oldItems;
+        std::vector<size_t> newLeft = newItems;
+        for (const bool scope : {false, true}) {
+            const auto oldGroups = byGroup(older, oldLeft, scope);
+            std::vector<size_t> oldNext, newNext;
+            for (const auto& [group, newInGroup] : byGroup(newer, newLeft, scope)) {
+                const auto oldInGroup = oldGroups.find(group);
+                if (newInGroup.size() == 1 && oldInGroup != oldGroups.end() &&
+                    oldInGroup->second.size() == 1)
+                    pair(oldInGroup->second.front(), newInGroup.front());
+                else
+                    newNext.insert(newNext.end(), newInGroup.begin(), newInGroup.end());
             }
-            for (const size_t n : newInGroup)
-                pairing.ambiguous[n] = true;
+            for (const size_t o : oldLeft)
+                if (!pairing.paired[o])
+                    oldNext.push_back(o);
+            oldLeft = std::move(oldNext);
+            newLeft = std::move(newNext);
         }
+        for (const size_t n : newLeft)
+            pairing.ambiguous[n] = true;
     }
     return pairing;
 }

@@ -23,9 +23,10 @@ struct SettingPairing {
 // Pairs each setting of `newer` with the setting of `older` of the same label. A label that
 // stands for one setting in each file pairs them, whatever their groups. A label that stands for
 // several settings in either file pairs only within groups of the same caption (compared as
-// labels are), where the caption holds one setting of the label in each file; the others are
-// left without a pair and, where the old file has the label, marked ambiguous. Items without a
-// control (none in a parsed file) are never paired.
+// labels are), where the caption holds one setting of the label in each file; of the rest, those
+// in groups of the same caption and the same selector key (GROUPID) pair in the same way. The
+// others are left without a pair and, where the old file has the label, marked ambiguous. Items
+// without a control (none in a parsed file) are never paired.
 SettingPairing pairSettings(const FormModel& older, const FormModel& newer);
 
 } // namespace vk

@@ -105,6 +105,18 @@ const Case kCases[] = {
       "dropped \"Gain\" (was 10)", "dropped \"Gain\" (was 20)"},
      "$02, 1, 0,\"Gain\",1\r\n$02, 2, 0,\"Gain\",1\r\n",
      false},
+    // Both modes have a group "Loop" with a "Kp": the mode each group shows under tells them
+    // apart.
+    {"label used twice in groups of one caption, told apart by selector",
+     "[Drive]\n>1\nMode:select:1:A;B:A\n{1:SEL:1:A\n[Loop]\n>2\nKp:val1:1:0:50:1\n}\n"
+     "{1:SEL:1:B\n[Loop]\n>3\nKp:val1:1:0:50:1\n}\n",
+     "[Drive]\n>1\nMode:select:1:A;B:A\n{1:SEL:1:B\n[Loop]\n>5\nKp:val1:1:0:50:1\n}\n"
+     "{1:SEL:1:A\n[Loop]\n>4\nKp:val1:1:0:50:1\n}\n",
+     "$01, 1, 0,\"Mode\",B\r\n$03, 1, 0,\"Kp\",20\r\n",
+     false,
+     {"moved \"Kp\" $03 1 \u2192 $05 1"},
+     "$01, 1, 0,\"Mode\",B\r\n$05, 1, 0,\"Kp\",20\r\n",
+     true},
     {"old defaults kept",
      "[Drive]\n>1\nRamp:val1:3:0:50:5\nLimit:val1:4:0:50:20\n",
      "[Drive]\n>1\nRamp:val1:3:0:50:9\nLimit:val1:4:0:50:25\n",
