@@ -63,22 +63,61 @@ const char* const kDevicesUsage =
     "file that cannot be read.\n";
 
 const char* const kDiffUsage =
-    "usage: velmarko diff --format FILE [--json] A.fmc B.fmc\n"
+    "usage: velmarko diff --format FILE [--json] [--ignore-labels] A.fmc B.fmc\n"
     "\n"
     "Compares two snapshot files field by field through the form that FILE describes: each\n"
     "file is loaded into the form as the window's File > Load does, and its selectors decide\n"
     "which groups, and so which fields, count. Lines that name no field of the form are\n"
     "skipped. Each field that differs is printed as block, position, bit, label and the two\n"
     "values; a field one file's form does not show, or that no line of the file names, shows\n"
-    "\"(not shown)\". Lists of group choices only decide which groups show.\n"
+    "\"(not shown)\". Lists of group choices only decide which groups show. A line whose\n"
+    "label names another setting than the one FILE has at its place (block, byte, bit;\n"
+    "letter case and blanks at the ends do not count) is refused with both labels: the file\n"
+    "was saved with another format file.\n"
     "\n"
     "  --format FILE     format description file\n"
     "  --json            one JSON object: {\"equal\": BOOL, \"differences\": [{\"block\",\n"
     "                    \"pos\", \"bit\", \"label\", \"a\", \"b\"}, ...]}, null for \"(not "
     "shown)\"\n"
+    "  --ignore-labels   take such lines by their place all the same\n"
     "\n"
     "Exit status: 0 every compared field is equal, 1 some field differs, 2 usage error or a\n"
-    "file that cannot be read or loaded.\n";
+    "file that cannot be read or loaded, or a line whose label names another setting.\n";
+
+const char* const kMigrateUsage =
+    "usage: velmarko migrate --from OLD.vkf --to NEW.vkf [--out NEW.fmc] [--new-defaults]\n"
+    "                        [--json] OLD.fmc\n"
+    "\n"
+    "Carries a snapshot saved with the format file OLD.vkf over to NEW.vkf (a firmware that\n"
+    "moved, added, dropped or changed settings). OLD.fmc is loaded into OLD.vkf's form as\n"
+    "diff loads a file (its selectors decide which groups count); each setting of NEW.vkf\n"
+    "takes the value of the setting of OLD.vkf with the same label (letter case and blanks\n"
+    "at the ends do not count; a label that stands for several settings pairs them by the\n"
+    "caption of their group, then by the selector key the group shows under). Numbers are\n"
+    "carried as what they mean, list entries by their text, check boxes by their state. A\n"
+    "value outside its new range, one its new size cannot carry, a list entry the new list\n"
+    "lacks and a setting whose kind changed are left at the new default; settings NEW.vkf\n"
+    "adds take their defaults. The new snapshot is written to NEW.fmc (replaced only by a\n"
+    "complete file) or to stdout; stderr gets one line per decision, e.g.\n"
+    "  moved \"Limit\" $01 3 \u2192 $02 1\n"
+    "  new \"Ramp\" = 9 (default)\n"
+    "  dropped \"Old gain\" (was 7)\n"
+    "  out of range \"Limit\" 50 \u2192 20 (default; new range 0 to 40)\n"
+    "and the count of settings carried over unchanged. OLD.fmc is refused when it does not\n"
+    "belong to OLD.vkf: a line whose label names another setting than OLD.vkf has at its\n"
+    "place, or two lines for one field.\n"
+    "\n"
+    "  --from OLD.vkf    the format file OLD.fmc was saved with\n"
+    "  --to NEW.vkf      the format file of the new snapshot\n"
+    "  --out NEW.fmc     the new snapshot (\"-\" or none: stdout); none of the input files\n"
+    "  --new-defaults    a value equal to OLD.vkf's default takes NEW.vkf's default\n"
+    "  --json            the report as one JSON object on stderr: {\"carried\": BOOL,\n"
+    "                    \"unchanged\": N, \"decisions\": [{\"decision\", \"label\", \"from\",\n"
+    "                    \"to\", \"old\", \"new\", \"detail\", \"line\"}, ...]}\n"
+    "\n"
+    "Exit status: 0 every old value carried over unchanged (moves included), 1 something was\n"
+    "left at a default, dropped or changed (each is listed), 2 usage error or a file that\n"
+    "cannot be read, loaded or written.\n";
 
 const char* const kLayoutUsage =
     "usage: velmarko layout --format FILE\n"
@@ -113,12 +152,15 @@ const char* const kReadUsage =
 
 const char* const kWriteUsage =
     "usage: velmarko write [-d DIR] --format FILE (--tcp HOST:PORT | --usb N) --in SNAPSHOT\n"
-    "                      [--partial] [--force] [--verify [--json]]\n"
+    "                      [--partial] [--force] [--verify [--json]] [--ignore-labels]\n"
     "\n"
     "Loads SNAPSHOT into the form that FILE describes, as the window's File > Load does, and\n"
     "writes every block of the shown form to the board, as the window's Write\n"
     "does. Every value sent comes from a line of SNAPSHOT: a shown item that no line names,\n"
-    "or a line that names no shown item, is a usage error, and nothing is sent.\n"
+    "or a line that names no shown item, is a usage error, and nothing is sent. So is a line\n"
+    "whose label names another setting than the one FILE has at its place (block, byte,\n"
+    "bit; letter case and blanks at the ends do not count): SNAPSHOT was saved with another\n"
+    "format file, and each such line is named with both labels.\n"
     "\n"
     "  --partial         read the board first, then write what SNAPSHOT names on top of the\n"
     "                    bytes the board holds: every other byte and bit of a block (items\n"
@@ -136,11 +178,12 @@ const char* const kWriteUsage =
     "                    and the board's (exit 1); with --partial, also each byte (1 to 6)\n"
     "                    of a block that differs from the bytes meant, on stderr\n"
     "  --json            with --verify: the differences as one JSON object, as verify prints\n"
-    "                    it, with the keys \"written\" and \"board\"\n";
+    "                    it, with the keys \"written\" and \"board\"\n"
+    "  --ignore-labels   take the lines of SNAPSHOT by their place whatever their labels\n";
 
 const char* const kVerifyUsage =
     "usage: velmarko verify [-d DIR] --format FILE (--tcp HOST:PORT | --usb N) --in SNAPSHOT\n"
-    "                       [--json] [--strict]\n"
+    "                       [--json] [--strict] [--ignore-labels]\n"
     "\n"
     "Reads every block of the form that FILE describes from the board, as the\n"
     "window's Read does, and compares the board's values with SNAPSHOT field by field through\n"
@@ -150,13 +193,16 @@ const char* const kVerifyUsage =
     "  $05, 1, 0,\"Max speed\": file 1200, board 1100\n"
     "A field that one side does not show (its group is hidden there) or that no line of\n"
     "SNAPSHOT names reads \"(not shown)\". Lists of group choices, which the board does not\n"
-    "hold, take SNAPSHOT's choice and only decide which groups show.\n"
+    "hold, take SNAPSHOT's choice and only decide which groups show. A line whose label\n"
+    "names another setting than the one FILE has at its place is refused, as by write,\n"
+    "and nothing is read.\n"
     "\n"
     "  --json            one JSON object: {\"equal\": BOOL, \"differences\": [{\"block\",\n"
     "                    \"pos\", \"bit\", \"label\", \"file\", \"board\"}, ...]}, null for\n"
     "                    \"(not shown)\"\n"
     "  --strict          a value the board sent outside its item's range, or naming no entry\n"
     "                    of its list (each is named on stderr), fails the command (exit 4)\n"
+    "  --ignore-labels   take the lines of SNAPSHOT by their place whatever their labels\n"
     "\n"
     "Exit status of verify (the statuses below are those of read and write): 0 every compared\n"
     "field is equal, 1 some field differs, 2 usage or file error, 3 a block was given up or\n"
@@ -190,7 +236,8 @@ const char* const kCommonUsage =
     "  1  (write --verify) a field read back differs from the value written\n"
     "  2  usage error; a file, or stdout, that cannot be read or written; (write) a value\n"
     "     that no line of SNAPSHOT gives, a line that names no shown item, or two lines\n"
-    "     that give one field different values: nothing sent\n"
+    "     that give one field different values; (write, verify) a line whose label names\n"
+    "     another setting than the one at its place: nothing sent\n"
     "  3  a block was given up (each is named on stderr) or answered without values (read),\n"
     "     or a shown field got no value (read), or the connection could not be made\n"
     "     within 10 s or was lost, or --timeout passed (the cycle stops there), or\n"
@@ -225,6 +272,8 @@ std::string commandPrefix(CommandName command) {
         return "velmarko write: ";
     case CommandName::Verify:
         return "velmarko verify: ";
+    case CommandName::Migrate:
+        return "velmarko migrate: ";
     }
     return "velmarko: ";
 }
@@ -249,6 +298,8 @@ std::string commandUsage(CommandName command) {
         return std::string(kWriteUsage) + kCommonUsage;
     case CommandName::Verify:
         return std::string(kVerifyUsage) + kCommonUsage;
+    case CommandName::Migrate:
+        return kMigrateUsage;
     }
     return std::string();
 }

@@ -10,7 +10,7 @@
 
 namespace vk {
 
-enum class CommandName { Check, Paths, Board, Devices, Diff, Layout, Read, Write, Verify };
+enum class CommandName { Check, Paths, Board, Devices, Diff, Layout, Read, Write, Verify, Migrate };
 
 // "velmarko NAME: ", the start of each message of the command.
 std::string commandPrefix(CommandName command);

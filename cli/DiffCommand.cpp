@@ -5,7 +5,9 @@
 #include "cli/ArgumentReader.h"
 #include "cli/CommandUsage.h"
 #include "cli/DifferenceReport.h"
+#include "cli/LabelRefusal.h"
 #include "files/SnapshotCompare.h"
+#include "files/SnapshotLabelCheck.h"
 #include "format/FormatParser.h"
 
 #include <optional>
@@ -19,6 +21,7 @@ constexpr int kExitUsage = 2;
 struct DiffOptions {
     std::string formatFile;
     bool json = false;
+    bool ignoreLabels = false; // lines whose label names another setting count by place
     std::vector<std::string> snapshots;
 };
 
@@ -34,6 +37,9 @@ std::optional<DiffOptions> parseDiffOptions(const std::vector<std::string>& args
         else if (option == "--json") {
             reader.noValue();
             options.json = true;
+        } else if (option == "--ignore-labels") {
+            reader.noValue();
+            options.ignoreLabels = true;
         } else if (option == "--" || (option.size() > 1 && option[0] == '-'))
             reader.unknown();
         else
@@ -68,6 +74,11 @@ int runDiffCommand(const std::vector<std::string>& args, std::ostream& out, std:
                 err << prefix << path << ": " << sides.back().load.error << "\n";
                 return kExitUsage;
             }
+            if (!options->ignoreLabels &&
+                !sayLabelRefusal(prefix, path,
+                                 labelMismatches(sides.back().form, sides.back().load), "compared",
+                                 err))
+                return kExitUsage;
         }
     } catch (const IoError& e) {
         err << prefix << e.what() << "\n";

@@ -72,6 +72,9 @@ std::optional<ExchangeOptions> parseExchangeOptions(ExchangeCommand command,
         } else if (writing && option == "--partial") {
             reader.noValue();
             options.partial = true;
+        } else if (!reading && option == "--ignore-labels") {
+            reader.noValue();
+            options.ignoreLabels = true;
         } else if (writing && option == "--force") {
             reader.noValue();
             options.force = true;

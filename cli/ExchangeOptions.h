@@ -26,6 +26,9 @@ struct ExchangeOptions {
     // it, the cycle's own worst case and a margin.
     std::optional<int64_t> timeoutSeconds;
     bool strict = false; // read, verify --strict: a value outside its range fails the command
+    // write, verify --ignore-labels: lines whose label names another setting than the one at
+    // their place are taken by place all the same.
+    bool ignoreLabels = false;
 };
 
 // The longest --timeout: the longest time a Qt timer waits (2^31 - 1 ms), some 24.8 days.

@@ -7,6 +7,7 @@
 #include "cli/DifferenceReport.h"
 #include "cli/ExchangeFiles.h"
 #include "cli/ExchangeOptions.h"
+#include "cli/LabelRefusal.h"
 #include "cli/PartialWritePlan.h"
 
 #include "base/IoError.h"
@@ -18,6 +19,7 @@
 #include "exchange/WriteChecks.h"
 #include "files/Snapshot.h"
 #include "files/SnapshotCompare.h"
+#include "files/SnapshotLabelCheck.h"
 #include "format/BlockRequestCheck.h"
 #include "format/FormatParser.h"
 #include "params/ConfigPathResolver.h"
@@ -128,12 +130,23 @@ bool readSnapshotText(PreparedForm& p, std::ostream& err) {
     }
 }
 
-// SNAPSHOT loaded into `target`; false, with the line that stopped it, when it does not load.
+// Unless --ignore-labels: false, with each line, when a line of SNAPSHOT loaded into `target`
+// names another setting than the one at its place.
+bool labelsAgree(const PreparedForm& p, const FormState& target, const SnapshotLoadResult& loaded,
+                 std::ostream& err) {
+    if (p.options.ignoreLabels)
+        return true;
+    return sayLabelRefusal(p.prefix, p.options.snapshot, labelMismatches(target, loaded),
+                           p.reading() ? "read" : "sent", err);
+}
+
+// SNAPSHOT loaded into `target`; false, with the line that stopped it or the lines whose labels
+// name other settings, when it does not load.
 bool loadSnapshotInto(PreparedForm& p, FormState& target, std::ostream& err) {
     p.loaded = loadSnapshot(target, p.snapshotText);
     if (!p.loaded.ok())
         err << p.prefix << p.options.snapshot << ": " << p.loaded.error << "\n";
-    return p.loaded.ok();
+    return p.loaded.ok() && labelsAgree(p, target, p.loaded, err);
 }
 
 // The exit status when the command ends before the board is asked for anything.
@@ -176,6 +189,8 @@ std::optional<int> prepareForm(PreparedForm& p, const EnvironmentLookup& env, st
             err << p.prefix << p.options.snapshot << ": " << p.fileSide->load.error << "\n";
             return kExitUsage;
         }
+        if (!labelsAgree(p, p.fileSide->form, p.fileSide->load, err))
+            return kExitUsage;
         // The board's form starts from the file's values, so that lists of group choices, which
         // the board does not hold, show the same groups; the read empties the rest.
         loadSnapshot(p.form, p.snapshotText);

@@ -2,6 +2,7 @@
 #include "cli/CheckCommand.h"
 #include "cli/DiffCommand.h"
 #include "cli/LayoutCommand.h"
+#include "cli/MigrateCommand.h"
 #include "cli/PathsCommand.h"
 #include "cli/StandardOutput.h"
 #ifdef VK_WITH_QT
@@ -22,9 +23,11 @@ int usage(std::ostream& out, int status) {
            "commands:\n"
            "  check [--json] FILE        parse a format file and report its errors\n"
            "  paths [-d DIR] [-i PATH]   show the folders the tool uses, as JSON\n"
-           "  diff --format FILE [--json] A.fmc B.fmc\n"
+           "  diff --format FILE [--json] [--ignore-labels] A.fmc B.fmc\n"
            "                             compare two snapshot files field by field\n"
            "  layout --format FILE       print which byte and bit of each block is whose\n"
+           "  migrate --from OLD.vkf --to NEW.vkf [--out NEW.fmc] [--new-defaults] [--json]\n"
+           "          OLD.fmc            carry a snapshot over to a new format file\n"
 #ifdef VK_WITH_QT
            "  board [--listen HOST:PORT] [--format FILE] [--verbose] [failure modes]\n"
            "                             run a simulated board on TCP (see board --help)\n"
@@ -50,6 +53,8 @@ int runCommand(const std::string& command, const std::vector<std::string>& args)
         return vk::runDiffCommand(args, std::cout, std::cerr);
     if (command == "layout")
         return vk::runLayoutCommand(args, std::cout, std::cerr);
+    if (command == "migrate")
+        return vk::runMigrateCommand(args, std::cout, std::cerr);
 #ifdef VK_WITH_QT
     if (command == "board")
         return vk::runBoardCommand(args, std::cout, std::cerr);

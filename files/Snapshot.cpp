@@ -142,6 +142,12 @@ std::string conflictsNotice(const FormState& form, const std::string& path,
                   "takes the load back.";
 }
 
+bool takesSnapshotLine(const TItem& item, const SnapshotEntry& entry) {
+    if (item.BLOCKNUM != entry.block || item.BLOCKPOS != entry.pos)
+        return false;
+    return item.control != ValueControl::Check || item.BYTEPOS == entry.bit;
+}
+
 SnapshotLoadResult loadSnapshot(FormState& form, std::string_view text) {
     SnapshotLoadResult result;
     // Per item, the line that last gave it a value and the value it took.
@@ -162,12 +168,11 @@ SnapshotLoadResult loadSnapshot(FormState& form, std::string_view text) {
         const SnapshotEntry& entry = *parsed.value;
         SnapshotLoadResult::LineUse& use = result.lines.emplace_back();
         use.line = lineNumber;
+        use.label = entry.label;
         const auto& items = form.items();
         for (size_t i = 0; i < items.size(); ++i) {
             const TItem& item = items[i];
-            if (item.BLOCKNUM != entry.block || item.BLOCKPOS != entry.pos)
-                continue;
-            if (item.control == ValueControl::Check && item.BYTEPOS != entry.bit)
+            if (!takesSnapshotLine(item, entry))
                 continue;
             use.items.push_back(i);
             switch (item.control) {

@@ -1,6 +1,7 @@
 #pragma once
 // Snapshot files (".fmc"): the values of the shown items, one line per item, read back by
 // block and position. They never talk to the board.
+#include "files/SnapshotLine.h"
 #include "format/FormState.h"
 
 #include <string>
@@ -19,6 +20,7 @@ struct SnapshotLoadResult {
     struct LineUse {
         int line = 0;
         std::vector<size_t> items;
+        std::string label; // as the line writes it
     };
     std::vector<LineUse> lines;
     // Two lines that give one item different values: the later line's value stands. One entry
@@ -39,6 +41,10 @@ struct SnapshotLoadResult {
 // included), in list order, each ended by CR LF. Values: edit text, "-1"/"0" for a check box,
 // the selected entry's text (empty without a selection).
 std::string saveSnapshot(const FormState& form);
+
+// Whether a snapshot line of `entry`'s block, position and bit gives `item` its value: the same
+// block and position, and for a check box the same bit.
+bool takesSnapshotLine(const TItem& item, const SnapshotEntry& entry);
 
 // Loads a snapshot text into the form. Lines end at CR, LF or CR LF; blank lines are skipped.
 // Each line's value goes into every item of its block and position, visible or not (a check box

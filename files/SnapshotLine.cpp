@@ -112,7 +112,9 @@ SnapshotResult<SnapshotEntry> parseSnapshotLine(std::string_view line) {
             return {std::nullopt, '"' + fields[k] + "\" is an invalid integer"};
         numbers[k] = *n;
     }
-    return {SnapshotEntry{numbers[0], numbers[1], numbers[2], std::move(fields[4])}, {}};
+    return {SnapshotEntry{numbers[0], numbers[1], numbers[2], std::move(fields[3]),
+                          std::move(fields[4])},
+            {}};
 }
 
 SnapshotResult<bool> snapshotBool(std::string_view value) {

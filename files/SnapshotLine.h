@@ -10,11 +10,12 @@
 
 namespace vk {
 
-// Block, position and bit of a line read back, with the value text exactly as split.
+// Block, position, bit and label of a line read back, with the value text exactly as split.
 struct SnapshotEntry {
     int32_t block = 0;
     int32_t pos = 0;
     int32_t bit = 0;
+    std::string label; // as the line writes it, without its quotes
     std::string value;
 
     bool operator==(const SnapshotEntry&) const = default;
@@ -42,7 +43,8 @@ std::string formatSnapshotLine(int32_t block, int32_t pos, int32_t bit, std::str
 // Two commas give an empty field, a final comma an empty last field; an empty line no field.
 std::vector<std::string> splitSnapshotLine(std::string_view line);
 
-// Splits a line and converts fields 1 to 3 with the integer conversion; field 5 is the value.
+// Splits a line and converts fields 1 to 3 with the integer conversion; field 4 is the label,
+// field 5 the value.
 // Errors: fewer than five fields ("List index (4) out of bounds"), a field 1..3 that is not a
 // number ("\"x\" is an invalid integer"). Blank lines are the caller's business.
 SnapshotResult<SnapshotEntry> parseSnapshotLine(std::string_view line);

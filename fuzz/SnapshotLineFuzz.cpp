@@ -19,7 +19,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string_view label = text.substr(0, cut);
     const std::string_view value = text.substr(cut);
     const auto back = vk::parseSnapshotLine(vk::formatSnapshotLine(1, 2, 3, label, value));
-    if (!back.ok() || back.value->value != value)
+    if (!back.ok() || back.value->value != value || back.value->label != label)
         std::abort();
     const auto fields = vk::splitSnapshotLine(vk::formatSnapshotLine(1, 2, 3, label, value));
     if (fields.size() != 5 || fields[3] != label)

@@ -12,6 +12,7 @@
 
 namespace {
 
+using vk::test::readFile;
 using vk::test::TempFolder;
 using vk::test::writeFile;
 
@@ -100,6 +101,61 @@ TEST(DiffCommand, UsageAndFileErrorsExitTwo) {
         EXPECT_EQ(r.status, 2) << c.message;
         EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
         EXPECT_EQ(r.out, "");
+    }
+}
+
+// A file whose line names another setting than the one at its place was saved with another
+// format file: diff refuses it, naming each such line, unless told to go by place.
+TEST(DiffCommand, RefusesLinesWhoseLabelNamesAnotherSetting) {
+    const TempFolder folder;
+    const std::string format = folder.file("f.vkf");
+    writeFile(format, "[Drive]\n>1\nRamp:val1:3:0:50:9\nBrake:check:4:2:0\n"
+                      "Mode:select:5:Slow;Fast:Slow\nView:selgroup:x:Basic;Expert:Basic\n");
+    const std::string same = folder.file("same.fmc");
+    writeFile(same, "$01, 3, 0,\"Ramp\",9\r\n$01, 4, 2,\"Brake\",0\r\n$01, 5, 0,\"Mode\",Slow\r\n"
+                    "$01,-1, 0,\"View\",Basic\r\n");
+    struct Case {
+        const char* name;
+        std::string line;    // replaces the line of the same place
+        std::string refusal; // empty: compared
+    };
+    const std::vector<Case> cases = {
+        {"same labels", "", ""},
+        {"letter case and blanks", "$01, 3, 0,\"  RAMP \",9", ""},
+        {"another label", "$01, 3, 0,\"Limit\",9",
+         "line 1: \"Limit\" in the file, \"Ramp\" at block $01 byte 3\n"},
+        {"check box bit", "$01, 4, 2,\"Reverse\",0",
+         "line 2: \"Reverse\" in the file, \"Brake\" at block $01 byte 4 bit 2\n"},
+        {"list", "$01, 5, 0,\"Sensor\",Slow",
+         "line 3: \"Sensor\" in the file, \"Mode\" at block $01 byte 5\n"},
+        {"group choice", "$01,-1, 0,\"Level\",Basic",
+         "line 4: \"Level\" in the file, \"View\" at block $01 position -1\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string text = readFile(same);
+        if (!c.line.empty()) {
+            const std::size_t at = text.find(c.line.substr(0, 10));
+            text.replace(at, text.find('\r', at) - at, c.line);
+        }
+        const std::string file = folder.file("b.fmc");
+        writeFile(file, text);
+        DiffRun r = diff({"--format", format, same, file});
+        if (c.refusal.empty()) {
+            EXPECT_EQ(r.status, 0) << r.err;
+            EXPECT_EQ(r.err, "");
+            continue;
+        }
+        EXPECT_EQ(r.status, 2);
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(r.err.substr(0, r.err.find('\n') + 1),
+                  "velmarko diff: " + file + ": " + c.refusal);
+        EXPECT_NE(r.err.find("velmarko diff: nothing was compared: "), std::string::npos);
+        // Either side is checked.
+        EXPECT_EQ(diff({"--format", format, file, same}).status, 2);
+        r = diff({"--format", format, "--ignore-labels", same, file});
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.err, "");
     }
 }
 

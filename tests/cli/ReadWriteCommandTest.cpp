@@ -1287,3 +1287,89 @@ TEST_F(ReadWriteCommandTest, PartialWriteReadsTheBlocksOfGroupsTheSnapshotShows)
     EXPECT_EQ(m_board->model().block(0x21), board21);
     EXPECT_EQ(log().find("> F0 01 "), std::string::npos) << log(); // no write of block $20
 }
+
+namespace {
+
+// `text` with the label of the line that carries `label` replaced by `other`.
+std::string relabelled(std::string text, const std::string& label, const std::string& other) {
+    const std::string quoted = ",\"" + label + "\",";
+    const std::size_t at = text.find(quoted);
+    EXPECT_NE(at, std::string::npos) << label;
+    return at == std::string::npos ? text : text.replace(at, quoted.size(), ",\"" + other + "\",");
+}
+
+// A snapshot saved with another format file names other settings at some places: write and
+// verify refuse it before they connect, naming each line with both labels, unless told to go
+// by place.
+TEST_F(ReadWriteCommandTest, WriteAndVerifyRefuseLinesWhoseLabelNamesAnotherSetting) {
+    startBoard();
+    const std::string defaults = vk::saveSnapshot(shownForm());
+    const auto lineOf = [&](const std::string& label) {
+        const std::size_t at = defaults.find(",\"" + label + "\",");
+        return std::to_string(std::count(defaults.begin(), defaults.begin() + at, '\n') + 1);
+    };
+    struct Case {
+        const char* name;
+        std::string label; // the line's label and what it becomes
+        std::string other;
+        std::string refusal; // empty: accepted
+    };
+    const Case cases[] = {
+        {"same label", "Pole pairs", "Pole pairs", ""},
+        {"letter case and blanks", "Pole pairs", " pole PAIRS  ", ""},
+        {"another label", "Pole pairs", "Poles",
+         "line " + lineOf("Pole pairs") +
+             ": \"Poles\" in the file, \"Pole pairs\" at block $10 "
+             "byte 3\n"},
+        {"check box bit", "Soft start", "Slow start",
+         "line " + lineOf("Soft start") +
+             ": \"Slow start\" in the file, \"Soft start\" at block $11 byte 1 bit 2\n"},
+        {"list", "Motor type", "Motor",
+         "line " + lineOf("Motor type") +
+             ": \"Motor\" in the file, \"Motor type\" at block $10 "
+             "byte 2\n"},
+        {"group choice", "View", "Level",
+         "line " + lineOf("View") + ": \"Level\" in the file, \"View\" at block $11 position -1\n"},
+    };
+    QSignalSpy requests(m_board.get(), &BoardServer::requestHandled);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string snapshot = path("in.fmc");
+        writeFile(snapshot, relabelled(defaults, c.label, c.other));
+        if (c.refusal.empty()) {
+            const Outcome wrote = write(snapshot);
+            EXPECT_EQ(wrote.code, vk::kExitDone) << wrote.err;
+            const Outcome verified = verify(snapshot);
+            EXPECT_EQ(verified.code, vk::kExitEqual) << verified.err;
+            continue;
+        }
+        QCoreApplication::processEvents();
+        const qsizetype before = requests.count();
+        for (const bool writing : {true, false}) {
+            const Outcome refused = writing ? write(snapshot) : verify(snapshot);
+            const std::string prefix = writing ? "velmarko write: " : "velmarko verify: ";
+            EXPECT_EQ(refused.code, vk::kExitUsage);
+            EXPECT_EQ(refused.out, "");
+            EXPECT_EQ(refused.err.substr(0, refused.err.find('\n') + 1),
+                      prefix + snapshot + ": " + c.refusal);
+            EXPECT_NE(refused.err.find(prefix + (writing ? "nothing was sent: "
+                                                         : "nothing was "
+                                                           "read: ")),
+                      std::string::npos)
+                << refused.err;
+            // --partial reads the board first: it is refused before that.
+            if (writing) {
+                EXPECT_EQ(write(snapshot, {"--partial"}).code, vk::kExitUsage);
+            }
+        }
+        QCoreApplication::processEvents();
+        EXPECT_EQ(requests.count(), before); // nothing sent, nothing read
+        const Outcome wrote = write(snapshot, {"--ignore-labels"});
+        EXPECT_EQ(wrote.code, vk::kExitDone) << wrote.err;
+        const Outcome verified = verify(snapshot, {"--ignore-labels"});
+        EXPECT_EQ(verified.code, vk::kExitEqual) << verified.err;
+    }
+    EXPECT_GT(requests.count(), 0);
+}
+
+} // namespace

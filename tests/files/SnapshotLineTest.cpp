@@ -71,14 +71,14 @@ TEST(SnapshotLine, SplitTable) {
 
 TEST(SnapshotLine, ParseExamples) {
     const std::pair<std::string, vk::SnapshotEntry> cases[] = {
-        {"$05, 1, 0,\"Max speed\",1200", {5, 1, 0, "1200"}},
-        {"$05, 3, 3,\"Invert\",-1", {5, 3, 3, "-1"}},
-        {"$12, 4, 0,\"Mode\",Fast", {18, 4, 0, "Fast"}},
-        {"$0A,-1, 0,\"Group\",B", {10, -1, 0, "B"}},
-        {"$05, 1, 0,\"Max speed\",12 34", {5, 1, 0, "12"}},
-        {"$05, 1, 0,\"Max speed\",", {5, 1, 0, ""}},
-        {"5,1,0,,x,extra", {5, 1, 0, "x"}},
-        {"$05, 1, 0,\"Speed, max\",7\r", {5, 1, 0, "7"}},
+        {"$05, 1, 0,\"Max speed\",1200", {5, 1, 0, "Max speed", "1200"}},
+        {"$05, 3, 3,\"Invert\",-1", {5, 3, 3, "Invert", "-1"}},
+        {"$12, 4, 0,\"Mode\",Fast", {18, 4, 0, "Mode", "Fast"}},
+        {"$0A,-1, 0,\"Group\",B", {10, -1, 0, "Group", "B"}},
+        {"$05, 1, 0,\"Max speed\",12 34", {5, 1, 0, "Max speed", "12"}},
+        {"$05, 1, 0,\"Max speed\",", {5, 1, 0, "Max speed", ""}},
+        {"5,1,0,,x,extra", {5, 1, 0, "", "x"}},
+        {"$05, 1, 0,\"Speed, max\",7\r", {5, 1, 0, "Speed, max", "7"}},
     };
     for (const auto& [line, entry] : cases) {
         const auto result = vk::parseSnapshotLine(line);
@@ -150,7 +150,7 @@ TEST(SnapshotLine, EveryValueAndLabelSurvivesWriteAndRead) {
         EXPECT_EQ(fields[3], text) << line;
         const auto result = vk::parseSnapshotLine(line);
         ASSERT_TRUE(result.ok()) << line;
-        EXPECT_EQ(*result.value, (vk::SnapshotEntry{0x2A, 6, 7, text})) << line;
+        EXPECT_EQ(*result.value, (vk::SnapshotEntry{0x2A, 6, 7, text, text})) << line;
     }
 }
 
