@@ -62,8 +62,6 @@ public:
     // Text of the device list's last entry, the TCP connection (recognised by its position).
     static constexpr const char* kTcpEntry = DeviceList::kTcpEntryText;
     static constexpr const char* kDefaultEndpoint = "127.0.0.1:10001";
-    // Title of the box that reports a TCP connection that failed or was lost.
-    static constexpr const char* kTcpErrorTitle = "TCP Error";
 
     // Creates the fixed controls and runs FormCreate. An exception that ends the start-up
     // early is shown in the standard error box; the window is created all the same.
@@ -129,9 +127,8 @@ public slots:
     // The automatic read (USB only).
     void Timer2Timer();
     // The open link could not be made, failed or was closed by the peer (a running cycle has
-    // ended at once): a TCP link is reported, and the window is no longer connected; a USB device
-    // that could not be opened is reported in the standard error box; a USB board that went away
-    // resets the window.
+    // ended at once): the window is no longer connected, the form keeps its values for the next
+    // connect to write, and the status line says why.
     void OnDiscon(vk::ConnectionState::Link kind, const QString& reason, bool wasShownConnected);
     // File > Save: the shown values to a snapshot file chosen in a save dialog.
     void MenuItem2Click();
@@ -187,8 +184,15 @@ private:
     bool connectTcp();
     bool connectUsb(int entry);
     void selectFormatOfDevice();
-    // The connect button's caption shows the connection state.
+    // The connect button's caption, Read and Write show the connection state.
     void showConnectionState();
+    // The message of the status line, until the next one.
+    void showStatus(const std::string& text);
+    // The cycle the last lost link ended, taken once; null when it ended none.
+    const ExchangeResult* endedByLoss();
+    // "Not connected" after a lost link: the values stay for the next connect, the marks of
+    // the cycle go.
+    void keepValuesOfLostLink();
     // "Not connected", Read and Write disabled; the marks and values go with `clearForm`.
     void resetToNotConnected(bool clearForm);
     // The wire panel follows the item whose control has the focus.
@@ -212,8 +216,14 @@ private:
     CycleControls m_cycleControls{m_ui};
     MainWindowLayout m_layout{*this, m_ui, m_statusLine};
     QTimer* Timer2 = nullptr;
-    bool m_readRunning = false;  // the last status showed a running read
-    bool m_writeRunning = false; // the last status showed a running write
+    bool m_readRunning = false;                  // the last status showed a running read
+    bool m_writeRunning = false;                 // the last status showed a running write
+    std::optional<ExchangeResult> m_endedByLoss; // the cycle a lost link ended, until said
+    std::optional<ExchangeResult> m_lastLoss;    // ... as endedByLoss() last gave it
+    // The form holds the values of a link that was lost: the next connect keeps them.
+    bool m_valuesOutliveLink = false;
+    bool m_linkCameUp = false;     // the link connected last came up (a TCP connection was made)
+    std::string m_shownFormatPath; // the format file the form was built from
     QMetaObject::Connection m_focusConnection;
     QMetaObject::Connection m_wireFocusConnection;
     FindPopup* m_find = nullptr;

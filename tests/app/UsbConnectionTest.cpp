@@ -13,6 +13,7 @@
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStatusBar>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -96,6 +97,7 @@ protected:
 
     QComboBox* devices() const { return control<QComboBox>("ComboBox1"); }
     QLineEdit* edit(Item item) const { return m_window->formView().edit(item); }
+    std::string status() const { return m_window->statusBar()->currentMessage().toStdString(); }
     Mark mark(Item item) const { return m_window->formState().value(item).mark; }
     std::vector<std::string> entries() const {
         std::vector<std::string> texts;
@@ -175,7 +177,7 @@ TEST_F(UsbConnectionTest, ConnectedBoardKeepsWorkingUnderItsNewNumber) {
     EXPECT_TRUE(m_dialogs.messages().empty());
 }
 
-TEST_F(UsbConnectionTest, UnplugDuringAReadResetsTheWindowAndEndsTheCycleAtOnce) {
+TEST_F(UsbConnectionTest, UnplugDuringAReadKeepsWhatWasReadAndEndsTheCycleAtOnce) {
     VirtualBoard leaving = kBoard;
     leaving.removedAfterRequests = 2; // answers block 1, goes with the request for block 2
     start({leaving});
@@ -187,9 +189,52 @@ TEST_F(UsbConnectionTest, UnplugDuringAReadResetsTheWindowAndEndsTheCycleAtOnce)
     ASSERT_TRUE(test::waitFor([&] { return !m_window->exchangeCycle().running(); }, kWaitMs));
     // Block 2 never answered, and the cycle ended with the board instead of giving it up.
     EXPECT_EQ(mark(Limit), Mark::None);
-    EXPECT_TRUE(edit(Speed)->text().isEmpty());
+    EXPECT_EQ(edit(Speed)->text(), "300");
+    EXPECT_EQ(status(), "Board unplugged: the values stay in the form; connect again to write "
+                        "them. Read stopped: blocks read: $01; blocks not read: $02.");
+    EXPECT_FALSE(button("B_read")->isEnabled());
+    EXPECT_FALSE(button("B_write")->isEnabled());
     const std::vector<int32_t>& givenUp = m_window->exchangeCycle().givenUpBlocks();
     EXPECT_EQ(std::find(givenUp.begin(), givenUp.end(), 2), givenUp.end());
+}
+
+// A board unplugged while connected takes nothing of the form with it: the typed value stays,
+// with its changed mark, the marks of the cycle go, and the status line says what to do. The
+// next connect keeps the values, and Write takes them to the board.
+TEST_F(UsbConnectionTest, UnplugKeepsTheTypedValuesForTheNextConnectToWrite) {
+    start({kBoard});
+    connectEntry(0);
+    ASSERT_EQ(caption(), "DisConnect");
+    runRead();
+    edit(Speed)->selectAll();
+    QTest::keyClicks(edit(Speed), QStringLiteral("555"));
+    m_window->formState().setMark(Limit, Mark::Yellow); // as a block that did not answer
+    ASSERT_TRUE(m_window->formState().value(Speed).changed);
+
+    plug({});
+    ASSERT_TRUE(test::waitFor([&] { return status().rfind("Connected", 0) != 0; }, kWaitMs));
+    EXPECT_EQ(caption(), "Connect");
+    EXPECT_EQ(status(),
+              "Board unplugged: the values stay in the form; connect again to write them.");
+    EXPECT_EQ(edit(Speed)->text(), "555");
+    EXPECT_EQ(edit(Limit)->text(), "42");
+    EXPECT_TRUE(m_window->formState().value(Speed).changed);
+    EXPECT_EQ(mark(Limit), Mark::None);
+    EXPECT_FALSE(button("B_read")->isEnabled());
+    EXPECT_FALSE(button("B_write")->isEnabled());
+    EXPECT_TRUE(m_dialogs.messages().empty());
+
+    plug({kBoard});
+    connectEntry(0);
+    ASSERT_EQ(caption(), "DisConnect");
+    EXPECT_EQ(edit(Speed)->text(), "555");
+    EXPECT_TRUE(m_window->formState().value(Speed).changed);
+    button("B_write")->click();
+    ASSERT_TRUE(test::waitFor([&] { return !m_window->exchangeCycle().running(); }, kWaitMs));
+    EXPECT_EQ(m_backend->block("sim/a", 1)[0], 0x02); // 555 = $022B
+    EXPECT_EQ(m_backend->block("sim/a", 1)[1], 0x2B);
+    EXPECT_FALSE(m_window->formState().value(Speed).changed);
+    EXPECT_TRUE(m_dialogs.messages().empty());
 }
 
 TEST_F(UsbConnectionTest, RefusedDevicesLeaveTheWindowNotConnected) {
