@@ -5,6 +5,7 @@
 #include "app/FocusAway.h"
 #include "app/FormView.h"
 #include "app/FormatEditor.h"
+#include "app/FormatFileListRefresh.h"
 #include "app/ItemFocus.h"
 #include "app/LinkStatusText.h"
 #include "app/SnapshotFileCommands.h"
@@ -87,7 +88,11 @@ TForm1::TForm1(UserDialogs& dialogs, StartupEnvironment startup, QWidget* parent
     });
     connect(m_session.get(), &ExchangeSession::statusChanged, this, &TForm1::showCycleStatus);
     connect(m_session.get(), &ExchangeSession::linkLost, this, &TForm1::OnDiscon);
-    connect(m_session.get(), &ExchangeSession::linkUp, this, [this] { m_linkCameUp = true; });
+    // Values kept from a lost link are the new link's to write once it is up.
+    connect(m_session.get(), &ExchangeSession::linkUp, this, [this] {
+        m_linkCameUp = true;
+        m_valuesOutliveLink = false;
+    });
     // A cycle that a lost link ended is named where the loss is said.
     connect(m_session.get(), &ExchangeSession::finished, this,
             [this](const ExchangeResult& result) {
@@ -119,13 +124,20 @@ TForm1::TForm1(UserDialogs& dialogs, StartupEnvironment startup, QWidget* parent
     m_wireFocusConnection = connect(qApp, &QApplication::focusChanged, this,
                                     [this](QWidget*, QWidget* now) { focusChanged(now); });
     try {
-        // A simulated boards' file the user named is worth a box; a machine without a udev
-        // monitor still lists its boards on activation.
-        const UsbBoards& usb = m_session->usbBoards();
+        // A simulated boards' file the user named that cannot be used is worth a box, one that
+        // is missing a line in the status line; a machine without a udev monitor still lists its
+        // boards on activation.
+        UsbBoards& usb = m_session->usbBoards();
         if (usb.simulated() && !usb.platformError().empty())
             m_dialogs.showError(usb.platformError());
+        else if (usb.simulated() && !usb.platformNotice().empty())
+            showStatus(usb.platformNotice()); // no boards is a set-up of its own: no box
         else if (!usb.platformError().empty())
             qWarning("%s", usb.platformError().c_str());
+        // The file rewritten while the window runs: said where the user looks.
+        connect(&usb, &UsbBoards::platformProblem, this, [this](const std::string& reason) {
+            showStatus(reason + "; the boards stay as they were");
+        });
         FormCreate();
     } catch (const std::exception& error) {
         m_dialogs.showError(error.what());
@@ -158,6 +170,8 @@ void TForm1::connectControls() {
     connect(m_ui.m_findAction, &QAction::triggered, this, &TForm1::FindClick);
     connect(m_ui.m_wireViewAction, &QAction::toggled, this, &TForm1::WireViewClick);
     connect(m_ui.FastExchangeItem, &QAction::toggled, this, &TForm1::FastExchangeToggled);
+    new FormatFileListRefresh(
+        m_ui.ComboBox2, [this] { return m_paths.DOCPATH; }, this);
     // The status line follows every resize of the client area and of the version label.
     m_ui.m_client->installEventFilter(this);
     m_ui.Version->installEventFilter(this);
@@ -266,7 +280,7 @@ void TForm1::HidDevices1DeviceChange() {
         showStatus(linkLostText(ConnectionState::Link::Usb, std::string(), true, endedByLoss()));
         break;
     case ConnectionState::RebuildEffect::WaitForConnection:
-        resetToNotConnected(false);
+        resetToNotConnected();
         break;
     case ConnectionState::RebuildEffect::Keep:
         break;
@@ -307,13 +321,13 @@ void TForm1::B_connectClick() {
     m_state->Clear_Errors();
     // The values of a link that was lost stay for the next connect, to be written.
     const bool keepValues = m_valuesOutliveLink && !m_session->connected();
-    m_valuesOutliveLink = false;
     if (!keepValues) {
         m_state->Clear_Fields();
         m_tracker->formCleared();
     }
     m_linkCameUp = false;
     if (m_session->connected()) {
+        m_valuesOutliveLink = false;
         m_session->disconnect(); // the USB device and the TCP client alike
         m_session->cycle().resetControls(true);
         showConnectionState();
@@ -326,10 +340,8 @@ void TForm1::B_connectClick() {
         connected = connectTcp();
     else if (m_ui.ComboBox1->currentIndex() >= 0)
         connected = connectUsb(m_ui.ComboBox1->currentIndex());
-    if (!connected) {
-        m_valuesOutliveLink = keepValues;
+    if (!connected)
         return;
-    }
     m_session->cycle().resetControls(true);
     showConnectionState();
     disp_enable(true);
@@ -364,7 +376,7 @@ bool TForm1::connectUsb(int entry) {
 // search (said in a box); a file found before it is loaded all the same, and the connection
 // stands.
 void TForm1::selectFormatOfDevice() {
-    fill_formlist(m_formatFile); // the folder as it is now
+    formList().refresh(m_paths.DOCPATH); // the folder as it is now
     int found = -1;
     try {
         for (int i = 0; i < m_ui.ComboBox2->count(); ++i)
@@ -387,7 +399,13 @@ void TForm1::showConnectionState() {
 }
 
 void TForm1::showStatus(const std::string& text) {
+    const bool first = !findChild<QStatusBar*>(QString(), Qt::FindDirectChildrenOnly);
     statusBar()->showMessage(qt(text));
+    // The window grows by the new bar: the form keeps its room.
+    if (first && m_state && m_state->clientHeight() > 0)
+        m_layout.apply(m_state->windowWidth(), m_state->clientHeight());
+    else if (first)
+        m_layout.applyDesignSize(); // no form laid out yet
 }
 
 const ExchangeResult* TForm1::endedByLoss() {
@@ -397,7 +415,7 @@ const ExchangeResult* TForm1::endedByLoss() {
 
 void TForm1::keepValuesOfLostLink() {
     const ChangeTracker::ExchangeScope exchange(*m_tracker);
-    resetToNotConnected(false);
+    resetToNotConnected();
     // The marks of the cycle go; the values, a value's own mark and the changed marks stay.
     for (std::size_t i = 0; i < m_state->items().size(); ++i)
         if (m_state->value(i).mark == Mark::Yellow || m_state->value(i).mark == Mark::SkyBlue)
@@ -405,16 +423,10 @@ void TForm1::keepValuesOfLostLink() {
     m_valuesOutliveLink = true;
 }
 
-void TForm1::resetToNotConnected(bool clearForm) {
-    const ChangeTracker::ExchangeScope exchange(*m_tracker);
+void TForm1::resetToNotConnected() {
     showConnectionState();
     m_session->cycle().resetControls(false);
     disp_enable(true);
-    if (clearForm) {
-        m_state->Clear_Errors();
-        m_state->Clear_Fields();
-        m_tracker->formCleared();
-    }
 }
 
 void TForm1::B_readClick() {
@@ -453,10 +465,10 @@ void TForm1::Timer2Timer() {
 void TForm1::OnDiscon(ConnectionState::Link kind, const QString& reason, bool wasShownConnected) {
     const ExchangeResult* ended = endedByLoss();
     const bool cameUp = std::exchange(m_linkCameUp, false);
-    if (wasShownConnected)
+    if (wasShownConnected && cameUp)
         keepValuesOfLostLink();
     else
-        showConnectionState();
+        resetToNotConnected(); // a link never made: the form stays as the connect left it
     showStatus(linkLostText(kind, reason.toStdString(), cameUp, ended));
 }
 

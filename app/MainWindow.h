@@ -115,7 +115,8 @@ public slots:
     void ComboBox2Change();
     // Rebuilds the device list: the USB devices the format file's ids let in, then "Tcp
     // connection". A window connected over TCP stays connected and keeps its entry; a window
-    // that is not connected keeps its values; a window whose USB board went away is reset. The
+    // that is not connected keeps its values; a window whose USB board went away is no longer
+    // connected, keeps its values for the next connect and says so in the status line. The
     // selected entry stays selected while its device is present.
     void HidDevices1DeviceChange();
     // The TCP entry shows the endpoint field with the default endpoint; other entries hide it.
@@ -193,8 +194,8 @@ private:
     // "Not connected" after a lost link: the values stay for the next connect, the marks of
     // the cycle go.
     void keepValuesOfLostLink();
-    // "Not connected", Read and Write disabled; the marks and values go with `clearForm`.
-    void resetToNotConnected(bool clearForm);
+    // "Not connected", Read and Write disabled; the form keeps its values and marks.
+    void resetToNotConnected();
     // The wire panel follows the item whose control has the focus.
     void focusChanged(QWidget* now);
 

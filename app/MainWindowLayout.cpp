@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
+#include <QStatusBar>
 #include <QStyle>
 #include <QWindow>
 
@@ -32,7 +33,7 @@ FixedGeometry MainWindowLayout::fixedGeometry() const {
 void MainWindowLayout::applyDesignSize() {
     m_window.resize(MainWindowControls::kClientWidth,
                     MainWindowControls::kClientHeight +
-                        menuBarHeight(MainWindowControls::kClientWidth));
+                        menuBarHeight(MainWindowControls::kClientWidth) + statusBarHeight());
 }
 
 void MainWindowLayout::apply(int windowWidth, int clientHeight) {
@@ -40,7 +41,8 @@ void MainWindowLayout::apply(int windowWidth, int clientHeight) {
     m_ui.m_client->resize(windowWidth, clientHeight);
     const int outerWidth =
         windowWidth + (m_sidePanel && !m_sidePanel->isHidden() ? m_sidePanel->width() : 0);
-    m_window.resize(fittedWindowSize(QSize(outerWidth, clientHeight + menuBarHeight(outerWidth))));
+    m_window.resize(fittedWindowSize(
+        QSize(outerWidth, clientHeight + menuBarHeight(outerWidth) + statusBarHeight())));
     m_statusLine.place();
     m_ui.L_Msg->raise();
     m_ui.Progress->raise();
@@ -67,6 +69,12 @@ QSize MainWindowLayout::fittedWindowSize(QSize wanted) const {
         fitWindow({wanted.width(), wanted.height()}, {room.width(), room.height()},
                   style->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, m_ui.m_scroll));
     return {fitted.width, fitted.height};
+}
+
+int MainWindowLayout::statusBarHeight() const {
+    // Looked up, not made: QMainWindow::statusBar() would add one.
+    const auto* bar = m_window.findChild<QStatusBar*>(QString(), Qt::FindDirectChildrenOnly);
+    return bar && !bar->isHidden() ? bar->sizeHint().height() : 0;
 }
 
 int MainWindowLayout::menuBarHeight(int width) const {

@@ -34,6 +34,8 @@ private:
     QSize fittedWindowSize(QSize wanted) const;
     // Height the main window's layout gives the menu bar at this window width.
     int menuBarHeight(int width) const;
+    // Height of the window's status bar once it has one; 0 before.
+    int statusBarHeight() const;
 
     QMainWindow& m_window;
     const MainWindowControls& m_ui;

@@ -477,14 +477,61 @@ TEST_F(ExchangeWiringTest, ReadAndWriteFollowTheLinkOnEveryRoad) {
 TEST_F(ExchangeWiringTest, ConnectLoadsTheLastFormatFileThatNamesTheBoard) {
     writeFile(doc() + "other.vkf", "@Other\n!T10\n[Pump]\n>7\nFlow:val1:1:0:9:3\n");
     writeFile(doc() + "usb.vkf", "!V$04D8\n!D$0042\n[Usb]\n>9\nX:val1:1\n");
+    writeFile(doc() + "zz.vkf", "[Gone]\n>8\nG:val1:1\n"); // deleted before the connect
     start();
+    fs::remove(doc() + "zz.vkf");
     connectToBoard();
     // TCP names vendor 0 and device 0: format.vkf and other.vkf match, the later one stays.
     EXPECT_EQ(control<QComboBox>("ComboBox2")->currentText(), "other.vkf");
     EXPECT_EQ(m_window->formView().box(0)->title(), "Pump");
     EXPECT_TRUE(m_window->formState().placement(0).visible);
     EXPECT_EQ(m_window->windowTitle(), "Wiring board");
+    EXPECT_EQ(status(), "Format file for this board: other.vkf");
     EXPECT_TRUE(m_dialogs.messages().empty());
+
+    // The file shown is the board's: the next connect keeps the form as it is built.
+    button("B_connect")->click();
+    connectToBoard();
+    EXPECT_EQ(status(), "Connected.");
+    EXPECT_EQ(m_window->formView().box(0)->title(), "Pump");
+}
+
+// The list of format files is read again each time it opens: a file deleted since is not
+// offered, one added since is, and the chosen entry stays chosen.
+TEST_F(ExchangeWiringTest, FormatFileListIsReadAgainEachTimeItOpens) {
+    writeFile(doc() + "old.vkf", "[Old]\n>7\nOld:val1:1\n");
+    StartupEnvironment startup = startupEnvironment();
+    startup.args.push_back("-e");
+    start(startup);
+    auto* list = control<QComboBox>("ComboBox2");
+    const auto entries = [list] {
+        std::vector<std::string> texts;
+        for (int i = 0; i < list->count(); ++i)
+            texts.push_back(list->itemText(i).toStdString());
+        return texts;
+    };
+    ASSERT_EQ(entries(), (std::vector<std::string>{"format.vkf", "old.vkf"}));
+    const std::vector<std::pair<const char*, std::function<void()>>> openings = {
+        {"click on the arrow",
+         [list] {
+             QTest::mouseClick(list, Qt::LeftButton, {}, {list->width() - 6, 10});
+         }},
+        {"F4", [list] { QTest::keyClick(list->lineEdit(), Qt::Key_F4); }},
+    };
+    int added = 0;
+    for (const auto& [how, open] : openings) {
+        SCOPED_TRACE(how);
+        for (const std::string& name : entries())
+            if (name != "format.vkf")
+                fs::remove(doc() + name);
+        const std::string added_name = "new" + std::to_string(++added) + ".vkf";
+        writeFile(doc() + added_name, "[New]\n>7\nNew:val1:1\n");
+        open();
+        EXPECT_EQ(entries(), (std::vector<std::string>{"format.vkf", added_name}));
+        EXPECT_EQ(list->currentText(), "format.vkf");
+        list->hidePopup();
+    }
+    EXPECT_EQ(m_window->formView().box(0)->title(), "Drive"); // nothing was chosen
 }
 
 TEST_F(ExchangeWiringTest, FormatFileWithABadDeviceLineEndsTheSearchAndTheConnectionStands) {

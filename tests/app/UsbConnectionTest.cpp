@@ -4,6 +4,7 @@
 #include "app/FormView.h"
 #include "app/MainWindow.h"
 #include "app/RecordingUserDialogs.h"
+#include "device/ExchangeSession.h"
 #include "hid/DeviceChangeNotifier.h"
 #include "hid/simulated/SimulatedHidBackend.h"
 #include "tests/support/QtTestSupport.h"
@@ -19,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -234,6 +236,62 @@ TEST_F(UsbConnectionTest, UnplugKeepsTheTypedValuesForTheNextConnectToWrite) {
     EXPECT_EQ(m_backend->block("sim/a", 1)[0], 0x02); // 555 = $022B
     EXPECT_EQ(m_backend->block("sim/a", 1)[1], 0x2B);
     EXPECT_FALSE(m_window->formState().value(Speed).changed);
+    EXPECT_TRUE(m_dialogs.messages().empty());
+}
+
+// VELMARKO_HID_SIM naming a file the window cannot use is said where the user looks: at start
+// in a box, when the file is rewritten while the window runs in the status line (the boards
+// stay as they were). A missing file means no boards until it is written: the status line
+// says so at start.
+TEST_F(UsbConnectionTest, ASimulatedBoardsFileThatCannotBeUsedIsShownWithTheReason) {
+    const std::string file = m_root + "boards.json";
+    const std::string good = R"({"devices": [{"vendor_id": "04D8", "product_id": "0042",
+        "product": "Controller", "serial": "1", "format": ""}]})";
+    struct Case {
+        const char* name;
+        const char* text; // nullptr: no file
+        const char* says; // part of the box's text
+    };
+    const Case cases[] = {
+        {"not JSON", "{\"devices\": [", "boards.json: not JSON"},
+        {"format file missing beside it",
+         R"({"devices": [{"vendor_id": 1, "product_id": 2, "format": "none.vkf"}]})", "devices[0]"},
+    };
+    StartupEnvironment startup = startupEnvironment();
+    startup.hidPlatform = hidPlatformSelectedBy(
+        [file](const std::string& name) { return name == "VELMARKO_HID_SIM" ? file : ""; });
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove(file);
+        if (c.text)
+            writeFile(file, c.text);
+        m_dialogs.clear();
+        WindowInTempFolder::start(startup);
+        ASSERT_EQ(m_dialogs.messages().size(), 1u);
+        EXPECT_EQ(m_dialogs.messages()[0].title, "Error");
+        EXPECT_NE(m_dialogs.messages()[0].text.find(c.says), std::string::npos)
+            << m_dialogs.messages()[0].text;
+        m_window.reset();
+    }
+
+    std::filesystem::remove(file);
+    m_dialogs.clear();
+    WindowInTempFolder::start(startup);
+    EXPECT_TRUE(m_dialogs.messages().empty());
+    EXPECT_EQ(status(), "VELMARKO_HID_SIM: " + file +
+                            " does not exist: no simulated boards until it is written");
+    m_window.reset();
+
+    writeFile(file, good);
+    WindowInTempFolder::start(startup);
+    ASSERT_EQ(entries(),
+              (std::vector<std::string>{"Controller 1 VID 04D8 PID 0042", "Tcp connection"}));
+    writeFile(file, "{\"devices\": [");
+    ASSERT_TRUE(test::waitFor([&] { return !status().empty(); }, kWaitMs));
+    EXPECT_EQ(status().rfind("VELMARKO_HID_SIM: " + file + ": not JSON", 0), 0u) << status();
+    EXPECT_NE(status().find("the boards stay as they were"), std::string::npos);
+    EXPECT_EQ(entries(),
+              (std::vector<std::string>{"Controller 1 VID 04D8 PID 0042", "Tcp connection"}));
     EXPECT_TRUE(m_dialogs.messages().empty());
 }
 
