@@ -13,8 +13,9 @@
 namespace vk {
 
 void CycleControls::show(const CycleStatus& status, bool linkUp) {
-    m_ui.B_read->setEnabled(status.readEnabled && linkUp);
-    m_ui.B_write->setEnabled(status.writeEnabled && linkUp);
+    m_readEnabled = status.readEnabled;
+    m_writeEnabled = status.writeEnabled;
+    showLink(linkUp);
     m_ui.L_Msg->setText(QString::fromStdString(status.message));
     m_ui.L_Msg->setVisible(status.messageVisible);
     if (status.hideEndpoint)
@@ -30,6 +31,11 @@ void CycleControls::show(const CycleStatus& status, bool linkUp) {
     } else {
         m_ui.Progress->hide();
     }
+}
+
+void CycleControls::showLink(bool linkUp) {
+    m_ui.B_read->setEnabled(m_readEnabled && linkUp);
+    m_ui.B_write->setEnabled(m_writeEnabled && linkUp);
 }
 
 } // namespace vk

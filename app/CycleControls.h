@@ -14,9 +14,14 @@ public:
 
     // Shows `status`; Read and Write stay disabled while no link is up (`linkUp`).
     void show(const CycleStatus& status, bool linkUp);
+    // Read and Write after the link changed (a connect, a disconnect, a lost link): enabled
+    // exactly while a link is up and the status last shown lets them.
+    void showLink(bool linkUp);
 
 private:
     const MainWindowControls& m_ui;
+    bool m_readEnabled = true;  // the status last shown lets Read
+    bool m_writeEnabled = true; // ... and Write
 };
 
 } // namespace vk

@@ -20,6 +20,15 @@ void FormatFileListBox::fill(const std::string& FOLDER, const std::string& SELEC
     m_box->setCurrentIndex(chosen);
 }
 
+void FormatFileListBox::refresh(const std::string& FOLDER) {
+    const int chosen = m_box->currentIndex();
+    const QString text = m_box->currentText();
+    const bool typed = chosen < 0 || m_box->itemText(chosen) != text;
+    fill(FOLDER, chosen >= 0 ? fileAt(chosen) : std::string());
+    if (typed && m_box->isEditable())
+        m_box->setEditText(text);
+}
+
 std::string FormatFileListBox::fileAt(int entry) const {
     return m_box->itemData(entry).toByteArray().toStdString();
 }

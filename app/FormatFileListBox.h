@@ -15,6 +15,9 @@ public:
     // Empties the list and fills it with the format files of FOLDER; SELECTED (a file name
     // without folder) becomes the chosen entry when present, else none is chosen.
     void fill(const std::string& FOLDER, const std::string& SELECTED);
+    // Fills the list again from FOLDER as it is now: the chosen entry stays chosen while its
+    // file is there, and a name typed into the list stays typed.
+    void refresh(const std::string& FOLDER);
     // The file name (no folder) of an entry, byte for byte as listed.
     std::string fileAt(int entry) const;
     // The file name to open in the editor: the chosen entry's, or, when a name was typed (the

@@ -6,7 +6,9 @@
 #include "app/FocusAway.h"
 #include "app/FormView.h"
 #include "app/FormatEditor.h"
+#include "app/FormatFileListRefresh.h"
 #include "app/ItemFocus.h"
+#include "app/LinkStatusText.h"
 #include "app/SnapshotFileCommands.h"
 #include "app/VersionInfo.h"
 #include "app/WirePanel.h"
@@ -48,7 +50,6 @@ constexpr int kTimer1Interval = 100; // ms, until a format file's "!T" line sets
 constexpr int kTimer2Interval = 1000;
 constexpr const char* kFormatErrorTitle = "Error in format file ";
 constexpr const char* kDeviceListText = "USB devices";
-constexpr const char* kPeerClosedText = "The remote host closed the connection";
 
 QString qt(const std::string& text) {
     return QString::fromStdString(text);
@@ -91,6 +92,17 @@ TForm1::TForm1(UserDialogs& dialogs, StartupEnvironment startup, QWidget* parent
     connect(m_session.get(), &ExchangeSession::statusChanged, this, &TForm1::showCycleStatus);
     connect(m_session.get(), &ExchangeSession::finished, this, &TForm1::cycleFinished);
     connect(m_session.get(), &ExchangeSession::linkLost, this, &TForm1::OnDiscon);
+    // Values kept from a lost link are the new link's to write once it is up.
+    connect(m_session.get(), &ExchangeSession::linkUp, this, [this] {
+        m_linkCameUp = true;
+        m_valuesOutliveLink = false;
+    });
+    // A cycle that a lost link ended is named where the loss is said.
+    connect(m_session.get(), &ExchangeSession::finished, this,
+            [this](const ExchangeResult& result) {
+                if (result.end == ExchangeResult::End::LinkLost)
+                    m_endedByLoss = result;
+            });
     connect(m_session.get(), &ExchangeSession::deviceChange, this,
             &TForm1::HidDevices1DeviceChange);
     m_session->startTicks();
@@ -122,13 +134,20 @@ TForm1::TForm1(UserDialogs& dialogs, StartupEnvironment startup, QWidget* parent
     m_wireFocusConnection = connect(qApp, &QApplication::focusChanged, this,
                                     [this](QWidget*, QWidget* now) { focusChanged(now); });
     try {
-        // A simulated boards' file the user named is worth a box; a machine without a udev
-        // monitor still lists its boards on activation.
-        const UsbBoards& usb = m_session->usbBoards();
+        // A simulated boards' file the user named that cannot be used is worth a box, one that
+        // is missing a line in the status line; a machine without a udev monitor still lists its
+        // boards on activation.
+        UsbBoards& usb = m_session->usbBoards();
         if (usb.simulated() && !usb.platformError().empty())
             m_dialogs.showError(usb.platformError());
+        else if (usb.simulated() && !usb.platformNotice().empty())
+            showOutcome(usb.platformNotice()); // no boards is a set-up of its own: no box
         else if (!usb.platformError().empty())
             qWarning("%s", usb.platformError().c_str());
+        // The file rewritten while the window runs: said where the user looks.
+        connect(&usb, &UsbBoards::platformProblem, this, [this](const std::string& reason) {
+            showOutcome(reason + "; the boards stay as they were");
+        });
         FormCreate();
     } catch (const std::exception& error) {
         m_dialogs.showError(error.what());
@@ -161,6 +180,8 @@ void TForm1::connectControls() {
     connect(m_ui.m_findAction, &QAction::triggered, this, &TForm1::FindClick);
     connect(m_ui.m_wireViewAction, &QAction::toggled, this, &TForm1::WireViewClick);
     connect(m_ui.FastExchangeItem, &QAction::toggled, this, &TForm1::FastExchangeToggled);
+    new FormatFileListRefresh(
+        m_ui.ComboBox2, [this] { return m_paths.DOCPATH; }, this);
     // The status line follows every resize of the client area and of the version label.
     m_ui.m_client->installEventFilter(this);
     m_ui.Version->installEventFilter(this);
@@ -264,6 +285,8 @@ std::vector<ParseIssue> TForm1::fill_form(const std::string& FILENAME) {
     for (int i = 0; i < static_cast<int>(m_state->items().size()); ++i)
         if (QLineEdit* field = m_view->edit(i))
             field->installEventFilter(this);
+    m_shownFormatPath = FILENAME;
+    m_valuesOutliveLink = false;  // the values of another file are gone
     m_session->traffic().clear(); // block numbers of another file mean other things
     m_wire->showItem(std::nullopt);
     applyTimer1Interval(m_settings.timerInterval);
@@ -273,10 +296,11 @@ std::vector<ParseIssue> TForm1::fill_form(const std::string& FILENAME) {
 void TForm1::HidDevices1DeviceChange() {
     switch (m_session->onListRebuild()) {
     case ConnectionState::RebuildEffect::DeviceGone:
-        resetToNotConnected(true);
+        keepValuesOfLostLink();
+        showOutcome(linkLostText(ConnectionState::Link::Usb, std::string(), true, endedByLoss()));
         break;
     case ConnectionState::RebuildEffect::WaitForConnection:
-        resetToNotConnected(false);
+        resetToNotConnected();
         break;
     case ConnectionState::RebuildEffect::Keep:
         break;
@@ -315,13 +339,20 @@ bool TForm1::tcpEntrySelected() const {
 void TForm1::B_connectClick() {
     const ChangeTracker::ExchangeScope exchange(*m_tracker);
     m_state->Clear_Errors();
-    m_state->Clear_Fields();
-    m_tracker->formCleared();
+    // The values of a link that was lost stay for the next connect, to be written.
+    const bool keepValues = m_valuesOutliveLink && !m_session->connected();
+    if (!keepValues) {
+        m_state->Clear_Fields();
+        m_tracker->formCleared();
+    }
+    m_linkCameUp = false;
     if (m_session->connected()) {
+        m_valuesOutliveLink = false;
         m_session->disconnect(); // the USB device and the TCP client alike
-        showConnectionState();
         m_session->cycle().resetControls(true);
+        showConnectionState();
         disp_enable(true);
+        showOutcome("Disconnected.");
         return;
     }
     bool connected = false;
@@ -331,25 +362,24 @@ void TForm1::B_connectClick() {
         connected = connectUsb(m_ui.ComboBox1->currentIndex());
     if (!connected)
         return;
-    showConnectionState();
     m_session->cycle().resetControls(true);
+    showConnectionState();
     disp_enable(true);
-    if (m_state->model().settings.READ_ON_CONNECT)
+    showOutcome(keepValues ? "Connected: the values in the form are not yet written."
+                           : "Connected.");
+    // A read would put the board's values over those kept for writing.
+    if (m_state->model().settings.READ_ON_CONNECT && !keepValues)
         B_readClick();
     selectFormatOfDevice();
 }
 
 bool TForm1::connectTcp() {
     const std::string text = m_ui.Edit1->text().toStdString();
-    if (portIsMissing(text)) {
-        m_dialogs.showError(missingPortMessage(text));
+    if (const std::string problem = endpointProblem(text); !problem.empty()) {
+        m_dialogs.showError(problem);
         return false;
     }
     const TcpEndpoint endpoint = splitEndpoint(text);
-    if (!endpoint.port) {
-        m_dialogs.showError(invalidIntegerMessage(endpoint.portText));
-        return false;
-    }
     return m_session->connectTcp(qt(endpoint.host), *endpoint.port) ==
            ExchangeSession::Connect::Connected;
 }
@@ -361,39 +391,59 @@ bool TForm1::connectUsb(int entry) {
     return listed && m_session->connectUsb(*listed) == ExchangeSession::Connect::Connected;
 }
 
-// Loads the last format file of the list that names the connected board. The first file that
-// cannot be read or names it by no number ends the search; the connection stands.
+// Loads the last format file of the list that names the connected board, unless it is the one
+// shown, and says which. The first file that cannot be read or names it by no number ends the
+// search (said in a box); a file found before it is loaded all the same, and the connection
+// stands.
 void TForm1::selectFormatOfDevice() {
+    formList().refresh(m_paths.DOCPATH); // the folder as it is now
+    int found = -1;
     try {
-        for (int i = 0; i < m_ui.ComboBox2->count(); ++i) {
+        for (int i = 0; i < m_ui.ComboBox2->count(); ++i)
             if (device_sel(m_paths.DOCPATH + formList().fileAt(i), m_session->state().VENDORID(),
-                           m_session->state().DEVICEID())) {
-                m_ui.ComboBox2->setCurrentIndex(i);
-                loadChosenFormat();
-            }
-        }
+                           m_session->state().DEVICEID()))
+                found = i;
     } catch (const std::exception& error) {
         m_dialogs.showError(error.what());
     }
+    if (found < 0 || m_paths.DOCPATH + formList().fileAt(found) == m_shownFormatPath)
+        return;
+    m_ui.ComboBox2->setCurrentIndex(found);
+    loadChosenFormat(); // while the read on connect runs, as a choice of the user could not
+    showOutcome(formatChosenText(formList().fileAt(found)));
 }
 
 void TForm1::showConnectionState() {
     m_ui.B_connect->setText(QLatin1String(m_session->state().caption()));
+    m_cycleControls.showLink(m_session->connected());
 }
 
-void TForm1::resetToNotConnected(bool clearForm) {
+const ExchangeResult* TForm1::endedByLoss() {
+    m_lastLoss = std::exchange(m_endedByLoss, std::nullopt);
+    return m_lastLoss ? &*m_lastLoss : nullptr;
+}
+
+void TForm1::keepValuesOfLostLink() {
     const ChangeTracker::ExchangeScope exchange(*m_tracker);
+    resetToNotConnected();
+    // The marks of the cycle go; the values, a value's own mark and the changed marks stay.
+    for (std::size_t i = 0; i < m_state->items().size(); ++i)
+        if (m_state->value(i).mark == Mark::Yellow || m_state->value(i).mark == Mark::SkyBlue)
+            m_state->setMark(i, Mark::None);
+    m_valuesOutliveLink = true;
+}
+
+void TForm1::resetToNotConnected() {
     showConnectionState();
     m_session->cycle().resetControls(false);
     disp_enable(true);
-    if (clearForm) {
-        m_state->Clear_Errors();
-        m_state->Clear_Fields();
-        m_tracker->formCleared();
-    }
 }
 
 void TForm1::B_readClick() {
+    if (!m_session->connected()) {
+        showOutcome(kNotConnectedText);
+        return;
+    }
     const ChangeTracker::ExchangeScope exchange(*m_tracker);
     showOutcome({});
     if (!m_session->read())
@@ -401,6 +451,10 @@ void TForm1::B_readClick() {
 }
 
 void TForm1::B_writeClick() {
+    if (!m_session->connected()) {
+        showOutcome(kNotConnectedText);
+        return;
+    }
     showOutcome({});
     WriteCommand write(*m_session, *m_tickMessages, m_dialogs);
     if (!write.run())
@@ -444,25 +498,17 @@ void TForm1::Timer2Timer() {
     m_session->autoReadTick();
 }
 
-// A link that failed or was lost ends the connection the window shows. The session has ended a
-// running cycle at once, and its status has set the controls.
+// A link that failed or was lost ends the connection the window shows: "not connected" at once,
+// with Read and Write disabled, and the values stay for the next connect to write. The session
+// has ended a running cycle at once; the status line says why and what the cycle did.
 void TForm1::OnDiscon(ConnectionState::Link kind, const QString& reason, bool wasShownConnected) {
-    if (kind == ConnectionState::Link::Usb) {
-        // A board that went away (unplugged, or a write failed and the HID layer said so).
-        if (wasShownConnected)
-            resetToNotConnected(true);
-        else if (!reason.isEmpty())
-            m_dialogs.showError(reason.toStdString());
-        return;
-    }
-    // A TCP link the peer closed or that failed: "not connected" at once, with Read and Write
-    // disabled as a rebuild of the device list leaves them, so that no read runs against a
-    // closed link. The values stay, as such a rebuild leaves them.
-    if (wasShownConnected)
-        resetToNotConnected(false);
-    if (kind == ConnectionState::Link::Tcp)
-        m_dialogs.showMessage(
-            reason.isEmpty() ? std::string(kPeerClosedText) : reason.toStdString(), kTcpErrorTitle);
+    const ExchangeResult* ended = endedByLoss();
+    const bool cameUp = std::exchange(m_linkCameUp, false);
+    if (wasShownConnected && cameUp)
+        keepValuesOfLostLink();
+    else
+        resetToNotConnected(); // a link never made: the form stays as the connect left it
+    showOutcome(linkLostText(kind, reason.toStdString(), cameUp, ended));
 }
 
 void TForm1::showCycleStatus(const CycleStatus& status) {

@@ -64,8 +64,6 @@ public:
     // Text of the device list's last entry, the TCP connection (recognised by its position).
     static constexpr const char* kTcpEntry = DeviceList::kTcpEntryText;
     static constexpr const char* kDefaultEndpoint = "127.0.0.1:10001";
-    // Title of the box that reports a TCP connection that failed or was lost.
-    static constexpr const char* kTcpErrorTitle = "TCP Error";
 
     // Creates the fixed controls and runs FormCreate. An exception that ends the start-up
     // early is shown in the standard error box; the window is created all the same.
@@ -119,7 +117,8 @@ public slots:
     void ComboBox2Change();
     // Rebuilds the device list: the USB devices the format file's ids let in, then "Tcp
     // connection". A window connected over TCP stays connected and keeps its entry; a window
-    // that is not connected keeps its values; a window whose USB board went away is reset. The
+    // that is not connected keeps its values; a window whose USB board went away is no longer
+    // connected, keeps its values for the next connect and says so in the status line. The
     // selected entry stays selected while its device is present.
     void HidDevices1DeviceChange();
     // The TCP entry shows the endpoint field with the default endpoint; other entries hide it.
@@ -132,9 +131,8 @@ public slots:
     // The automatic read (USB only).
     void Timer2Timer();
     // The open link could not be made, failed or was closed by the peer (a running cycle has
-    // ended at once): a TCP link is reported, and the window is no longer connected; a USB device
-    // that could not be opened is reported in the standard error box; a USB board that went away
-    // resets the window.
+    // ended at once): the window is no longer connected, the form keeps its values for the next
+    // connect to write, and the status line says why.
     void OnDiscon(vk::ConnectionState::Link kind, const QString& reason, bool wasShownConnected);
     // File > Save: the shown values to a snapshot file chosen in a save dialog, after a question
     // that names the fields marked "Not received" or "Out of range".
@@ -206,10 +204,15 @@ private:
     // Parses the chosen entry of the form list and lays the form out (ComboBox2Change without
     // its wait for a running cycle).
     void loadChosenFormat();
-    // The connect button's caption shows the connection state.
+    // The connect button's caption, Read and Write show the connection state.
     void showConnectionState();
-    // "Not connected", Read and Write disabled; the marks and values go with `clearForm`.
-    void resetToNotConnected(bool clearForm);
+    // The cycle the last lost link ended, taken once; null when it ended none.
+    const ExchangeResult* endedByLoss();
+    // "Not connected" after a lost link: the values stay for the next connect, the marks of
+    // the cycle go.
+    void keepValuesOfLostLink();
+    // "Not connected", Read and Write disabled; the form keeps its values and marks.
+    void resetToNotConnected();
     // The wire panel follows the item whose control has the focus.
     void focusChanged(QWidget* now);
 
@@ -236,6 +239,12 @@ private:
     bool m_writeRunning = false; // the last status showed a running write
     QElapsedTimer m_cycleClock;  // since the running read or write started
     CloseWithChanges m_closing{m_dialogs};
+    std::optional<ExchangeResult> m_endedByLoss; // the cycle a lost link ended, until said
+    std::optional<ExchangeResult> m_lastLoss;    // ... as endedByLoss() last gave it
+    // The form holds the values of a link that was lost: the next connect keeps them.
+    bool m_valuesOutliveLink = false;
+    bool m_linkCameUp = false;     // the link connected last came up (a TCP connection was made)
+    std::string m_shownFormatPath; // the format file the form was built from
     QMetaObject::Connection m_focusConnection;
     QMetaObject::Connection m_wireFocusConnection;
     FindPopup* m_find = nullptr;

@@ -98,19 +98,18 @@ QSize MainWindowLayout::fittedWindowSize(QSize wanted) const {
     return {fitted.width, fitted.height};
 }
 
+int MainWindowLayout::statusBarHeight() const {
+    // Looked up, not made: QMainWindow::statusBar() would add one.
+    const auto* bar = m_window.findChild<QStatusBar*>(QString(), Qt::FindDirectChildrenOnly);
+    return bar && !bar->isHidden() ? bar->sizeHint().height() : 0;
+}
+
 int MainWindowLayout::menuBarHeight(int width) const {
     const QMenuBar* bar = m_window.menuBar();
     if (bar->isHidden() || bar->isNativeMenuBar())
         return 0;
     const int height = bar->heightForWidth(std::max(width, bar->minimumWidth()));
     return height >= 0 ? height : bar->sizeHint().height();
-}
-
-int MainWindowLayout::statusBarHeight() const {
-    const QStatusBar* bar = m_window.findChild<QStatusBar*>(QString(), Qt::FindDirectChildrenOnly);
-    if (!bar || bar->isHidden())
-        return 0;
-    return bar->sizeHint().height();
 }
 
 } // namespace vk

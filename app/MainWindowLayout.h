@@ -42,7 +42,7 @@ private:
     QMargins frameMargins() const;
     // Height the main window's layout gives the menu bar at this window width.
     int menuBarHeight(int width) const;
-    // Height of the status bar below the client area (0 without one).
+    // Height of the window's status bar once it has one; 0 before.
     int statusBarHeight() const;
 
     QMainWindow& m_window;

@@ -88,9 +88,11 @@ HostAndPort hostAndPortArgument(const std::string& option, const std::string& va
         throw UsageError(option + " names no host: give HOST:PORT, not \"" + value + "\"");
     const int64_t lowest = listening ? 0 : 1;
     const std::optional<int64_t> port = toInt64(portText);
-    if (!port || *port < lowest || *port > 65535)
+    if (!port)
         throw UsageError(option + " needs HOST:PORT with a port from " + std::to_string(lowest) +
-                         " to 65535, not \"" + value + "\"");
+                         " to " + std::to_string(kHighestPort) + ", not \"" + value + "\"");
+    if (!portInRange(*port, lowest))
+        throw UsageError(option + ": " + portOutOfRangeMessage(value, lowest));
     endpoint.port = static_cast<uint16_t>(*port);
     return endpoint;
 }

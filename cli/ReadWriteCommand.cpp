@@ -390,6 +390,9 @@ std::optional<int> BoardRun::startWrite(const WriteRequest& request) {
             m_err << m_p.prefix << problem << "\n";
         m_err << m_p.prefix << "nothing was sent (--force sends such values as they are)\n";
         return kExitNotAllFilled;
+    case WriteStart::Refusal::NotConnected: // the link went before the write
+        m_err << m_p.prefix << kNotConnectedText << "\n";
+        return kExitNotAnswered;
     }
     return kExitNotAllFilled;
 }

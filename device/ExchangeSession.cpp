@@ -107,6 +107,7 @@ void ExchangeSession::disconnect() {
 }
 
 void ExchangeSession::newLink() {
+    m_linkAsked = true;
     m_linkWasUp = false;
     m_lost = false;
     m_lostKind = ConnectionState::Link::None;
@@ -221,6 +222,8 @@ void ExchangeSession::began(ExchangeResult::Kind kind) {
 }
 
 bool ExchangeSession::read() {
+    if (linkGone())
+        return false;
     const bool refused = exchangeRefusal(m_form.model()).has_value();
     m_cycle.startRead(); // says why in a box when refused
     if (refused)
@@ -231,6 +234,10 @@ bool ExchangeSession::read() {
 
 WriteStart ExchangeSession::write(const WriteRequest& request) {
     WriteStart start;
+    if (linkGone()) {
+        start.refusal = WriteStart::Refusal::NotConnected;
+        return start;
+    }
     if (request.source) {
         start.sourceProblems = snapshotSourceProblems(m_form, *request.source, request.fromBoard);
         // Two lines for one field: which one the user meant is not for the write to guess.
@@ -282,6 +289,8 @@ bool ExchangeSession::verifyWrite() {
 
 bool ExchangeSession::startVerify(const FormState& expected, const std::vector<bool>& given,
                                   std::map<int32_t, THidData> bytesMeant) {
+    if (linkGone())
+        return false;
     if (exchangeRefusal(m_form.model())) {
         m_cycle.startRead(); // says why in a box
         return false;
@@ -301,7 +310,7 @@ bool ExchangeSession::startVerify(const FormState& expected, const std::vector<b
 }
 
 bool ExchangeSession::readBlockBytes(const std::vector<int32_t>& blocks) {
-    if (!m_cycle.readBlockBytes(blocks))
+    if (linkGone() || !m_cycle.readBlockBytes(blocks))
         return false;
     began(ExchangeResult::Kind::BlockBytes);
     return true;

@@ -59,6 +59,13 @@ struct ExchangeSessionSettings {
 // VELMARKO_HID_SIM names there, else the machine's own devices.
 std::function<HidPlatform()> hidPlatformSelectedBy(EnvironmentLookup env);
 
+// Why a read, write or verify asked for once the session's link was closed or lost starts
+// nothing: a cycle without a link would only send requests into nothing until it gives every
+// block up. (Before the first connect a cycle may start: it waits for that link, as velmarko's
+// write checked before it connects.)
+inline constexpr const char* kNotConnectedText =
+    "Not connected: press Connect first. Nothing was sent.";
+
 // What a write sends and where its values come from.
 struct WriteRequest {
     // The snapshot loaded into the form, whose lines give the values: every value the write
@@ -85,6 +92,7 @@ struct WriteStart {
         Sources, // a line names no shown item, a value has no source, or two lines for a field
         Form,    // the cycle's own check: the format file, or "Not all fields are filled" (boxed)
         Values,  // a value outside its range or its bytes
+        NotConnected, // no link is connected (kNotConnectedText)
     };
     Refusal refusal = Refusal::None;
     std::vector<std::string> sourceProblems; // snapshotSourceProblems
@@ -177,6 +185,9 @@ public:
     bool connected() const { return m_connection.connected(); }
     // True while a USB link is shown as connected and its device is still open.
     bool usbDeviceConnected() const { return m_connection.usbDeviceConnected(); }
+    // A link was asked for (a connect) and is not connected now: closed by the user, lost, or
+    // never made. No cycle starts then.
+    bool linkGone() const { return m_linkAsked && !connected(); }
     ConnectionManager& connection() { return m_connection; }
 
     // --- The pace
@@ -197,13 +208,15 @@ public:
     // --- The cycles. A cycle started while another runs takes its place; finished() comes once,
     // for the cycle that ends.
 
-    // Reads every shown block (ExchangeCycle::startRead). False when the format file is refused
-    // (said in a box); a running cycle then goes on.
+    // Reads every shown block (ExchangeCycle::startRead). False, with nothing started and the
+    // form as it was, when the link was closed or lost (linkGone(); no box: the caller says
+    // kNotConnectedText) or the format file is refused (said in a box); a running cycle then
+    // goes on.
     bool read();
-    // Checks and starts a write: the sources (with `request.source`), the cycle's own check, the
-    // values' ranges and bytes (unless forced; a value outside its range passes with
-    // `request.outOfRangeAllowed`, one beyond its bytes never), in this order; the first that
-    // fails refuses the write and nothing is sent.
+    // Checks and starts a write: a link not gone (linkGone()), the sources (with `request.source`),
+    // the cycle's own check, the values' ranges and bytes (unless forced; a value outside its
+    // range passes with `request.outOfRangeAllowed`, one beyond its bytes never), in this order;
+    // the first that fails refuses the write and nothing is sent.
     WriteStart write(const WriteRequest& request = {});
     // Reads every shown block and compares the board's values with `expected` (the items
     // `given` marks); finished() carries the differences. False as for read().
@@ -212,7 +225,7 @@ public:
     // write also each block's bytes against those the board confirmed.
     bool verifyWrite();
     // Reads the bytes of `blocks` alone (ExchangeCycle::readBlockBytes); false when none is in
-    // the form.
+    // the form or the link is gone.
     bool readBlockBytes(const std::vector<int32_t>& blocks);
     // One tick of the automatic read (ExchangeCycle::autoReadTick), while a USB board is
     // connected; a read it starts ends in finished() as any other.
@@ -292,6 +305,7 @@ private:
 
     bool m_active = false; // a cycle started here has not reported finished()
     ExchangeResult::Kind m_kind = ExchangeResult::Kind::Read;
+    bool m_linkAsked = false; // a connect was made (linkGone())
     bool m_linkWasUp = false; // the link connected last came up
     bool m_lost = false;      // ... and went since
     ConnectionState::Link m_lostKind = ConnectionState::Link::None;

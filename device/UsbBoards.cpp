@@ -1,5 +1,6 @@
 #include "device/UsbBoards.h"
 
+#include "hid/DeviceChangeNotifier.h"
 #include "hid/EUSBException.h"
 #include "hid/HidTransport.h"
 #include "hid/THidDevice.h"
@@ -16,6 +17,11 @@ UsbBoards::UsbBoards(HidPlatform platform, MessageSink* usbErrors, QObject* pare
     m_device->setMessageSink(usbErrors);
     m_devices->setNotifier(m_platform.notifier.get());
     connect(m_devices.get(), &THidDevices::OnDeviceChange, this, &UsbBoards::deviceChange);
+    if (m_platform.notifier)
+        connect(m_platform.notifier.get(), &DeviceChangeNotifier::sourceProblem, this,
+                [this](const std::string& reason) {
+                    emit platformProblem(std::string(kHidSimulationVariable) + ": " + reason);
+                });
 }
 
 UsbBoards::~UsbBoards() {

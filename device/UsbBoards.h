@@ -30,6 +30,8 @@ public:
     // Why the platform works only in part (no udev monitor, a bad simulated boards' file);
     // empty when it works.
     const std::string& platformError() const { return m_platform.error; }
+    // What a user should know of the platform although it works (HidPlatform::notice).
+    const std::string& platformNotice() const { return m_platform.notice; }
     bool simulated() const { return m_platform.simulated; }
 
     // A fresh scan, then the device list: the USB entries in scan order, the devices whose ids
@@ -50,6 +52,9 @@ public:
 signals:
     // The number of HID devices changed (a board was plugged in or removed).
     void deviceChange();
+    // The simulated boards' file was rewritten but cannot be used, and why ("VELMARKO_HID_SIM:
+    // FILE: not JSON ..."); the boards stay as they were.
+    void platformProblem(const std::string& reason);
 
 private:
     HidPlatform m_platform;

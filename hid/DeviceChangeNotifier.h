@@ -4,6 +4,8 @@
 // puts its device-change broadcast behind the same signal.
 #include <QObject>
 
+#include <string>
+
 namespace vk {
 
 class DeviceChangeNotifier : public QObject {
@@ -15,6 +17,9 @@ public:
 signals:
     // On the GUI thread, once per change the source reports.
     void deviceNodesChanged();
+    // On the GUI thread: the source could not be read this time (a simulated boards' file
+    // rewritten with an error), and why; the devices stay as they were.
+    void sourceProblem(const std::string& reason);
 };
 
 } // namespace vk

@@ -15,6 +15,7 @@ HidPlatform& HidPlatform::operator=(HidPlatform&& other) noexcept {
     notifier = std::move(other.notifier);
     simulated = other.simulated;
     error = std::move(other.error);
+    notice = std::move(other.notice);
     return *this;
 }
 
@@ -38,6 +39,9 @@ HidPlatform makeHidPlatform(const std::string& simulationFile) {
         const std::string error = file->load();
         if (!error.empty())
             platform.error = std::string(kHidSimulationVariable) + ": " + error;
+        else if (!file->exists())
+            platform.notice = std::string(kHidSimulationVariable) + ": " + simulationFile +
+                              " does not exist: no simulated boards until it is written";
         platform.backend = std::move(backend);
         platform.notifier = std::move(file);
         platform.simulated = true;

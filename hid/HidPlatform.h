@@ -25,6 +25,9 @@ struct HidPlatform {
     // Why the device-change source or the simulated boards' file is not working; the backend
     // works all the same (without boards, or without notifications).
     std::string error;
+    // What a user should know although nothing failed: the simulated boards' file does not
+    // exist (yet), so there are no boards until it is written.
+    std::string notice;
 };
 
 // Call on the GUI thread, with a Qt application object in place.

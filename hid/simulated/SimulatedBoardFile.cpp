@@ -176,6 +176,10 @@ SimulatedBoardFile::~SimulatedBoardFile() {
     m_backend.setUnplugCallback(nullptr);
 }
 
+bool SimulatedBoardFile::exists() const {
+    return QFileInfo::exists(m_path);
+}
+
 std::string SimulatedBoardFile::load() {
     QFile file(m_path);
     if (!file.exists()) {
@@ -200,6 +204,7 @@ void SimulatedBoardFile::onChanged() {
     const std::string error = load();
     if (!error.empty()) {
         qWarning("%s", error.c_str());
+        emit sourceProblem(error);
         return;
     }
     emit deviceNodesChanged();

@@ -33,6 +33,8 @@ public:
     // Reads the file and plugs its boards. A missing file plugs none. On an error the boards
     // stay as they were and the reason is returned (empty on success).
     std::string load();
+    // The file is there (a missing one plugs no board until it is written).
+    bool exists() const;
 
 private:
     void onChanged();

@@ -159,7 +159,7 @@ TEST_F(CompareWithFileTest, MarksTheShownFieldsThatDifferWithTheFileValueAsToolt
     EXPECT_EQ(caption->y(), control("Version")->y());
 }
 
-TEST_F(CompareWithFileTest, LoadAnotherFormatFileAndReadTakeTheMarksBack) {
+TEST_F(CompareWithFileTest, LoadAndAnotherFormatFileTakeTheMarksBack) {
     const auto compareAndCheck = [&] {
         compareWith(kBoostDiffers);
         ASSERT_EQ(value(Boost).mark, Mark::Differs);
@@ -188,8 +188,10 @@ TEST_F(CompareWithFileTest, LoadAnotherFormatFileAndReadTakeTheMarksBack) {
 
     m_window->formView().check(Expert)->click();
     compareAndCheck();
-    m_window->B_readClick(); // not connected: the read clears, then runs into its time-outs
-    expectUnmarked();
+    // Not connected: Read starts nothing, and the comparison stays.
+    m_window->B_readClick();
+    EXPECT_FALSE(m_window->exchangeCycle().running());
+    EXPECT_EQ(value(Boost).mark, Mark::Differs);
     EXPECT_TRUE(m_dialogs.messages().empty());
 }
 

@@ -19,6 +19,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QStatusBar>
 #include <QTcpServer>
 #include <QTest>
 #include <QTimer>
@@ -28,6 +29,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -70,6 +72,12 @@ protected:
     }
 
     QLineEdit* edit(Item item) const { return m_window->formView().edit(item); }
+    // The message of the window's status line.
+    std::string status() const { return m_window->statusBar()->currentMessage().toStdString(); }
+    bool readAndWriteEnabled() const {
+        EXPECT_EQ(button("B_read")->isEnabled(), button("B_write")->isEnabled());
+        return button("B_read")->isEnabled();
+    }
     Mark mark(Item item) const { return m_window->formState().value(item).mark; }
 
     void runCycle(const char* buttonName) {
@@ -362,33 +370,168 @@ TEST_F(ExchangeWiringTest, TheCycleGoesOnWhileABoxOfItsTickIsOpen) {
     EXPECT_EQ(edit(Boost)->text(), "7");
 }
 
-TEST_F(ExchangeWiringTest, DisconnectClosesTheConnectionAndLeavesReadAndWriteEnabled) {
+TEST_F(ExchangeWiringTest, DisconnectClosesTheConnectionAndLeavesReadAndWriteDisabled) {
     start();
     connectToBoard();
     button("B_connect")->click();
     EXPECT_EQ(caption(), "Connect");
-    EXPECT_TRUE(button("B_read")->isEnabled());
-    EXPECT_TRUE(button("B_write")->isEnabled());
+    EXPECT_FALSE(button("B_read")->isEnabled());
+    EXPECT_FALSE(button("B_write")->isEnabled());
     ASSERT_TRUE(waitFor([&] { return m_server.connectionCount() == 0; }));
     EXPECT_TRUE(m_dialogs.messages().empty()); // a close of our own is no error
 
-    // A read now goes nowhere: every block is given up.
+    // A read asked for now (Enter in a field, a script) starts nothing and says why; no block
+    // is given up into nothing.
+    typeInto(Speed, "123");
+    m_window->B_readClick();
+    m_window->B_writeClick();
+    EXPECT_FALSE(m_window->exchangeCycle().running());
+    EXPECT_EQ(status(), "Not connected: press Connect first. Nothing was sent.");
+    EXPECT_EQ(edit(Speed)->text(), "123");
+    EXPECT_EQ(mark(Speed), Mark::None);
+    EXPECT_EQ(mark(Limit), Mark::None);
+    EXPECT_TRUE(m_dialogs.messages().empty());
+}
+
+// The road that left Read and Write greyed out for good: a Read asked for while not connected,
+// then a connect. The read after it reaches the board.
+TEST_F(ExchangeWiringTest, DisconnectReadConnectThenReadReachesTheBoard) {
+    start();
+    connectToBoard();
+    button("B_connect")->click();
+    ASSERT_EQ(caption(), "Connect");
+    m_window->B_readClick();
+    ASSERT_TRUE(waitFor([&] { return m_server.connectionCount() == 0; }));
+    const int64_t requests = m_server.model().requestCount();
+    connectToBoard();
+    // No read left over from before runs into the new link, and Read is there to be pressed.
+    EXPECT_FALSE(m_window->exchangeCycle().running());
+    EXPECT_TRUE(readAndWriteEnabled());
+    EXPECT_EQ(m_server.model().requestCount(), requests);
     runCycle("B_read");
-    EXPECT_EQ(mark(Speed), Mark::Yellow);
-    EXPECT_EQ(mark(Limit), Mark::Yellow);
+    EXPECT_EQ(edit(Speed)->text(), "300");
+    EXPECT_EQ(edit(Limit)->text(), "42");
+    EXPECT_EQ(mark(Limit), Mark::None);
+    EXPECT_TRUE(m_dialogs.messages().empty());
+}
+
+// Read and Write are enabled exactly while connected and no cycle runs, after every road to
+// and from a connection; the caption follows, and the status line says what happened.
+TEST_F(ExchangeWiringTest, ReadAndWriteFollowTheLinkOnEveryRoad) {
+    start();
+    chooseTcp(endpoint());
+    struct Road {
+        const char* name;
+        std::function<void()> take;
+        const char* caption;
+        bool enabled;
+        const char* status; // the start of the status line's message
+    };
+    const auto disconnect = [&] { button("B_connect")->click(); };
+    const auto connect = [&] {
+        button("B_connect")->click();
+        ASSERT_TRUE(waitFor([&] { return m_server.connectionCount() == 1; }));
+    };
+    const Road roads[] = {
+        {"connect", connect, "DisConnect", true, "Connected."},
+        {"disconnect idle", disconnect, "Connect", false, "Disconnected."},
+        {"read while not connected", [&] { m_window->B_readClick(); }, "Connect", false,
+         "Not connected: press Connect first."},
+        {"connect after a read while not connected", connect, "DisConnect", true, "Connected."},
+        {"disconnect during a read",
+         [&] {
+             button("B_read")->click();
+             ASSERT_TRUE(m_window->exchangeCycle().running());
+             disconnect();
+         },
+         "Connect", false, "Disconnected."},
+        {"reconnect", connect, "DisConnect", true, "Connected."},
+        {"lost link during a read",
+         [&] {
+             BoardSettings closing;
+             closing.failures = {BoardFailure::CloseAfter};
+             closing.closeAfterRequests = m_server.model().requestCount() + 2;
+             m_server.model().setSettings(closing);
+             button("B_read")->click();
+             ASSERT_TRUE(waitFor([&] { return caption() == "Connect"; }));
+         },
+         "Connect", false, "Connection lost (the remote host closed the connection)"},
+        {"reconnect after the lost link", connect, "DisConnect", true,
+         "Connected: the values in the form are not yet written."},
+    };
+    for (const Road& road : roads) {
+        SCOPED_TRACE(road.name);
+        ASSERT_NO_FATAL_FAILURE(road.take());
+        EXPECT_FALSE(m_window->exchangeCycle().running());
+        EXPECT_EQ(caption(), road.caption);
+        EXPECT_EQ(readAndWriteEnabled(), road.enabled);
+        EXPECT_EQ(status().rfind(road.status, 0), 0u) << status();
+    }
+    m_server.model().setSettings(BoardSettings{});
+    runCycle("B_read");
+    EXPECT_EQ(edit(Limit)->text(), "42");
+    EXPECT_TRUE(readAndWriteEnabled());
+    EXPECT_TRUE(m_dialogs.messages().empty());
 }
 
 TEST_F(ExchangeWiringTest, ConnectLoadsTheLastFormatFileThatNamesTheBoard) {
     writeFile(doc() + "other.vkf", "@Other\n!T10\n[Pump]\n>7\nFlow:val1:1:0:9:3\n");
     writeFile(doc() + "usb.vkf", "!V$04D8\n!D$0042\n[Usb]\n>9\nX:val1:1\n");
+    writeFile(doc() + "zz.vkf", "[Gone]\n>8\nG:val1:1\n"); // deleted before the connect
     start();
+    fs::remove(doc() + "zz.vkf");
     connectToBoard();
     // TCP names vendor 0 and device 0: format.vkf and other.vkf match, the later one stays.
     EXPECT_EQ(control<QComboBox>("ComboBox2")->currentText(), "other.vkf");
     EXPECT_EQ(m_window->formView().box(0)->title(), "Pump");
     EXPECT_TRUE(m_window->formState().placement(0).visible);
     EXPECT_EQ(m_window->windowTitle(), "Wiring board");
+    EXPECT_EQ(status(), "Format file for this board: other.vkf");
     EXPECT_TRUE(m_dialogs.messages().empty());
+
+    // The file shown is the board's: the next connect keeps the form as it is built.
+    button("B_connect")->click();
+    connectToBoard();
+    EXPECT_EQ(status(), "Connected.");
+    EXPECT_EQ(m_window->formView().box(0)->title(), "Pump");
+}
+
+// The list of format files is read again each time it opens: a file deleted since is not
+// offered, one added since is, and the chosen entry stays chosen.
+TEST_F(ExchangeWiringTest, FormatFileListIsReadAgainEachTimeItOpens) {
+    writeFile(doc() + "old.vkf", "[Old]\n>7\nOld:val1:1\n");
+    StartupEnvironment startup = startupEnvironment();
+    startup.args.push_back("-e");
+    start(startup);
+    auto* list = control<QComboBox>("ComboBox2");
+    const auto entries = [list] {
+        std::vector<std::string> texts;
+        for (int i = 0; i < list->count(); ++i)
+            texts.push_back(list->itemText(i).toStdString());
+        return texts;
+    };
+    ASSERT_EQ(entries(), (std::vector<std::string>{"format.vkf", "old.vkf"}));
+    const std::vector<std::pair<const char*, std::function<void()>>> openings = {
+        {"click on the arrow",
+         [list] {
+             QTest::mouseClick(list, Qt::LeftButton, {}, {list->width() - 6, 10});
+         }},
+        {"F4", [list] { QTest::keyClick(list->lineEdit(), Qt::Key_F4); }},
+    };
+    int added = 0;
+    for (const auto& [how, open] : openings) {
+        SCOPED_TRACE(how);
+        for (const std::string& name : entries())
+            if (name != "format.vkf")
+                fs::remove(doc() + name);
+        const std::string added_name = "new" + std::to_string(++added) + ".vkf";
+        writeFile(doc() + added_name, "[New]\n>7\nNew:val1:1\n");
+        open();
+        EXPECT_EQ(entries(), (std::vector<std::string>{"format.vkf", added_name}));
+        EXPECT_EQ(list->currentText(), "format.vkf");
+        list->hidePopup();
+    }
+    EXPECT_EQ(m_window->formView().box(0)->title(), "Drive"); // nothing was chosen
 }
 
 TEST_F(ExchangeWiringTest, FormatFileWithABadDeviceLineEndsTheSearchAndTheConnectionStands) {
@@ -414,6 +557,9 @@ TEST_F(ExchangeWiringTest, EndpointWithoutANumberAsPortMakesNoConnection) {
          "the port is missing in \"127.0.0.1:\": give HOST:PORT, e.g. 127.0.0.1:10001"},
         {"localhost", "the port is missing in \"localhost\": give HOST:PORT, e.g. 127.0.0.1:10001"},
         {"127.0.0.1", "the port is missing in \"127.0.0.1\": give HOST:PORT, e.g. 127.0.0.1:10001"},
+        // A port beyond 16 bits is no other port: said as such, not as a refused connection.
+        {"127.0.0.1:99999",
+         "the port of \"127.0.0.1:99999\" is out of range: give a port from 1 to 65535"},
     };
     for (const auto& [text, message] : cases) {
         SCOPED_TRACE(text);
@@ -437,11 +583,10 @@ TEST_F(ExchangeWiringTest, RefusedConnectionIsReportedAndTheWindowIsNotConnected
     start();
     chooseTcp("127.0.0.1:" + std::to_string(closedPort));
     button("B_connect")->click();
-    ASSERT_TRUE(waitFor([&] { return !m_dialogs.messages().empty(); }));
-    ASSERT_EQ(m_dialogs.messages().size(), 1u);
-    EXPECT_EQ(m_dialogs.messages()[0].title, "TCP Error");
-    EXPECT_FALSE(m_dialogs.messages()[0].text.empty());
-    EXPECT_EQ(caption(), "Connect");
+    ASSERT_TRUE(waitFor([&] { return caption() == "Connect"; }));
+    EXPECT_EQ(status(), "Cannot connect: Connection refused.");
+    EXPECT_FALSE(readAndWriteEnabled());
+    EXPECT_TRUE(m_dialogs.messages().empty());
 
     // The next connect makes a new client.
     m_dialogs.clear();
@@ -460,8 +605,10 @@ TEST_F(ExchangeWiringTest, PeerClosingTheConnectionIsReportedAndEndsTheCycleAtOn
     connectToBoard();
 
     runCycle("B_read");
-    EXPECT_EQ(m_dialogs.messages(),
-              (std::vector<Message>{{"The remote host closed the connection", "TCP Error"}}));
+    EXPECT_EQ(status(), "Connection lost (the remote host closed the connection): the values stay "
+                        "in the form; connect again to write them. Read stopped: blocks read: $01 "
+                        "$02; blocks not read: $03.");
+    EXPECT_TRUE(m_dialogs.messages().empty());
     EXPECT_EQ(caption(), "Connect");
     EXPECT_EQ(edit(Speed)->text(), "300");
     EXPECT_EQ(edit(Limit)->text(), "42");
@@ -485,9 +632,10 @@ TEST_F(ExchangeWiringTest, PeerClosingAnIdleConnectionLeavesTheWindowNotConnecte
     QSignalSpy layouts(&m_window->formView(), &FormView::layoutApplied); // an activation lays out
 
     m_server.close(); // the board hangs up while the window waits
-    ASSERT_TRUE(waitFor([&] { return !m_dialogs.messages().empty(); }));
-    EXPECT_EQ(m_dialogs.messages(),
-              (std::vector<Message>{{"The remote host closed the connection", "TCP Error"}}));
+    ASSERT_TRUE(waitFor([&] { return caption() == "Connect"; }));
+    EXPECT_EQ(status(), "Connection lost (the remote host closed the connection): the values stay "
+                        "in the form; connect again to write them.");
+    EXPECT_TRUE(m_dialogs.messages().empty());
     EXPECT_EQ(layouts.count(), 0) << "no activation since the connect";
     EXPECT_EQ(caption(), "Connect");
     EXPECT_FALSE(button("B_read")->isEnabled());
@@ -569,6 +717,7 @@ TEST_F(ExchangeWiringTest, ReturnFromABoxIsNoActivationEvenAfterAVisitToAnotherP
 TEST_F(ExchangeWiringTest, LoadingASnapshotWhileConnectedSendsNothingUntilWrite) {
     start();
     connectToBoard();
+    runCycle("B_read"); // the connect emptied the form: the board's values fill it
     writeFile(doc() + "board.fmc", "$01, 1, 0,\"Speed\",250\r\n$01, 4, 0,\"Mode\",fast\r\n");
     const int64_t requests = m_server.model().requestCount();
     m_dialogs.queueFileAnswer(doc() + "board.fmc");

@@ -328,7 +328,9 @@ TEST_F(SafeguardsTest, StatusLineSaysWhyAReadStopped) {
     ASSERT_TRUE(waitFor([&] { return m_server.model().requestCount() > 4; })); // block 2 asked
     m_server.close();
     ASSERT_TRUE(waitFor([&] { return !m_window->exchangeCycle().running(); }));
-    EXPECT_EQ(status().rfind("Read stopped: connection lost", 0), 0u) << status();
+    EXPECT_EQ(status(), "Connection lost (the remote host closed the connection): the values stay "
+                        "in the form; connect again to write them. Read stopped: blocks read: $01; "
+                        "blocks not read: $02 $03.");
     m_dialogs.clear();
 }
 

@@ -4,6 +4,7 @@
 #include "app/FormView.h"
 #include "app/MainWindow.h"
 #include "app/RecordingUserDialogs.h"
+#include "device/ExchangeSession.h"
 #include "hid/DeviceChangeNotifier.h"
 #include "hid/simulated/SimulatedHidBackend.h"
 #include "tests/support/QtTestSupport.h"
@@ -13,11 +14,13 @@
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStatusBar>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -96,6 +99,7 @@ protected:
 
     QComboBox* devices() const { return control<QComboBox>("ComboBox1"); }
     QLineEdit* edit(Item item) const { return m_window->formView().edit(item); }
+    std::string status() const { return m_window->statusBar()->currentMessage().toStdString(); }
     Mark mark(Item item) const { return m_window->formState().value(item).mark; }
     std::vector<std::string> entries() const {
         std::vector<std::string> texts;
@@ -175,21 +179,120 @@ TEST_F(UsbConnectionTest, ConnectedBoardKeepsWorkingUnderItsNewNumber) {
     EXPECT_TRUE(m_dialogs.messages().empty());
 }
 
-TEST_F(UsbConnectionTest, UnplugDuringAReadResetsTheWindowAndEndsTheCycleAtOnce) {
+TEST_F(UsbConnectionTest, UnplugDuringAReadKeepsWhatWasReadAndEndsTheCycleAtOnce) {
     VirtualBoard leaving = kBoard;
     leaving.removedAfterRequests = 2; // answers block 1, goes with the request for block 2
     start({leaving});
     connectEntry(0);
     ASSERT_EQ(caption(), "DisConnect");
     button("B_read")->click();
-    ASSERT_TRUE(test::waitFor([&] { return caption() == "Connect"; }, kWaitMs));
+    ASSERT_TRUE(test::waitFor([&] { return status().rfind("Board unplugged", 0) == 0; }, kWaitMs));
     EXPECT_EQ(entries(), (std::vector<std::string>{"Tcp connection"}));
     ASSERT_TRUE(test::waitFor([&] { return !m_window->exchangeCycle().running(); }, kWaitMs));
     // Block 2 never answered, and the cycle ended with the board instead of giving it up.
     EXPECT_EQ(mark(Limit), Mark::None);
-    EXPECT_TRUE(edit(Speed)->text().isEmpty());
+    EXPECT_EQ(edit(Speed)->text(), "300");
+    EXPECT_EQ(status(), "Board unplugged: the values stay in the form; connect again to write "
+                        "them. Read stopped: blocks read: $01; blocks not read: $02.");
+    EXPECT_FALSE(button("B_read")->isEnabled());
+    EXPECT_FALSE(button("B_write")->isEnabled());
     const std::vector<int32_t>& givenUp = m_window->exchangeCycle().givenUpBlocks();
     EXPECT_EQ(std::find(givenUp.begin(), givenUp.end(), 2), givenUp.end());
+}
+
+// A board unplugged while connected takes nothing of the form with it: the typed value stays,
+// with its changed mark, the marks of the cycle go, and the status line says what to do. The
+// next connect keeps the values, and Write takes them to the board.
+TEST_F(UsbConnectionTest, UnplugKeepsTheTypedValuesForTheNextConnectToWrite) {
+    start({kBoard});
+    connectEntry(0);
+    ASSERT_EQ(caption(), "DisConnect");
+    runRead();
+    edit(Speed)->selectAll();
+    QTest::keyClicks(edit(Speed), QStringLiteral("555"));
+    m_window->formState().setMark(Limit, Mark::Yellow); // as a block that did not answer
+    ASSERT_TRUE(m_window->formState().value(Speed).changed);
+
+    plug({});
+    ASSERT_TRUE(test::waitFor([&] { return status().rfind("Board unplugged", 0) == 0; }, kWaitMs));
+    EXPECT_EQ(caption(), "Connect");
+    EXPECT_EQ(status(),
+              "Board unplugged: the values stay in the form; connect again to write them.");
+    EXPECT_EQ(edit(Speed)->text(), "555");
+    EXPECT_EQ(edit(Limit)->text(), "42");
+    EXPECT_TRUE(m_window->formState().value(Speed).changed);
+    EXPECT_EQ(mark(Limit), Mark::None);
+    EXPECT_FALSE(button("B_read")->isEnabled());
+    EXPECT_FALSE(button("B_write")->isEnabled());
+    EXPECT_TRUE(m_dialogs.messages().empty());
+
+    plug({kBoard});
+    connectEntry(0);
+    ASSERT_EQ(caption(), "DisConnect");
+    EXPECT_EQ(edit(Speed)->text(), "555");
+    EXPECT_TRUE(m_window->formState().value(Speed).changed);
+    button("B_write")->click();
+    ASSERT_TRUE(test::waitFor([&] { return !m_window->exchangeCycle().running(); }, kWaitMs));
+    EXPECT_EQ(m_backend->block("sim/a", 1)[0], 0x02); // 555 = $022B
+    EXPECT_EQ(m_backend->block("sim/a", 1)[1], 0x2B);
+    EXPECT_FALSE(m_window->formState().value(Speed).changed);
+    EXPECT_TRUE(m_dialogs.messages().empty());
+}
+
+// VELMARKO_HID_SIM naming a file the window cannot use is said where the user looks: at start
+// in a box, when the file is rewritten while the window runs in the status line (the boards
+// stay as they were). A missing file means no boards until it is written: the status line
+// says so at start.
+TEST_F(UsbConnectionTest, ASimulatedBoardsFileThatCannotBeUsedIsShownWithTheReason) {
+    const std::string file = m_root + "boards.json";
+    const std::string good = R"({"devices": [{"vendor_id": "04D8", "product_id": "0042",
+        "product": "Controller", "serial": "1", "format": ""}]})";
+    struct Case {
+        const char* name;
+        const char* text; // nullptr: no file
+        const char* says; // part of the box's text
+    };
+    const Case cases[] = {
+        {"not JSON", "{\"devices\": [", "boards.json: not JSON"},
+        {"format file missing beside it",
+         R"({"devices": [{"vendor_id": 1, "product_id": 2, "format": "none.vkf"}]})", "devices[0]"},
+    };
+    StartupEnvironment startup = startupEnvironment();
+    startup.hidPlatform = hidPlatformSelectedBy(
+        [file](const std::string& name) { return name == "VELMARKO_HID_SIM" ? file : ""; });
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove(file);
+        if (c.text)
+            writeFile(file, c.text);
+        m_dialogs.clear();
+        WindowInTempFolder::start(startup);
+        ASSERT_EQ(m_dialogs.messages().size(), 1u);
+        EXPECT_EQ(m_dialogs.messages()[0].title, "Error");
+        EXPECT_NE(m_dialogs.messages()[0].text.find(c.says), std::string::npos)
+            << m_dialogs.messages()[0].text;
+        m_window.reset();
+    }
+
+    std::filesystem::remove(file);
+    m_dialogs.clear();
+    WindowInTempFolder::start(startup);
+    EXPECT_TRUE(m_dialogs.messages().empty());
+    EXPECT_EQ(status(), "VELMARKO_HID_SIM: " + file +
+                            " does not exist: no simulated boards until it is written");
+    m_window.reset();
+
+    writeFile(file, good);
+    WindowInTempFolder::start(startup);
+    ASSERT_EQ(entries(),
+              (std::vector<std::string>{"Controller 1 VID 04D8 PID 0042", "Tcp connection"}));
+    writeFile(file, "{\"devices\": [");
+    ASSERT_TRUE(test::waitFor([&] { return !status().empty(); }, kWaitMs));
+    EXPECT_EQ(status().rfind("VELMARKO_HID_SIM: " + file + ": not JSON", 0), 0u) << status();
+    EXPECT_NE(status().find("the boards stay as they were"), std::string::npos);
+    EXPECT_EQ(entries(),
+              (std::vector<std::string>{"Controller 1 VID 04D8 PID 0042", "Tcp connection"}));
+    EXPECT_TRUE(m_dialogs.messages().empty());
 }
 
 TEST_F(UsbConnectionTest, RefusedDevicesLeaveTheWindowNotConnected) {
@@ -218,7 +321,7 @@ TEST_F(UsbConnectionTest, FailingWriteIsReportedAndEndsTheConnection) {
     ASSERT_EQ(caption(), "DisConnect");
     m_backend->setBoards({}); // gone without a notification: the next write fails
     button("B_read")->click();
-    ASSERT_TRUE(test::waitFor([&] { return caption() == "Connect"; }, kWaitMs));
+    ASSERT_TRUE(test::waitFor([&] { return status().rfind("Board unplugged", 0) == 0; }, kWaitMs));
     EXPECT_EQ(m_dialogs.messages(),
               (std::vector<Message>{{"Unable to write to the USB device.", "USB Error"}}));
     EXPECT_FALSE(m_window->usbBoards().deviceConnected());

@@ -44,6 +44,8 @@ TEST(CommandLine, EndpointsAreCheckedWithoutWrapping) {
         {"127.0.0.1:99999999999999999999999", "", 0, "from 1 to 65535"},
         {"127.0.0.1:0", "", 0, "from 1 to 65535"},
         {"127.0.0.1:65536", "", 0, "from 1 to 65535"},
+        // In the words of the window's endpoint field.
+        {"127.0.0.1:99999", "", 0, "--tcp: the port of \"127.0.0.1:99999\" is out of range"},
         {"10001", "", 0, "names no host"},
         {":10001", "", 0, "names no host"},
         {"127.0.0.1", "", 0, "the port is missing in \"127.0.0.1\""},

@@ -310,6 +310,47 @@ TEST_F(ExchangeSessionTest, UsersYesSendsValuesOutOfRangeButNeverBeyondTheirByte
     EXPECT_EQ(link->memory[1][0], 101);
 }
 
+// Once its link is gone no cycle starts: after the user's disconnect, after the peer closed the
+// link and after a connect that failed. Nothing runs, no block is given up and no field is
+// emptied or marked, where a cycle would send into nothing until it gives up. (A write checked
+// before the first connect waits for that link: see the lost link's test.)
+TEST_F(ExchangeSessionTest, NoCycleStartsOnceTheLinkIsGone) {
+    makeSession(2, false);
+    const auto refusesEveryCycle = [this](const char* road) {
+        SCOPED_TRACE(road);
+        form.setText(vk::test::itemIndex(form, "A"), "5");
+        form.setText(vk::test::itemIndex(form, "B"), "6");
+        form.setText(vk::test::itemIndex(form, "C"), "7");
+        EXPECT_FALSE(session->read());
+        EXPECT_EQ(session->write().refusal, WriteStart::Refusal::NotConnected);
+        EXPECT_FALSE(session->verifyWrite());
+        EXPECT_FALSE(session->readBlockBytes({1, 2}));
+        EXPECT_FALSE(session->running());
+        EXPECT_FALSE(session->cycle().running());
+        vk::test::waitFor([] { return false; }, 20); // ticks pass
+        EXPECT_TRUE(session->cycle().givenUpBlocks().empty());
+        EXPECT_EQ(value("A").text, "5");
+        EXPECT_EQ(value("B").mark, vk::Mark::None);
+        EXPECT_TRUE(sink.boxes.empty());
+    };
+    session->startTicks();
+    FakeLink* link = connectFake();
+    session->disconnect();
+    refusesEveryCycle("disconnected");
+    EXPECT_TRUE(link->requests.empty());
+    link = connectFake();
+    link->peerCloses();
+    ASSERT_TRUE(waitFor([this] { return !session->connected(); }));
+    refusesEveryCycle("closed by the peer");
+    EXPECT_TRUE(link->requests.empty());
+    auto refusing = std::make_unique<FakeLink>();
+    refusing->refuses = true;
+    session->connectLink(std::move(refusing));
+    ASSERT_TRUE(waitFor([this] { return events.size() == 2; })); // linkLost, twice
+    refusesEveryCycle("connect failed");
+    EXPECT_TRUE(results.empty());
+}
+
 // A lost link ends the running cycle at once (no tick comes in these cases but where said): an
 // answer that came in before the loss is evaluated, the request the cycle then wants is kept
 // back, and finished() names what was done and what not, before linkLost() is passed on.

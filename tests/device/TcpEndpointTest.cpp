@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+
 namespace vk {
 namespace {
 
@@ -39,6 +41,32 @@ TEST(TcpEndpointTest, HostWithoutPortIsAMissingPort) {
         EXPECT_FALSE(portIsMissing(text)) << text;
     EXPECT_EQ(missingPortMessage("127.0.0.1"),
               "the port is missing in \"127.0.0.1\": give HOST:PORT, e.g. 127.0.0.1:10001");
+}
+
+// The window's endpoint field and velmarko's --tcp say what is wrong with an endpoint in the
+// same words; a port beyond 16 bits is refused, not cut down to another port.
+TEST(TcpEndpointTest, EndpointProblemNamesAMissingPortANonNumberAndAPortOutOfRange) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"127.0.0.1:10001", ""},
+        {"bridge:$2711", ""},
+        {"127.0.0.1:65535", ""},
+        {"127.0.0.1:1", ""},
+        {"127.0.0.1:99999",
+         "the port of \"127.0.0.1:99999\" is out of range: give a port from 1 to 65535"},
+        {"127.0.0.1:65536",
+         "the port of \"127.0.0.1:65536\" is out of range: give a port from 1 to 65535"},
+        {"127.0.0.1:0", "the port of \"127.0.0.1:0\" is out of range: give a port from 1 to 65535"},
+        {"127.0.0.1:-1",
+         "the port of \"127.0.0.1:-1\" is out of range: give a port from 1 to 65535"},
+        {"127.0.0.1:",
+         "the port is missing in \"127.0.0.1:\": give HOST:PORT, e.g. 127.0.0.1:10001"},
+        {"a:b:c", "\"b:c\" is an invalid integer"},
+    };
+    for (const auto& [text, problem] : cases)
+        EXPECT_EQ(endpointProblem(text), problem) << text;
+    EXPECT_FALSE(portInRange(0));
+    EXPECT_TRUE(portInRange(0, 0)); // a server listens on any free port
+    EXPECT_FALSE(portInRange(65536, 0));
 }
 
 TEST(TcpEndpointTest, ConversionErrorNamesTheText) {

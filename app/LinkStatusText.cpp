@@ -1,0 +1,43 @@
+#include "app/LinkStatusText.h"
+
+namespace vk {
+namespace {
+
+constexpr const char* kUnpluggedText =
+    "Board unplugged: the values stay in the form; connect again to write them";
+constexpr const char* kValuesStayText = "the values stay in the form; connect again to write them";
+
+std::string endedCycleText(const ExchangeResult& ended) {
+    std::string text =
+        ended.kind == ExchangeResult::Kind::Write ? " Write stopped" : " Read stopped";
+    const char* separator = ": ";
+    for (const std::string& line : ended.unfinished) {
+        text += separator + line;
+        separator = "; ";
+    }
+    return text + ".";
+}
+
+} // namespace
+
+std::string linkLostText(ConnectionState::Link kind, const std::string& reason, bool cameUp,
+                         const ExchangeResult* ended) {
+    std::string text;
+    if (!cameUp)
+        text = "Cannot connect: " + (reason.empty() ? std::string("no answer") : reason) + ".";
+    else if (kind == ConnectionState::Link::Usb && reason.empty())
+        text = std::string(kUnpluggedText) + ".";
+    else
+        text = "Connection lost (" +
+               (reason.empty() ? std::string("the remote host closed the connection") : reason) +
+               "): " + kValuesStayText + ".";
+    if (ended)
+        text += endedCycleText(*ended);
+    return text;
+}
+
+std::string formatChosenText(const std::string& file) {
+    return "Format file for this board: " + file;
+}
+
+} // namespace vk
