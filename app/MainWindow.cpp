@@ -410,7 +410,10 @@ void TForm1::selectFormatOfDevice() {
         return;
     m_ui.ComboBox2->setCurrentIndex(found);
     loadChosenFormat(); // while the read on connect runs, as a choice of the user could not
-    showOutcome(formatChosenText(formList().fileAt(found)));
+    const std::string chosen = formatChosenText(formList().fileAt(found));
+    showOutcome(chosen);
+    if (m_session->cycle().running())
+        m_noteAfterCycle = chosen; // the read on connect says how it ended: the choice stays
 }
 
 void TForm1::showConnectionState() {
@@ -464,8 +467,11 @@ void TForm1::B_writeClick() {
 void TForm1::cycleFinished(const ExchangeResult& result) {
     if (result.kind == ExchangeResult::Kind::Write && m_closing.writeEnded(result.complete()))
         QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
-    const std::string text = cycleOutcomeText(
+    std::string text = cycleOutcomeText(
         result, m_cycleClock.isValid() ? static_cast<double>(m_cycleClock.elapsed()) / 1000 : 0);
+    if (!m_noteAfterCycle.empty())
+        text = text.empty() ? m_noteAfterCycle : text + ". " + m_noteAfterCycle;
+    m_noteAfterCycle.clear();
     if (!text.empty())
         showOutcome(text);
 }

@@ -245,6 +245,7 @@ private:
     bool m_valuesOutliveLink = false;
     bool m_linkCameUp = false;     // the link connected last came up (a TCP connection was made)
     std::string m_shownFormatPath; // the format file the form was built from
+    std::string m_noteAfterCycle;  // said with the outcome of the running cycle
     QMetaObject::Connection m_focusConnection;
     QMetaObject::Connection m_wireFocusConnection;
     FindPopup* m_find = nullptr;

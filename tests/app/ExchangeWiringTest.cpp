@@ -348,6 +348,23 @@ TEST_F(ExchangeWiringTest, ReadOnConnectStartsAReadRightAfterConnecting) {
     EXPECT_TRUE(m_dialogs.messages().empty());
 }
 
+// The format file that Connect chooses while the read on connect runs is named with the read's
+// outcome, which would otherwise replace it in the status bar.
+TEST_F(ExchangeWiringTest, ReadOnConnectKeepsTheNameOfTheFormatFileConnectChose) {
+    writeFile(doc() + "format.vkf", std::string("!RC\n") + kFormat);
+    writeFile(doc() + "zboard.vkf", std::string("!RC\n") + kFormat);
+    start();
+    chooseTcp(endpoint());
+    button("B_connect")->click();
+    ASSERT_EQ(caption(), "DisConnect");
+    EXPECT_EQ(control<QComboBox>("ComboBox2")->currentText(), "zboard.vkf");
+    ASSERT_TRUE(waitFor([&] { return !m_window->exchangeCycle().running(); }));
+    EXPECT_EQ(edit(Speed)->text(), "300");
+    EXPECT_EQ(status().rfind("Read ", 0), 0u) << status();
+    EXPECT_NE(status().find(". Format file for this board: zboard.vkf"), std::string::npos)
+        << status();
+}
+
 // A box raised inside a tick of the cycle comes after the tick: while it is open the cycle
 // goes on. Boxes run an event loop; the test's box does the same until the board has had
 // more requests.
