@@ -173,6 +173,7 @@ void TForm1::connectControls() {
     connect(m_ui.MenuItem2, &QAction::triggered, this, &TForm1::MenuItem2Click);
     connect(m_ui.MenuItem3, &QAction::triggered, this, &TForm1::MenuItem3Click);
     connect(m_ui.CompareItem, &QAction::triggered, this, &TForm1::CompareClick);
+    connect(m_ui.MigrateItem, &QAction::triggered, this, &TForm1::MigrateClick);
     connect(m_ui.MenuItem4, &QAction::triggered, this, &QWidget::close);
     connect(m_ui.MenuRevertField, &QAction::triggered, this, &TForm1::RevertFieldClick);
     connect(m_ui.MenuRevertAll, &QAction::triggered, this, &TForm1::RevertAllClick);
@@ -493,7 +494,7 @@ bool TForm1::refusedWhileCycleRuns(const char* refusal) {
 
 void TForm1::updateFileActions() {
     const bool idle = !m_session->cycle().running();
-    for (QAction* action : {m_ui.MenuItem2, m_ui.MenuItem3, m_ui.CompareItem})
+    for (QAction* action : {m_ui.MenuItem2, m_ui.MenuItem3, m_ui.CompareItem, m_ui.MigrateItem})
         if (action)
             action->setEnabled(idle);
 }
@@ -603,6 +604,15 @@ void TForm1::CompareClick() {
     if (compare.compare(m_paths.DOCPATH) && m_statusLine.showDiffersEntry())
         m_layout.apply(m_state->windowWidth(), m_state->clientHeight());
     showOutcome(compare.outcome());
+}
+
+void TForm1::MigrateClick() {
+    if (refusedWhileCycleRuns("Not migrated"))
+        return;
+    showOutcome({});
+    SnapshotFileCommands migrate(*m_state, *m_tracker, m_dialogs);
+    migrate.migrate(m_paths.DOCPATH);
+    showOutcome(migrate.outcome());
 }
 
 void TForm1::FastExchangeToggled(bool on) {

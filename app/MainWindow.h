@@ -144,6 +144,9 @@ public slots:
     // an open dialog, with the file's value in its tooltip; no value changes, nothing is sent.
     // A file that cannot be read or compared is reported and changes nothing.
     void CompareClick();
+    // File > Migrate: a snapshot saved with an older format file, carried over to the shown
+    // format file by label and put into the form as a load is; the decisions in a box.
+    void MigrateClick();
     // Options > Fast exchange: the answer-driven cycle on or off, kept in the ini file.
     void FastExchangeToggled(bool on);
     // Opens the chosen or typed format file of the documents folder in the editor; after a
@@ -189,11 +192,11 @@ private:
     void showCycleStatus(const CycleStatus& status);
     // A read or write ended: the status line says how, and a close that waited for it goes on.
     void cycleFinished(const ExchangeResult& result);
-    // Save, Load, Compare and a new format file wait for a running read or write, as Revert
-    // and Undo do: true while one runs, with the status line saying `refusal` ("Not saved") and
-    // why.
+    // Save, Load, Compare, Migrate and a new format file wait for a running read or write, as
+    // Revert and Undo do: true while one runs, with the status line saying `refusal` ("Not saved")
+    // and why.
     bool refusedWhileCycleRuns(const char* refusal);
-    // Save, Load and Compare are offered while no cycle runs.
+    // Save, Load, Compare and Migrate are offered while no cycle runs.
     void updateFileActions();
     // The status line: one message per action, kept until the next action replaces it.
     void showOutcome(const std::string& text);

@@ -199,6 +199,7 @@ void MainWindowControls::setupUi(QMainWindow* window) {
     MenuItem2 = action(file, QStringLiteral("Save"), "MenuItem2");
     MenuItem3 = action(file, QStringLiteral("Load"), "MenuItem3");
     CompareItem = action(file, QStringLiteral("Compare…"), "CompareItem");
+    MigrateItem = action(file, QStringLiteral("Migrate…"), "MigrateItem");
     MenuItem4 = action(file, QStringLiteral("Exit"), "MenuItem4");
     QMenu* edit = menu(window, QStringLiteral("Edit"), "EditMenu");
     MenuRevertField = action(edit, QStringLiteral("Revert field"), "MenuRevertField");

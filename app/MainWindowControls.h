@@ -51,6 +51,7 @@ struct MainWindowControls {
     QAction* MenuItem3 = nullptr;        // File > Load
     QAction* MenuItem4 = nullptr;        // File > Exit
     QAction* CompareItem = nullptr;      // File > Compare…
+    QAction* MigrateItem = nullptr;      // File > Migrate…
     QAction* FastExchangeItem = nullptr; // Options > Fast exchange
     QAction* MenuRevertField = nullptr;  // Edit > Revert field
     QAction* MenuRevertAll = nullptr;    // Edit > Revert all

@@ -4,8 +4,10 @@
 
 namespace vk {
 
-FormComparison::FormComparison(const FormState& form, std::string_view snapshotText) {
-    const SnapshotForm file = formFromSnapshot(form.model(), snapshotText);
+FormComparison::FormComparison(const FormState& form, std::string_view snapshotText)
+    : FormComparison(form, formFromSnapshot(form.model(), snapshotText)) {}
+
+FormComparison::FormComparison(const FormState& form, const SnapshotForm& file) {
     if (!file.load.ok()) {
         m_error = file.load.error;
         return;

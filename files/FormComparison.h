@@ -17,6 +17,9 @@ public:
     // stops loading at a bad line, or none of whose lines names a field of the form (an empty
     // file, another board's snapshot), is not compared: ok() is false and error() says why.
     FormComparison(const FormState& form, std::string_view snapshotText);
+    // The same with a snapshot already loaded into a form of its own, built from `form`'s model
+    // (formFromSnapshot, or formFromSnapshotByLabel for a comparison by label).
+    FormComparison(const FormState& form, const SnapshotForm& file);
 
     bool ok() const { return m_error.empty(); }
     const std::string& error() const { return m_error; }

@@ -189,6 +189,7 @@ TEST_F(ConfigurationFilesTest, LoadPutsTheValuesIntoTheWidgetsAndLaysTheFormOutA
                                    "$09, 2, 0,\"Pressure\",3\r\n"
                                    "$05, 4, 0,\"Expert\",TRUE\r\n"
                                    "\r\n");
+    m_dialogs.queueQuestionAnswer("Load by place"); // "Flow" names another setting
     loadSnapshot(doc() + "other.fmc");
     EXPECT_TRUE(m_dialogs.messages().empty());
     EXPECT_EQ(view().edit(Speed)->text(), "77");
@@ -213,6 +214,7 @@ TEST_F(ConfigurationFilesTest, LoadSaysWhichLinesGiveOneFieldTwoValues) {
                                    "$05, 3, 0,\"Say\",8\r\n"
                                    "$05, 1, 0,\"Speed, max\",1300\r\n"
                                    "$05, 3, 0,\"Say\",8\r\n");
+    m_dialogs.queueQuestionAnswer("Load by place"); // "Say" names another setting
     loadSnapshot(doc() + "twice.fmc");
     EXPECT_EQ(view().edit(Speed)->text(), "1300");
     EXPECT_EQ(view().edit(SayHi)->text(), "8");
@@ -237,6 +239,7 @@ TEST_F(ConfigurationFilesTest, FailuresAreShownAndLoseNothing) {
     writeFile(doc() + "bad.fmc", "$05, 3, 0,\"Say hi\",42\r\n"
                                  "$05, 4, 2,\"Flag\",yes\r\n"
                                  "$05, 1, 0,\"Speed, max\",3\r\n");
+    m_dialogs.queueQuestionAnswer("Load by place"); // "Say hi" names another setting
     loadSnapshot(doc() + "bad.fmc");
     EXPECT_EQ(m_dialogs.messages(),
               (std::vector<Message>{

@@ -203,7 +203,8 @@ TEST_F(MainWindowTest, FixedControlsHaveTheirDesignGeometryAndTexts) {
     QStringList entries;
     for (const QAction* entry : menus[0]->menu()->actions())
         entries << entry->text();
-    EXPECT_EQ(entries, (QStringList{"Save", "Load", QStringLiteral("Compare…"), "Exit"}));
+    EXPECT_EQ(entries, (QStringList{"Save", "Load", QStringLiteral("Compare…"),
+                                    QStringLiteral("Migrate…"), "Exit"}));
     const QMenu* options = window->findChild<QMenu*>(QStringLiteral("OptionsMenu"));
     ASSERT_NE(options, nullptr);
     EXPECT_EQ(options->title(), "Options");

@@ -209,8 +209,8 @@ TEST_F(SafeguardsTest, ReadLeavesNoOldValueBesideASilentBlockAndSaveAsksBeforeMa
     EXPECT_EQ(status(), "Saved 5 values to saved.fmc");
 }
 
-// Save, Load, Compare and another format file wait for a running read as Revert and Undo do:
-// the menu entries are off, and a command that comes all the same does nothing but say so.
+// Save, Load, Compare, Migrate and another format file wait for a running read as Revert and Undo
+// do: the menu entries are off, and a command that comes all the same does nothing but say so.
 TEST_F(SafeguardsTest, FileCommandsAndAnotherFormatFileWaitForARunningRead) {
     writeFile(doc() + "other.vkf", "!V04D8\n!P0042\n[Other]\n>5\nOnly:val1:1:0:9:1\n");
     ASSERT_NO_FATAL_FAILURE(startAndRead());
@@ -222,7 +222,7 @@ TEST_F(SafeguardsTest, FileCommandsAndAnotherFormatFileWaitForARunningRead) {
     auto* formats = control<QComboBox>("ComboBox2");
     const int other = formats->findText(QStringLiteral("other.vkf"));
     ASSERT_GE(other, 0);
-    for (const char* name : {"MenuItem2", "MenuItem3", "CompareItem"})
+    for (const char* name : {"MenuItem2", "MenuItem3", "CompareItem", "MigrateItem"})
         EXPECT_FALSE(action(name)->isEnabled()) << name;
     struct Command {
         const char* name;
@@ -234,6 +234,7 @@ TEST_F(SafeguardsTest, FileCommandsAndAnotherFormatFileWaitForARunningRead) {
          "Not saved: a read is running; try again once it has ended"},
         {"load", &TForm1::MenuItem3Click, "Not loaded: a read is running"},
         {"compare", &TForm1::CompareClick, "Not compared: a read is running"},
+        {"migrate", &TForm1::MigrateClick, "Not migrated: a read is running"},
         {"format", &TForm1::ComboBox2Change, "Format file not changed: a read is running"},
     };
     for (const Command& command : commands) {
@@ -251,7 +252,7 @@ TEST_F(SafeguardsTest, FileCommandsAndAnotherFormatFileWaitForARunningRead) {
     }
     ASSERT_TRUE(waitFor([&] { return !m_window->exchangeCycle().running(); }));
     EXPECT_TRUE(statusIs("Read 2 of 3 blocks in ", " s; $02 not received")) << status();
-    for (const char* name : {"MenuItem2", "MenuItem3", "CompareItem"})
+    for (const char* name : {"MenuItem2", "MenuItem3", "CompareItem", "MigrateItem"})
         EXPECT_TRUE(action(name)->isEnabled()) << name;
     m_dialogs.queueFileAnswer(file);
     action("CompareItem")->trigger();
