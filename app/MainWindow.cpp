@@ -41,6 +41,7 @@
 
 #include <exception>
 #include <filesystem>
+#include <functional>
 #include <utility>
 
 namespace vk {
@@ -545,22 +546,24 @@ void TForm1::showCycleStatus(const CycleStatus& status) {
         m_layout.apply(m_state->windowWidth(), m_state->clientHeight());
 }
 
-void TForm1::MenuItem2Click() {
-    if (refusedWhileCycleRuns("Not saved"))
+void TForm1::runFileCommand(const char* refusal,
+                            const std::function<void(SnapshotFileCommands&)>& command) {
+    if (refusedWhileCycleRuns(refusal))
         return;
     showOutcome({});
-    SnapshotFileCommands save(*m_state, *m_tracker, m_dialogs);
-    save.save(m_paths.DOCPATH);
-    showOutcome(save.outcome());
+    SnapshotFileCommands files(*m_state, *m_tracker, m_dialogs);
+    command(files);
+    showOutcome(files.outcome());
+}
+
+void TForm1::MenuItem2Click() {
+    runFileCommand("Not saved",
+                   [this](SnapshotFileCommands& files) { files.save(m_paths.DOCPATH); });
 }
 
 void TForm1::MenuItem3Click() {
-    if (refusedWhileCycleRuns("Not loaded"))
-        return;
-    showOutcome({});
-    SnapshotFileCommands load(*m_state, *m_tracker, m_dialogs);
-    load.load(m_paths.DOCPATH);
-    showOutcome(load.outcome());
+    runFileCommand("Not loaded",
+                   [this](SnapshotFileCommands& files) { files.load(m_paths.DOCPATH); });
 }
 
 int TForm1::focusedItem() const {
@@ -596,23 +599,16 @@ void TForm1::updateTakeBackActions() {
 }
 
 void TForm1::CompareClick() {
-    if (refusedWhileCycleRuns("Not compared"))
-        return;
-    showOutcome({});
-    SnapshotFileCommands compare(*m_state, *m_tracker, m_dialogs);
-    // The window widens to the legend's new entry.
-    if (compare.compare(m_paths.DOCPATH) && m_statusLine.showDiffersEntry())
-        m_layout.apply(m_state->windowWidth(), m_state->clientHeight());
-    showOutcome(compare.outcome());
+    runFileCommand("Not compared", [this](SnapshotFileCommands& files) {
+        // The window widens to the legend's new entry.
+        if (files.compare(m_paths.DOCPATH) && m_statusLine.showDiffersEntry())
+            m_layout.apply(m_state->windowWidth(), m_state->clientHeight());
+    });
 }
 
 void TForm1::MigrateClick() {
-    if (refusedWhileCycleRuns("Not migrated"))
-        return;
-    showOutcome({});
-    SnapshotFileCommands migrate(*m_state, *m_tracker, m_dialogs);
-    migrate.migrate(m_paths.DOCPATH);
-    showOutcome(migrate.outcome());
+    runFileCommand("Not migrated",
+                   [this](SnapshotFileCommands& files) { files.migrate(m_paths.DOCPATH); });
 }
 
 void TForm1::FastExchangeToggled(bool on) {

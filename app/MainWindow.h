@@ -44,6 +44,7 @@ class ChangeTracker;
 class DeferredMessages;
 class FindPopup;
 class FormView;
+class SnapshotFileCommands;
 class WirePanel;
 class TF_Form_Edit;
 
@@ -196,6 +197,10 @@ private:
     // Revert and Undo do: true while one runs, with the status line saying `refusal` ("Not saved")
     // and why.
     bool refusedWhileCycleRuns(const char* refusal);
+    // Save, Load, Compare and Migrate: `command` runs unless a cycle runs (said with `refusal`),
+    // and the status line says how it ended.
+    void runFileCommand(const char* refusal,
+                        const std::function<void(SnapshotFileCommands&)>& command);
     // Save, Load, Compare and Migrate are offered while no cycle runs.
     void updateFileActions();
     // The status line: one message per action, kept until the next action replaces it.
