@@ -31,8 +31,11 @@ std::string formatText(int items) {
         const int block = 1 + n / kItemsPerBlock;
         const int k = n % kItemsPerBlock;
         const std::string label = "Setting " + std::to_string(n);
-        if (k == 0)
-            text += ">" + std::to_string(block) + "\n";
+        if (k == 0) {
+            text += '>';
+            text += std::to_string(block);
+            text += '\n';
+        }
         if (k < 8)
             text += label + ":check:1:" + std::to_string(k) + ":0\n";
         else if (k == 8)
