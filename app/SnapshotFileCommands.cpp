@@ -260,12 +260,6 @@ void SnapshotFileCommands::migrate(const std::string& FOLDER) {
             result = migrateSnapshot(older, m_state.model(), text);
             for (const std::string& line : result.refusal)
                 refusal += path + ": " + line + "\n";
-            // A snapshot none of whose lines the old file knows (the wrong file chosen in either
-            // dialog) would put the new defaults into every field.
-            const std::vector<bool> named = formFromSnapshot(older, text).given;
-            if (refusal.empty() &&
-                std::none_of(named.begin(), named.end(), [](bool n) { return n; }))
-                refusal += path + ": no line names a setting of " + fileName(formatPath) + "\n";
         }
         if (!refusal.empty()) {
             m_outcome = "Migrate refused: nothing changed";

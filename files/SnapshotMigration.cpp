@@ -72,6 +72,11 @@ private:
             m_result.refusal.push_back(describeLabelMismatch(mismatch));
         for (const SnapshotLoadResult::Conflict& conflict : m_old.load.conflicts)
             m_result.refusal.push_back(describeConflict(m_old.form, conflict));
+        // A snapshot none of whose lines the old file knows (another file chosen for either)
+        // would put the new defaults into every setting.
+        if (m_result.refusal.empty() &&
+            std::none_of(m_old.given.begin(), m_old.given.end(), [](bool n) { return n; }))
+            m_result.refusal.push_back("no line names a setting of the old format file");
         return !m_result.refusal.empty();
     }
 

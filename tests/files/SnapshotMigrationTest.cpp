@@ -210,6 +210,7 @@ TEST(SnapshotMigration, RefusesASnapshotOfAnotherFormatFile) {
          "lines 1 and 2 both give \"Ramp\" (block $01, byte 3) a value: 3, then 4; line 2's "
          "stands"},
         {"$01, x, 0,\"Ramp\",3\r\n", "Line 1: \"x\" is an invalid integer"},
+        {"", "no line names a setting of the old format file"},
     };
     for (const Refusal& r : refusals) {
         const vk::MigrationResult result = vk::migrateSnapshot(older, newer, r.snapshot);
