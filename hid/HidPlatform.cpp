@@ -1,9 +1,13 @@
 #include "hid/HidPlatform.h"
 
-#include "hid/hidapi/HidApiBackend.h"
-#include "hid/hidapi/UdevDeviceChangeNotifier.h"
+#include "hid/SystemHidBackend.h"
 #include "hid/simulated/SimulatedBoardFile.h"
 #include "hid/simulated/SimulatedHidBackend.h"
+#ifdef _WIN32
+#include "hid/win32/Win32DeviceChangeNotifier.h"
+#else
+#include "hid/hidapi/UdevDeviceChangeNotifier.h"
+#endif
 
 #include <cstdlib>
 
@@ -47,10 +51,14 @@ HidPlatform makeHidPlatform(const std::string& simulationFile) {
         platform.simulated = true;
         return platform;
     }
-    auto backend = std::make_unique<HidApiBackend>();
+    std::unique_ptr<HidBackend> backend = makeSystemHidBackend();
     if (!backend->lastError().empty())
         platform.error = "USB HID: " + backend->lastError();
+#ifdef _WIN32
+    auto notifier = std::make_unique<Win32DeviceChangeNotifier>();
+#else
     auto notifier = std::make_unique<UdevDeviceChangeNotifier>();
+#endif
     if (!notifier->active() && platform.error.empty())
         platform.error = "USB device changes: " + notifier->error();
     platform.backend = std::move(backend);

@@ -1,6 +1,7 @@
 #pragma once
 // The HID backend and the device-change source a program uses: the simulated boards of
-// VELMARKO_HID_SIM=FILE when that is set, else hidapi with the udev monitor.
+// VELMARKO_HID_SIM=FILE when that is set, else the machine's own: hidapi with the udev monitor on
+// Linux, hid.dll with the device-change broadcast on Windows.
 #include "hid/DeviceChangeNotifier.h"
 #include "hid/HidBackend.h"
 
@@ -32,8 +33,8 @@ struct HidPlatform {
 
 // Call on the GUI thread, with a Qt application object in place.
 HidPlatform makeHidPlatform();
-// The same with the value of VELMARKO_HID_SIM given: the simulated boards of that file, or
-// hidapi with the udev monitor when it is empty.
+// The same with the value of VELMARKO_HID_SIM given: the simulated boards of that file, or the
+// machine's own backend and notifier when it is empty.
 HidPlatform makeHidPlatform(const std::string& simulationFile);
 
 } // namespace vk

@@ -1,5 +1,37 @@
 #include "hid/ReportWaker.h"
 
+#ifdef _WIN32
+
+#include <QMetaObject>
+
+namespace vk {
+
+ReportWaker::ReportWaker(std::function<void()> handler, QObject* parent)
+    : QObject(parent), m_handler(std::move(handler)) {}
+
+ReportWaker::~ReportWaker() = default;
+
+std::function<void()> ReportWaker::wakeFunction() const {
+    auto* waker = const_cast<ReportWaker*>(this);
+    return [waker] {
+        // A call already queued takes this wake too. Qt drops a queued call whose waker is gone.
+        if (!waker->m_queued.exchange(true))
+            QMetaObject::invokeMethod(
+                waker, [waker] { waker->onReadable(); }, Qt::QueuedConnection);
+    };
+}
+
+void ReportWaker::onReadable() {
+    // Cleared first: a wake while the handler runs queues the next call.
+    m_queued = false;
+    if (m_handler)
+        m_handler();
+}
+
+} // namespace vk
+
+#else
+
 #include <QSocketNotifier>
 
 #include <cstdint>
@@ -39,3 +71,5 @@ void ReportWaker::onReadable() {
 }
 
 } // namespace vk
+
+#endif

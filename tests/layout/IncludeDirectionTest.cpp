@@ -29,11 +29,11 @@ struct Layer {
 // rows above it, so the parts depend on each other one way. app and cli never include each
 // other.
 //
-// The three HID folders: hid/hidapi/ and hid/simulated/ each implement hid/'s two interfaces,
-// HidBackend.h and DeviceChangeNotifier.h, which stand below them as rows of their own; the
-// backends include nothing else of hid/ and never each other. The rest of hid/ stands above the
-// backends without including them, but for the platform selection (HidPlatform.cpp), the one
-// file that chooses a backend.
+// The HID folders: hid/hidapi/, hid/win32/ and hid/simulated/ each implement hid/'s two
+// interfaces, HidBackend.h and DeviceChangeNotifier.h, which stand below them as rows of their
+// own; the backends include nothing else of hid/ and never each other. The rest of hid/ stands
+// above the backends without including them, but for the two files that choose a backend: the
+// machine's own (SystemHidBackend.cpp) and the platform selection (HidPlatform.cpp).
 const std::vector<Layer> kLayers = {
     // input/output and conversion errors, the integer conversion, the message sink, text files,
     // the atomic save
@@ -59,15 +59,19 @@ const std::vector<Layer> kLayers = {
     {"hid/DeviceChangeNotifier.h", {}},
     // the hidapi backend, its report-descriptor reader and the udev monitor
     {"hid/hidapi", {"base", "hid/HidBackend.h", "hid/DeviceChangeNotifier.h"}},
+    // the hid.dll backend, the watcher of the device-change broadcast and its notifier
+    {"hid/win32", {"base", "hid/HidBackend.h", "hid/DeviceChangeNotifier.h"}},
     // the simulated boards and their file
     {"hid/simulated",
      {"base", "format", "exchange", "sim", "hid/HidBackend.h", "hid/DeviceChangeNotifier.h"}},
     // the USB device list and device, the reading thread, the USB transport
     {"hid",
      {"base", "format", "exchange", "link", "hid/HidBackend.h", "hid/DeviceChangeNotifier.h"}},
-    // the platform selection, which chooses among the backends
+    // the machine's own backend, and the platform selection, which chooses among the backends
+    {"hid/SystemHidBackend.cpp", {"hid", "hid/HidBackend.h", "hid/hidapi", "hid/win32"}},
     {"hid/HidPlatform.cpp",
-     {"hid", "hid/HidBackend.h", "hid/DeviceChangeNotifier.h", "hid/hidapi", "hid/simulated"}},
+     {"hid", "hid/HidBackend.h", "hid/DeviceChangeNotifier.h", "hid/hidapi", "hid/win32",
+      "hid/simulated"}},
     // the device list's rules, the connection state and its one owner
     {"device",
      {"base", "params", "format", "exchange", "files", "link", "net", "hid", "hid/HidBackend.h",
