@@ -1,5 +1,6 @@
 // velmarko: the tool's engine without a window, for scripts, production lines and bug reports.
 #include "cli/CheckCommand.h"
+#include "cli/DeviceListCommand.h"
 #include "cli/DiffCommand.h"
 #include "cli/LayoutCommand.h"
 #include "cli/MigrateCommand.h"
@@ -31,8 +32,10 @@ int usage(std::ostream& out, int status) {
 #ifdef VK_WITH_QT
            "  board [--listen HOST:PORT] [--format FILE] [--verbose] [failure modes]\n"
            "                             run a simulated board on TCP (see board --help)\n"
+#endif
            "  devices [--format FILE] [--json]\n"
            "                             list the USB boards and the TCP entry, as the window\n"
+#ifdef VK_WITH_QT
            "  read [-d DIR] --format FILE (--tcp HOST:PORT | --usb N) [--out SNAPSHOT]\n"
            "                             read a board into a snapshot file\n"
            "  write [-d DIR] --format FILE (--tcp HOST:PORT | --usb N) --in SNAPSHOT\n"
@@ -56,10 +59,15 @@ int runCommand(const std::string& command, const std::vector<std::string>& args)
     if (command == "migrate")
         return vk::runMigrateCommand(args, std::cout, std::cerr);
 #ifdef VK_WITH_QT
-    if (command == "board")
-        return vk::runBoardCommand(args, std::cout, std::cerr);
     if (command == "devices")
         return vk::runDevicesCommand(args, std::cout, std::cerr);
+#else
+    if (command == "devices")
+        return vk::runMachineDevicesCommand(args, vk::processEnvironment(), std::cout, std::cerr);
+#endif
+#ifdef VK_WITH_QT
+    if (command == "board")
+        return vk::runBoardCommand(args, std::cout, std::cerr);
     if (command == "read")
         return vk::runReadCommand(args, std::cout, std::cerr);
     if (command == "write")

@@ -1,12 +1,10 @@
 #include "device/UsbBoards.h"
 
+#include "device/UsbDeviceListing.h"
 #include "hid/DeviceChangeNotifier.h"
-#include "hid/EUSBException.h"
 #include "hid/HidTransport.h"
 #include "hid/THidDevice.h"
 #include "hid/THidDevices.h"
-
-#include <exception>
 
 namespace vk {
 
@@ -31,26 +29,11 @@ UsbBoards::~UsbBoards() {
 
 DeviceList UsbBoards::scan(int32_t VELMARKODEV, int32_t VELMARKOPROD) {
     m_devices->CHECKHIDDEVICES();
-    std::vector<UsbDeviceEntry> entries;
-    const uint16_t count = m_devices->GETNUMBEROFHIDDEVICES();
-    for (uint16_t number = 1; number <= count; ++number) {
-        try {
-            UsbDeviceEntry entry;
-            entry.number = number;
-            entry.path = m_devices->GETDEVICEPATH(number);
-            entry.vendorId = m_devices->GETVENDORID(number);
-            entry.productId = m_devices->GETPRODUCTID(number);
-            if (!usbDeviceListed(entry.vendorId, entry.productId, VELMARKODEV, VELMARKOPROD))
-                continue;
-            entry.product = m_devices->GETPRODUCTSTRING(number);
-            entry.serial = m_devices->GETSERIALNUMBERSTRING(number);
-            entry.text = usbEntryText(entry.product, entry.serial, entry.vendorId, entry.productId);
-            entries.push_back(std::move(entry));
-        } catch (const std::exception&) {
-            // A device that cannot be asked is left out; the others are listed.
-        }
-    }
-    return DeviceList(std::move(entries));
+    // The device numbers of the list component, which the link to a board takes.
+    std::vector<std::string> paths;
+    for (uint16_t number = 1; number <= m_devices->GETNUMBEROFHIDDEVICES(); ++number)
+        paths.push_back(m_devices->GETDEVICEPATH(number));
+    return usbDeviceList(m_devices->backend(), paths, VELMARKODEV, VELMARKOPROD);
 }
 
 std::unique_ptr<Transport> UsbBoards::link(uint16_t number) {

@@ -36,8 +36,8 @@ public:
 
     // A fresh scan, then the device list: the USB entries in scan order, the devices whose ids
     // the filter lets in (0: any), each with its text and device number, and the TCP entry
-    // last. A device whose ids or strings cannot be read is left out; a device without a
-    // serial number is listed with an empty one.
+    // last, by the rules of usbDeviceList (device/UsbDeviceListing.h), which "velmarko devices"
+    // follows too.
     DeviceList scan(int32_t VELMARKODEV, int32_t VELMARKOPROD);
 
     // The link to device number `number` (opened by its owner).
