@@ -20,7 +20,7 @@ namespace vk {
 struct UsbDeviceScan {
     DeviceList list;
     bool simulated = false; // the devices are the simulated boards of VELMARKO_HID_SIM
-    // Why the devices' source works only in part, or not at all; empty when it works.
+    // Why the devices' source does not work fully, or not at all; empty when it works.
     std::string problem;
     // The problem is the user's file of simulated boards, which cannot be used.
     bool fileProblem = false;
