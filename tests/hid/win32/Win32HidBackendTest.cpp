@@ -27,6 +27,34 @@ TEST(Win32HidBackend, EnumeratesWhateverIsPresentSortedByPath) {
         [](const vk::HidDeviceInfo& a, const vk::HidDeviceInfo& b) { return a.path < b.path; }));
 }
 
+// Each listed interface that opens for reading and writing tells what the list said of it, and
+// a read of it waits its time without an error (a mouse or a keyboard sends no report here).
+TEST(Win32HidBackend, AnOpenInterfaceAgreesWithTheList) {
+    vk::Win32HidBackend backend;
+    std::vector<vk::HidDeviceInfo> devices;
+    ASSERT_GE(backend.enumerate(devices), 0) << backend.lastError();
+    for (const vk::HidDeviceInfo& device : devices) {
+        SCOPED_TRACE(device.path);
+        const std::unique_ptr<vk::HidHandle> handle = backend.open(device.path);
+        if (!handle)
+            continue; // the system keeps its reports to itself
+        uint16_t vendorId = 0;
+        uint16_t productId = 0;
+        ASSERT_EQ(handle->attributes(vendorId, productId), 0) << handle->lastError();
+        EXPECT_EQ(vendorId, device.vendorId);
+        EXPECT_EQ(productId, device.productId);
+        std::string product;
+        EXPECT_EQ(handle->productString(product), device.product.empty() ? -1 : 0);
+        EXPECT_EQ(product, device.product);
+        vk::HidCaps caps;
+        ASSERT_EQ(handle->capabilities(caps), 0);
+        EXPECT_EQ(caps.INPUTREPORTBYTELENGTH, device.caps.INPUTREPORTBYTELENGTH);
+        EXPECT_EQ(caps.OUTPUTREPORTBYTELENGTH, device.caps.OUTPUTREPORTBYTELENGTH);
+        std::vector<uint8_t> report(static_cast<std::size_t>(caps.INPUTREPORTBYTELENGTH) + 1);
+        EXPECT_GE(handle->read(report.data(), report.size(), 10), 0) << handle->lastError();
+    }
+}
+
 TEST(Win32HidBackend, OpenOfAPathWithoutDeviceFailsWithTheSystemsText) {
     const std::string prefix = "the device cannot be opened: ";
     for (const std::string& path :
