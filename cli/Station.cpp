@@ -1,8 +1,6 @@
 #include "cli/Station.h"
 
 #include "base/IoError.h"
-#include "hid/BorrowedHidBackend.h"
-#include "hid/DeviceChangeNotifier.h"
 
 #include <QDateTime>
 
@@ -11,11 +9,6 @@
 
 namespace vk {
 namespace {
-
-// A scan once a device change has settled: a node that udev announced may open only later.
-constexpr int kSettleMs = 500;
-// Scans without device-change notices (no udev monitor).
-constexpr int kPollMs = 1000;
 
 std::string idsText(int32_t vendor, int32_t product) {
     char text[48];
@@ -29,39 +22,15 @@ std::string idsText(int32_t vendor, int32_t product) {
 
 Station::Station(StationSetup& setup, std::ostream& out, std::ostream& err, QObject* parent)
     : QObject(parent), m_setup(setup), m_out(out), m_err(err) {
-    HidPlatform platform = setup.hidPlatform ? setup.hidPlatform() : HidPlatform{};
-    m_lender = platform.backend.get();
-    DeviceChangeNotifier* notifier = platform.notifier.get();
-    const bool simulated = platform.simulated;
-    const bool watched = platform.error.empty() && notifier;
-    if (m_lender) {
-        m_usb = std::make_unique<UsbBoards>(std::move(platform), nullptr);
-        // Each board's session has its own device component over the station's backend.
-        m_setup.board.hidPlatform = [lender = m_lender, simulated] {
-            HidPlatform borrowed;
-            borrowed.backend = std::make_unique<BorrowedHidBackend>(*lender);
-            borrowed.simulated = simulated;
-            return borrowed;
-        };
-        connect(m_usb.get(), &UsbBoards::deviceChange, this, &Station::scan);
-        connect(m_usb.get(), &UsbBoards::platformProblem, this, [this](const std::string& reason) {
-            m_err << reason << "\n" << std::flush;
-        });
-        // Every notice, also one that leaves the number of devices as it was (one board
-        // unplugged and another plugged in), and once more when it has settled.
-        if (notifier)
-            connect(notifier, &DeviceChangeNotifier::deviceNodesChanged, this, [this] {
-                scan();
-                m_settle.start();
-            });
-    }
-    m_settle.setSingleShot(true);
-    m_settle.setInterval(kSettleMs);
-    connect(&m_settle, &QTimer::timeout, this, &Station::scan);
-    m_poll.setInterval(kPollMs);
-    connect(&m_poll, &QTimer::timeout, this, &Station::scan);
-    if (m_usb && !watched && !simulated)
-        m_poll.start();
+    if (!setup.hidPlatform)
+        return;
+    m_usb = std::make_unique<UsbBoardWatch>(setup.hidPlatform());
+    // Each board's session has its own device component over the station's backend.
+    m_setup.board.hidPlatform = m_usb->lender();
+    connect(m_usb.get(), &UsbBoardWatch::changed, this, &Station::scan);
+    connect(m_usb.get(), &UsbBoardWatch::platformProblem, this, [this](const std::string& reason) {
+        m_err << "velmarko station: " << reason << "\n" << std::flush;
+    });
 }
 
 Station::~Station() {
@@ -250,8 +219,6 @@ void Station::endIfDone() {
     const bool counted = m_setup.count && m_tally.ended() >= *m_setup.count && m_running == 0;
     if (counted || (m_stopping && m_running == 0)) {
         m_done = true;
-        m_poll.stop();
-        m_settle.stop();
         m_loop.quit();
     }
 }

@@ -9,11 +9,10 @@
 #include "cli/StationOptions.h"
 #include "cli/StationRecordFile.h"
 
-#include "device/UsbBoards.h"
+#include "device/UsbBoardWatch.h"
 
 #include <QEventLoop>
 #include <QObject>
-#include <QTimer>
 
 #include <memory>
 #include <optional>
@@ -74,12 +73,9 @@ private:
     StationSetup& m_setup;
     std::ostream& m_out;
     std::ostream& m_err;
-    std::unique_ptr<UsbBoards> m_usb;    // the station's watch on the USB boards
-    HidBackend* m_lender = nullptr;      // its backend, which every board's session borrows
-    std::set<std::string> m_present;     // USB paths of the last scan: plugged in, handled
-    std::vector<StationBoard*> m_boards; // children, connecting or running
-    QTimer m_settle;                     // a scan once a device change has settled
-    QTimer m_poll;                       // scans when no device-change notice comes
+    std::unique_ptr<UsbBoardWatch> m_usb; // the USB boards, lent to each board's session
+    std::set<std::string> m_present;      // USB paths of the last scan: plugged in, handled
+    std::vector<StationBoard*> m_boards;  // children, connecting or running
     QEventLoop m_loop;
     StationTally m_tally;
     int64_t m_started = 0;
