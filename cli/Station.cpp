@@ -54,7 +54,8 @@ int Station::run() {
         waiting += ", TCP " + endpoint.text;
     say(waiting + ". Each gets " + m_setup.snapshotName +
         (m_setup.board.verify ? ", read back." : ".") +
-        (m_setup.count ? " Ends after " + std::to_string(*m_setup.count) + " boards."
+        (m_setup.count ? " Ends after " + std::to_string(*m_setup.count) +
+                             (*m_setup.count == 1 ? " board." : " boards.")
                        : " Ctrl+C stops."));
     if (m_usb && !m_usb->platformError().empty())
         m_err << "velmarko station: " << m_usb->platformError() << "\n" << std::flush;
