@@ -253,6 +253,32 @@ TEST_F(StationCommandTest, BoardLeavingDuringItsWriteFailsWithWhatWasDoneAndTheO
     EXPECT_TRUE(recorded);
 }
 
+TEST_F(StationCommandTest, BoardUnpluggedDuringItsWriteFailsWithEveryBlockAccountedFor) {
+    // The slow board answers 40 ms late; it is unplugged (the boards' file rewritten without
+    // it) once the quick one has passed, while it is still writing.
+    plug({board("quick", "1001"), board("slow", "1002", "\"answer_delay_ms\": 40")});
+    const Outcome outcome =
+        station(args({"--record", path("record.jsonl"), "--fast", "--count", "2"}, "slow.vkf"),
+                {{"PASS Controller (serial 1001)", [&] { plug({board("quick", "1001")}); }}});
+    EXPECT_EQ(outcome.code, 1) << outcome.out << outcome.err;
+    const std::vector<std::string> failures = linesStarting(outcome.out, "FAIL ");
+    ASSERT_EQ(failures.size(), 1u) << outcome.out;
+    EXPECT_EQ(failures[0].rfind("FAIL Controller (serial 1002) left during the write (the board "
+                                "is gone): blocks confirmed by the board: $01",
+                                0),
+              0u)
+        << failures[0];
+    // What the record says was done and not done adds up to the three blocks.
+    for (const std::string& line : linesOf(readFile(path("record.jsonl")))) {
+        const QJsonObject record = json(line);
+        if (record["serial"].toString() == "1002") {
+            EXPECT_EQ(record["result"].toString(), "fail");
+            EXPECT_GE(record["blocks"].toInt(), 1);
+            EXPECT_EQ(record["blocks"].toInt() + record["failed_blocks"].toArray().size(), 3);
+        }
+    }
+}
+
 TEST_F(StationCommandTest, BoardsOfOneSerialAreConfiguredByPathUntilTheSerialPassed) {
     // Two boards of one serial at the start are two boards; a third of that serial, plugged in
     // after they passed, is skipped by its serial and told so; the other board still counts.
