@@ -1,7 +1,5 @@
 #include "cli/Station.h"
 
-#include "base/IoError.h"
-
 #include <QDateTime>
 
 #include <algorithm>
@@ -22,6 +20,10 @@ std::string idsText(int32_t vendor, int32_t product) {
 
 Station::Station(StationSetup& setup, std::ostream& out, std::ostream& err, QObject* parent)
     : QObject(parent), m_setup(setup), m_out(out), m_err(err) {
+    if (setup.record) {
+        m_passes = setup.record->passes();
+        m_recorder = std::make_unique<StationRecorder>(*setup.record);
+    }
     if (!setup.hidPlatform)
         return;
     m_usb = std::make_unique<UsbBoardWatch>(setup.hidPlatform());
@@ -34,9 +36,9 @@ Station::Station(StationSetup& setup, std::ostream& out, std::ostream& err, QObj
 }
 
 Station::~Station() {
-    // The boards' sessions borrow the watch's backend: they go first.
-    for (StationBoard* board : m_boards)
-        delete board;
+    // The boards' sessions borrow the watch's backend: they go first, those whose deletion is
+    // still pending too.
+    qDeleteAll(findChildren<StationBoard*>(Qt::FindDirectChildrenOnly));
     m_boards.clear();
 }
 
@@ -92,6 +94,9 @@ void Station::stop() {
 }
 
 bool Station::mayStart() const {
+    // A record line that failed stops new boards at once, before its board's line comes back.
+    if (m_recorder && m_recorder->failed())
+        return false;
     return !m_stopping && !m_done &&
            (!m_setup.count || m_started + m_endedUnstarted < *m_setup.count);
 }
@@ -132,8 +137,7 @@ void Station::plugged(const UsbDeviceEntry& entry) {
         return;
     }
     if (m_setup.record && !m_setup.again && !entry.serial.empty()) {
-        const auto& passes = m_setup.record->passes();
-        if (const auto pass = passes.find(entry.serial); pass != passes.end()) {
+        if (const auto pass = m_passes.find(entry.serial); pass != m_passes.end()) {
             say(stationSkipLine(name, pass->second));
             return;
         }
@@ -178,21 +182,25 @@ void Station::onEnded(StationBoard* board, const StationBoardOutcome& outcome) {
         ++m_tally.passed;
     else
         ++m_tally.failed;
-    record(*board, outcome);
-    say(outcome.passed ? stationPassLine(board->name(), outcome.blocks, outcome.seconds, m_tally)
-                       : stationFailLine(board->name(), outcome.reason, m_tally));
-    endIfDone();
-}
-
-void Station::record(const StationBoard& board, const StationBoardOutcome& outcome) {
-    if (!m_setup.record)
+    const std::string line =
+        outcome.passed ? stationPassLine(board->name(), outcome.blocks, outcome.seconds, m_tally)
+                       : stationFailLine(board->name(), outcome.reason, m_tally);
+    const StationBoardIdentity& identity = board->identity();
+    const std::string time = isoUtcTime(QDateTime::currentSecsSinceEpoch());
+    // Its serial is skipped from now on, whatever becomes of its record line.
+    if (outcome.passed && !identity.serial.empty())
+        m_passes[identity.serial] = RecordedPass{identity.serial, time, identity.path};
+    if (!m_recorder) {
+        say(line);
+        endIfDone();
         return;
+    }
     StationRecordEntry entry;
-    entry.time = isoUtcTime(QDateTime::currentSecsSinceEpoch());
-    entry.serial = board.identity().serial;
-    entry.path = board.identity().path;
-    entry.vendorId = board.identity().vendorId;
-    entry.productId = board.identity().productId;
+    entry.time = time;
+    entry.serial = identity.serial;
+    entry.path = identity.path;
+    entry.vendorId = identity.vendorId;
+    entry.productId = identity.productId;
     entry.format = m_setup.formatName;
     entry.snapshot = m_setup.snapshotName;
     entry.snapshotSha256 = m_setup.snapshotSha256;
@@ -201,24 +209,34 @@ void Station::record(const StationBoard& board, const StationBoardOutcome& outco
     entry.failedBlocks = outcome.failedBlocks;
     entry.verify = m_setup.board.verify;
     entry.seconds = outcome.seconds;
-    try {
-        m_setup.record->append(stationRecordLine(entry));
-    } catch (const IoError& e) {
-        m_err << "velmarko station: " << board.name() << " is not recorded: " << e.what() << "\n";
-        if (!m_recordFailed)
-            m_err << "velmarko station: the record cannot be written: no new board is started; "
-                     "the boards in progress finish\n";
-        m_err << std::flush;
-        m_recordFailed = true;
-        stop();
-    }
+    // The board's line is printed once its record line is on the disk.
+    ++m_recording;
+    m_recorder->append(stationRecordLine(entry),
+                       [this, line, name = board->name()](const std::string& error) {
+                           --m_recording;
+                           if (!error.empty())
+                               recordFailed(name, error);
+                           say(line);
+                           endIfDone();
+                       });
+}
+
+void Station::recordFailed(const std::string& board, const std::string& error) {
+    m_err << "velmarko station: " << board << " is not recorded: " << error << "\n";
+    if (!m_recordFailed)
+        m_err << "velmarko station: the record cannot be written: no new board is started; "
+                 "the boards in progress finish\n";
+    m_err << std::flush;
+    m_recordFailed = true;
+    stop();
 }
 
 void Station::endIfDone() {
     if (m_done)
         return;
-    const bool counted = m_setup.count && m_tally.ended() >= *m_setup.count && m_running == 0;
-    if (counted || (m_stopping && m_running == 0)) {
+    if (m_running > 0 || m_recording > 0)
+        return;
+    if ((m_setup.count && m_tally.ended() >= *m_setup.count) || m_stopping) {
         m_done = true;
         m_loop.quit();
     }

@@ -3,17 +3,20 @@
 // in, as they are plugged in, and the TCP endpoints it was given, as they answer) and gives each
 // its own StationBoard, all in parallel on one event loop. A USB board is configured once per
 // plug-in: one that stays plugged in is not written again, one plugged in again is a new board.
-// Each board that ends gets its record line (synced to the disk) and then its line on stdout.
+// Each board that ends gets its record line (synced to the disk, on the recorder's thread) and
+// then its line on stdout.
 #include "cli/StationBoard.h"
 #include "cli/StationLines.h"
 #include "cli/StationOptions.h"
 #include "cli/StationRecordFile.h"
+#include "cli/StationRecorder.h"
 
 #include "device/UsbBoardWatch.h"
 
 #include <QEventLoop>
 #include <QObject>
 
+#include <map>
 #include <memory>
 #include <optional>
 #include <ostream>
@@ -65,7 +68,7 @@ private:
     void add(StationBoard* board);
     void onAnswered(StationBoard* board);
     void onEnded(StationBoard* board, const StationBoardOutcome& outcome);
-    void record(const StationBoard& board, const StationBoardOutcome& outcome);
+    void recordFailed(const std::string& board, const std::string& error);
     bool mayStart() const;
     void endIfDone();
     void say(const std::string& line);
@@ -77,6 +80,10 @@ private:
     std::set<std::string> m_present;      // USB paths of the last scan: plugged in, handled
     std::vector<StationBoard*> m_boards;  // children, connecting or running
     QEventLoop m_loop;
+    std::unique_ptr<StationRecorder> m_recorder; // with --record
+    // The passes of the record and of this run: the serials that are skipped.
+    std::map<std::string, RecordedPass> m_passes;
+    int64_t m_recording = 0; // boards ended whose record line is not yet on the disk
     StationTally m_tally;
     int64_t m_started = 0;
     int64_t m_running = 0;
