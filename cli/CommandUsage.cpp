@@ -250,6 +250,38 @@ const char* const kCommonUsage =
     "The exit status describes the board, not the log: when a line cannot be written to the\n"
     "log, stderr says so once and the status stays as the board's answers make it.\n";
 
+const char* const kStationUsage =
+    "usage: velmarko station [-d DIR] --format FILE --in SNAPSHOT [--verify] [--fast]\n"
+    "                        [--record FILE] [--count N] [--again] [--tcp HOST:PORT ...]\n"
+    "\n"
+    "A production-line station: waits for boards and writes SNAPSHOT to each, in parallel,\n"
+    "one session per board. The USB boards that FILE's \"!V\" and \"!P\" lines let in are\n"
+    "configured as they are plugged in (those present at the start count as plugged in), once\n"
+    "per plug-in; a bootloader is left alone. Each --tcp endpoint is a board behind a network\n"
+    "bridge, tried every second until it answers, and configured once. SNAPSHOT is checked once\n"
+    "at the start as velmarko write checks it: a snapshot write would refuse stops the station\n"
+    "before any board is touched (exit 2). Each board gets a line on stdout as it ends:\n"
+    "  PASS Controller (serial 1234) 16 blocks 0.41 s [1 passed, 0 failed]\n"
+    "  FAIL Controller (serial 1235) block $17 not confirmed [1 passed, 1 failed]\n"
+    "\n"
+    "  -d DIR            documents folder, which holds the log file \"velmarkoset.log\"\n"
+    "  --format FILE     format description file\n"
+    "  --in SNAPSHOT     the snapshot every board gets\n"
+    "  --verify          read the written blocks back and compare them with SNAPSHOT\n"
+    "  --fast            the answer-driven cycle, as read and write --fast\n"
+    "  --record FILE     append one JSON line per board, synced to the disk before the board's\n"
+    "                    line is printed; a serial with a \"pass\" line in FILE is skipped\n"
+    "  --again           configure a serial that passed before all the same\n"
+    "  --count N         end after N boards ended (skipped ones do not count); N boards at most\n"
+    "                    are started. Without it the station runs until Ctrl+C or SIGTERM,\n"
+    "                    which start no new board and let the boards in progress finish and be\n"
+    "                    recorded; a second Ctrl+C ends at once (those boards then have no\n"
+    "                    line and no record, their write cut off where it stood)\n"
+    "  --tcp HOST:PORT   a board behind a network bridge; may be given several times\n"
+    "\n"
+    "Exit status: 0 every board passed (or none came), 1 some board failed, 2 usage or file\n"
+    "error, 3 the record could not be opened, read or written (no new board is started then).\n";
+
 } // namespace
 
 std::string commandPrefix(CommandName command) {
@@ -274,6 +306,8 @@ std::string commandPrefix(CommandName command) {
         return "velmarko verify: ";
     case CommandName::Migrate:
         return "velmarko migrate: ";
+    case CommandName::Station:
+        return "velmarko station: ";
     }
     return "velmarko: ";
 }
@@ -300,6 +334,8 @@ std::string commandUsage(CommandName command) {
         return std::string(kVerifyUsage) + kCommonUsage;
     case CommandName::Migrate:
         return kMigrateUsage;
+    case CommandName::Station:
+        return kStationUsage;
     }
     return std::string();
 }

@@ -10,7 +10,19 @@
 
 namespace vk {
 
-enum class CommandName { Check, Paths, Board, Devices, Diff, Layout, Read, Write, Verify, Migrate };
+enum class CommandName {
+    Check,
+    Paths,
+    Board,
+    Devices,
+    Diff,
+    Layout,
+    Read,
+    Write,
+    Verify,
+    Migrate,
+    Station
+};
 
 // "velmarko NAME: ", the start of each message of the command.
 std::string commandPrefix(CommandName command);

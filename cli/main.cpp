@@ -10,6 +10,7 @@
 #include "cli/BoardCommand.h"
 #include "cli/DevicesCommand.h"
 #include "cli/ReadWriteCommand.h"
+#include "cli/StationCommand.h"
 #endif
 
 #include <cstring>
@@ -42,6 +43,8 @@ int usage(std::ostream& out, int status) {
            "                             write a snapshot file to a board\n"
            "  verify [-d DIR] --format FILE (--tcp HOST:PORT | --usb N) --in SNAPSHOT [--json]\n"
            "                             compare a board with a snapshot file\n"
+           "  station [-d DIR] --format FILE --in SNAPSHOT [--verify] [--record FILE] ...\n"
+           "                             configure every board plugged in (see station --help)\n"
 #endif
         ;
     return status;
@@ -74,6 +77,8 @@ int runCommand(const std::string& command, const std::vector<std::string>& args)
         return vk::runWriteCommand(args, std::cout, std::cerr);
     if (command == "verify")
         return vk::runVerifyCommand(args, std::cout, std::cerr);
+    if (command == "station")
+        return vk::runStationCommand(args, std::cout, std::cerr);
 #endif
     if (command == "--help" || command == "-h" || command == "help")
         return usage(std::cout, 0);

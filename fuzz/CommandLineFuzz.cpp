@@ -1,11 +1,12 @@
 // Arbitrary command lines (arguments separated by NUL bytes) through the switch readers of both
-// programs: velmarko's read, write and board options with their numbers and endpoints, and the
-// window's own options and folder switches. Wrong input may only end in a usage error, and what
+// programs: velmarko's read, write, station and board options with their numbers and endpoints, and
+// the window's own options and folder switches. Wrong input may only end in a usage error, and what
 // is accepted must lie in range.
 #include "app/LaunchOptions.h"
 #include "cli/ArgumentReader.h"
 #include "cli/BoardOptions.h"
 #include "cli/ExchangeOptions.h"
+#include "cli/StationOptions.h"
 #include "params/CmdParams.h"
 
 #include <cstddef>
@@ -38,6 +39,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             if (e.text().empty())
                 std::abort();
         }
+    }
+    try {
+        if (const auto options = vk::parseStationOptions(after)) {
+            if (options->formatFile.empty() || options->snapshot.empty() ||
+                (options->count && (*options->count < 1 || *options->count > vk::kMaxStationCount)))
+                std::abort();
+            for (const vk::StationEndpoint& endpoint : options->tcp)
+                if (endpoint.host.empty() || endpoint.port == 0)
+                    std::abort();
+        }
+    } catch (const vk::UsageError& e) {
+        if (e.text().empty())
+            std::abort();
     }
     try {
         if (const auto options = vk::parseBoardOptions(after)) {

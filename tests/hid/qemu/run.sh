@@ -2,7 +2,8 @@
 # End-to-end test of the hidapi backend on a real kernel HID stack: boots Debian's kernel (its
 # package downloaded and unpacked, not installed) in qemu with a busybox initramfs, creates a board
 # through /dev/uhid with uhid_board and runs hid_probe, then "velmarko devices" and "velmarko read
-# --usb 1" against it through /dev/hidraw. The board leaves after a few requests in the probe's
+# --usb 1" against it through /dev/hidraw, and "velmarko station --count 1 --record" that writes,
+# reads back and records it. The board leaves after a few requests in the probe's
 # run and in a second read (an unplug during the reads). Exits 77 (skipped) with the reason where
 # qemu, busybox or the kernel package cannot be had.
 #
@@ -101,6 +102,20 @@ kill $board
 wait
 unplugged
 
+# The production-line station configures the board plugged in, reads it back and records it.
+uhid_board 04D8 0043 Controller 1.2.0 &
+board=$!
+plugged
+printf '$03, 1, 0,"First",1000\r\n$04, 3, 0,"Second",2000\r\n$05, 6, 0,"Third",7\r\n' > /tmp/station.fmc
+velmarko station -d /tmp/docs --format /board.vkf --in /tmp/station.fmc --verify --count 1 \
+    --record /tmp/record.jsonl > /tmp/station.out
+echo "STATION-STATUS $?"
+sed 's/^/STATION: /' /tmp/station.out
+sed 's/^/RECORD: /' /tmp/record.jsonl
+kill $board
+wait
+unplugged
+
 # The board leaves after two requests: the read of three blocks loses it on the way.
 uhid_board 04D8 0043 Controller 1.2.0 2 &
 plugged
@@ -120,7 +135,7 @@ chmod +x root/init
 timeout 300 qemu-system-x86_64 -accel tcg -m 768 -nographic -no-reboot \
     -kernel "$vmlinuz" -initrd initrd.cpio -append "console=ttyS0 panic=-1 quiet" > console.log 2>&1 || true
 tr -d '\r' < console.log > guest.log
-grep -E "^(device |probe:|uhid_board:|PROBE-STATUS|DEVICES:|velmarko|READ-STATUS|SNAPSHOT:|UNPLUG)" \
+grep -E "^(device |probe:|uhid_board:|PROBE-STATUS|DEVICES:|velmarko|READ-STATUS|SNAPSHOT:|STATION|RECORD:|UNPLUG)" \
     guest.log || true
 
 failed=0
@@ -134,6 +149,13 @@ expect "READ-STATUS 0"
 expect 'SNAPSHOT: $03, 1, 0,"First",769'
 expect 'SNAPSHOT: $04, 3, 0,"Second",515'
 expect 'SNAPSHOT: $05, 6, 0,"Third",5'
+# A line that must be there in part: a pattern of grep -E.
+expect_match() {
+    grep -qE -- "$1" guest.log || { echo "FAILED: no line matching \"$1\""; failed=1; }
+}
+expect "STATION-STATUS 0"
+expect_match '^STATION: PASS Controller \(serial 1\.2\.0\) 3 blocks [0-9.]+ s \[1 passed, 0 failed\]$'
+expect_match '^RECORD: \{"time": "[0-9T:-]+Z", "serial": "1\.2\.0", "path": "/dev/hidraw[0-9]+", "vendor_id": 1240, "product_id": 67, "format": "board\.vkf", "snapshot": "station\.fmc", "snapshot_sha256": "[0-9a-f]{64}", "result": "pass", "blocks": 3, "failed_blocks": \[\], "verify": true, "seconds": [0-9.]+\}$'
 expect "UNPLUG-STATUS 3"
 expect "UNPLUG-FILE: none"
 exit $failed

@@ -1,0 +1,249 @@
+#include "cli/Station.h"
+
+#include <QDateTime>
+
+#include <algorithm>
+#include <cstdio>
+
+namespace vk {
+namespace {
+
+std::string idsText(int32_t vendor, int32_t product) {
+    char text[48];
+    std::snprintf(text, sizeof text, "VID %s PID %s",
+                  vendor ? QString::asprintf("%04X", vendor).toStdString().c_str() : "any",
+                  product ? QString::asprintf("%04X", product).toStdString().c_str() : "any");
+    return text;
+}
+
+} // namespace
+
+Station::Station(StationSetup& setup, std::ostream& out, std::ostream& err, QObject* parent)
+    : QObject(parent), m_setup(setup), m_out(out), m_err(err) {
+    if (setup.record) {
+        m_passes = setup.record->passes();
+        m_recorder = std::make_unique<StationRecorder>(*setup.record);
+    }
+    if (!setup.hidPlatform)
+        return;
+    m_usb = std::make_unique<UsbBoardWatch>(setup.hidPlatform());
+    // Each board's session has its own device component over the station's backend.
+    m_setup.board.hidPlatform = m_usb->lender();
+    connect(m_usb.get(), &UsbBoardWatch::changed, this, &Station::scan);
+    connect(m_usb.get(), &UsbBoardWatch::platformProblem, this, [this](const std::string& reason) {
+        m_err << "velmarko station: " << reason << "\n" << std::flush;
+    });
+}
+
+Station::~Station() {
+    // The boards' sessions borrow the watch's backend: they go first, those whose deletion is
+    // still pending too.
+    qDeleteAll(findChildren<StationBoard*>(Qt::FindDirectChildrenOnly));
+    m_boards.clear();
+}
+
+std::string Station::usbProblem() const {
+    if (m_usb && m_usb->simulated() && !m_usb->platformError().empty())
+        return m_usb->platformError();
+    return std::string();
+}
+
+int Station::run() {
+    const FormatSettings& ids = m_setup.board.form->model().settings;
+    std::string waiting =
+        "Waiting for boards: USB (" + idsText(ids.VELMARKODEV, ids.VELMARKOPROD) + ")";
+    for (const StationEndpoint& endpoint : m_setup.tcp)
+        waiting += ", TCP " + endpoint.text;
+    say(waiting + ". Each gets " + m_setup.snapshotName +
+        (m_setup.board.verify ? ", read back." : ".") +
+        (m_setup.count ? " Ends after " + std::to_string(*m_setup.count) +
+                             (*m_setup.count == 1 ? " board." : " boards.")
+                       : " Ctrl+C stops."));
+    if (m_usb && !m_usb->platformError().empty())
+        m_err << "velmarko station: " << m_usb->platformError() << "\n" << std::flush;
+    for (const StationEndpoint& endpoint : m_setup.tcp) {
+        StationBoardIdentity identity;
+        identity.tcp = true;
+        identity.text = "TCP " + endpoint.text;
+        identity.path = endpoint.text;
+        identity.host = endpoint.host;
+        identity.port = endpoint.port;
+        add(new StationBoard(std::move(identity), m_setup.board, this));
+    }
+    // The boards present now count as plugged in.
+    scan();
+    if (!m_done)
+        m_loop.exec();
+    if (m_recordFailed)
+        return kStationRecordFailed;
+    return m_tally.failed > 0 ? kStationSomeFailed : kStationAllPassed;
+}
+
+void Station::stop() {
+    if (m_stopping)
+        return;
+    m_stopping = true;
+    // Endpoints still waiting for an answer are given up; running boards go on.
+    for (StationBoard* board : std::vector<StationBoard*>(m_boards))
+        if (!board->running()) {
+            board->leave();
+            std::erase(m_boards, board);
+            board->deleteLater();
+        }
+    endIfDone();
+}
+
+bool Station::mayStart() const {
+    // A record line that failed stops new boards at once, before its board's line comes back.
+    if (m_recorder && m_recorder->failed())
+        return false;
+    return !m_stopping && !m_done &&
+           (!m_setup.count || m_started + m_endedUnstarted < *m_setup.count);
+}
+
+void Station::scan() {
+    if (!m_usb || m_done)
+        return;
+    const FormatSettings& ids = m_setup.board.form->model().settings;
+    const DeviceList list = m_usb->scan(ids.VELMARKODEV, ids.VELMARKOPROD);
+    std::set<std::string> present;
+    for (const UsbDeviceEntry& entry : list.usbEntries()) {
+        present.insert(entry.path);
+        if (!m_present.count(entry.path)) {
+            m_present.insert(entry.path);
+            plugged(entry);
+        }
+    }
+    // A board unplugged: plugged in again it is a new board; one in progress ends.
+    for (auto it = m_present.begin(); it != m_present.end();) {
+        if (present.count(*it)) {
+            ++it;
+            continue;
+        }
+        for (StationBoard* board : std::vector<StationBoard*>(m_boards))
+            if (!board->identity().tcp && board->identity().path == *it)
+                board->deviceGone();
+        it = m_present.erase(it);
+    }
+}
+
+void Station::plugged(const UsbDeviceEntry& entry) {
+    if (!mayStart())
+        return; // left alone: the station is ending
+    const std::string product = entry.product.empty() ? entry.text : entry.product;
+    const std::string name = stationBoardName(product, entry.serial);
+    if (!isBoardApplication(entry.vendorId, entry.productId)) {
+        say("SKIP " + name + ": " + kNotTheBoardText + " (" + entry.text + ")");
+        return;
+    }
+    if (m_setup.record && !m_setup.again && !entry.serial.empty()) {
+        if (const auto pass = m_passes.find(entry.serial); pass != m_passes.end()) {
+            say(stationSkipLine(name, pass->second));
+            return;
+        }
+    }
+    StationBoardIdentity identity;
+    identity.text = product;
+    identity.serial = entry.serial;
+    identity.path = entry.path;
+    identity.vendorId = entry.vendorId;
+    identity.productId = entry.productId;
+    add(new StationBoard(std::move(identity), m_setup.board, this));
+}
+
+void Station::add(StationBoard* board) {
+    m_boards.push_back(board);
+    connect(board, &StationBoard::answered, this, [this, board] { onAnswered(board); });
+    connect(board, &StationBoard::ended, this,
+            [this, board](const StationBoardOutcome& outcome) { onEnded(board, outcome); });
+    board->connectBoard();
+}
+
+void Station::onAnswered(StationBoard* board) {
+    if (!mayStart()) {
+        board->leave();
+        std::erase(m_boards, board);
+        board->deleteLater();
+        return;
+    }
+    ++m_started;
+    ++m_running;
+    board->start();
+}
+
+void Station::onEnded(StationBoard* board, const StationBoardOutcome& outcome) {
+    std::erase(m_boards, board);
+    board->deleteLater();
+    if (board->started())
+        --m_running;
+    else
+        ++m_endedUnstarted; // a USB board that could not be opened, or left before its write
+    if (outcome.passed)
+        ++m_tally.passed;
+    else
+        ++m_tally.failed;
+    const std::string line =
+        outcome.passed ? stationPassLine(board->name(), outcome.blocks, outcome.seconds, m_tally)
+                       : stationFailLine(board->name(), outcome.reason, m_tally);
+    const StationBoardIdentity& identity = board->identity();
+    const std::string time = isoUtcTime(QDateTime::currentSecsSinceEpoch());
+    // Its serial is skipped from now on, whatever becomes of its record line.
+    if (outcome.passed && !identity.serial.empty())
+        m_passes[identity.serial] = RecordedPass{identity.serial, time, identity.path};
+    if (!m_recorder) {
+        say(line);
+        endIfDone();
+        return;
+    }
+    StationRecordEntry entry;
+    entry.time = time;
+    entry.serial = identity.serial;
+    entry.path = identity.path;
+    entry.vendorId = identity.vendorId;
+    entry.productId = identity.productId;
+    entry.format = m_setup.formatName;
+    entry.snapshot = m_setup.snapshotName;
+    entry.snapshotSha256 = m_setup.snapshotSha256;
+    entry.passed = outcome.passed;
+    entry.blocks = outcome.blocks;
+    entry.failedBlocks = outcome.failedBlocks;
+    entry.verify = m_setup.board.verify;
+    entry.seconds = outcome.seconds;
+    // The board's line is printed once its record line is on the disk.
+    ++m_recording;
+    m_recorder->append(stationRecordLine(entry),
+                       [this, line, name = board->name()](const std::string& error) {
+                           --m_recording;
+                           if (!error.empty())
+                               recordFailed(name, error);
+                           say(line);
+                           endIfDone();
+                       });
+}
+
+void Station::recordFailed(const std::string& board, const std::string& error) {
+    m_err << "velmarko station: " << board << " is not recorded: " << error << "\n";
+    if (!m_recordFailed)
+        m_err << "velmarko station: the record cannot be written: no new board is started; "
+                 "the boards in progress finish\n";
+    m_err << std::flush;
+    m_recordFailed = true;
+    stop();
+}
+
+void Station::endIfDone() {
+    if (m_done)
+        return;
+    if (m_running > 0 || m_recording > 0)
+        return;
+    if ((m_setup.count && m_tally.ended() >= *m_setup.count) || m_stopping) {
+        m_done = true;
+        m_loop.quit();
+    }
+}
+
+void Station::say(const std::string& line) {
+    m_out << line << "\n" << std::flush;
+}
+
+} // namespace vk

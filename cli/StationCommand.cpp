@@ -1,0 +1,222 @@
+#include "cli/StationCommand.h"
+
+#include "cli/CommandApplication.h"
+#include "cli/CommandUsage.h"
+#include "cli/ExchangeFiles.h"
+#include "cli/LabelRefusal.h"
+#include "cli/Station.h"
+#include "cli/StationOptions.h"
+#include "cli/StationRecordFile.h"
+#include "cli/StopSignals.h"
+
+#include "base/FileIdentity.h"
+#include "base/IoError.h"
+#include "base/MessageSink.h"
+#include "base/TextFile.h"
+#include "device/ExchangeSession.h"
+#include "files/Snapshot.h"
+#include "files/SnapshotLabelCheck.h"
+#include "format/BlockRequestCheck.h"
+#include "format/FormatParser.h"
+#include "params/ConfigPathResolver.h"
+#include "params/LogFile.h"
+
+#include <QCryptographicHash>
+#include <QFile>
+
+#include <filesystem>
+#include <memory>
+#include <optional>
+
+namespace vk {
+namespace {
+
+const char* const kPrefix = "velmarko station: ";
+
+class StreamMessages : public MessageSink {
+public:
+    explicit StreamMessages(std::ostream& err) : m_err(err) {}
+    void showMessage(const std::string& text, const std::string&) override {
+        m_err << kPrefix << text << "\n";
+    }
+
+private:
+    std::ostream& m_err;
+};
+
+// The form and the snapshot, checked once before any board is touched.
+struct StationFiles {
+    explicit StationFiles(std::ostream& err) : messages(err), form(&messages) {}
+    StreamMessages messages;
+    FormState form;
+    SnapshotLoadResult loaded;
+    LogFile logFile{""};
+    std::string sha256;
+};
+
+std::string fileName(const std::string& path) {
+    return std::filesystem::path(path).filename().string();
+}
+
+// The exit status when the files stop the station; nullopt when it may run.
+std::optional<int> prepare(const StationOptions& options, const EnvironmentLookup& env,
+                           StationFiles& files, std::ostream& err) {
+    std::vector<std::string> commandLine{"velmarko"};
+    if (options.documents)
+        commandLine.push_back("-d" + *options.documents);
+    files.logFile = LogFile(GET_CONF(commandLine, env).DOCPATH);
+    ExchangeOptions write;
+    write.documents = options.documents;
+    write.formatFile = options.formatFile;
+    write.snapshot = options.snapshot;
+    std::vector<std::string> problems =
+        exchangeFileProblems(ExchangeCommand::Write, write, files.logFile.path());
+    // The record is appended to: it must be none of the files the station reads or logs to.
+    if (options.record)
+        for (const std::string& other :
+             {options.formatFile, options.snapshot, files.logFile.path()})
+            if (isSameFile(*options.record, other))
+                problems.push_back("--record " + *options.record + " is " +
+                                   (other == files.logFile.path() ? "the log file"
+                                    : other == options.snapshot   ? "the snapshot"
+                                                                  : "the format file"));
+    for (const std::string& problem : problems)
+        err << kPrefix << problem << "\n";
+    if (!problems.empty())
+        return kStationUsage;
+
+    FormState& form = files.form;
+    try {
+        form.load(loadFormatFile(options.formatFile, FormatSettings{}));
+    } catch (const IoError& e) {
+        err << kPrefix << e.what() << "\n";
+        return kStationUsage;
+    }
+    for (const std::string& line : formatErrorLines(form.model(), options.formatFile))
+        err << kPrefix << line << "\n";
+    if (const auto refusal = exchangeRefusal(form.model())) {
+        err << kPrefix << options.formatFile << ": " << refusal->substr(0, refusal->find('\n'))
+            << "\n";
+        return kStationUsage;
+    }
+    // As the window shows the form right after loading the file: the groups, items and blocks
+    // that take part.
+    form.ShowForm();
+
+    std::string text;
+    try {
+        text = readTextFile(options.snapshot);
+    } catch (const IoError& e) {
+        err << kPrefix << e.what() << "\n";
+        return kStationUsage;
+    }
+    files.loaded = loadSnapshot(form, text);
+    if (!files.loaded.ok()) {
+        err << kPrefix << options.snapshot << ": " << files.loaded.error << "\n";
+        return kStationUsage;
+    }
+    if (!sayLabelRefusal(kPrefix, options.snapshot, labelMismatches(form, files.loaded), "sent",
+                         err))
+        return kStationUsage;
+    // Every check of "velmarko write" on a copy, with no board: the sources of the values, the
+    // form's own check, the ranges and bytes. What write would refuse stops the station.
+    FormState trial = form;
+    ExchangeSession check(trial, &files.messages);
+    const WriteStart start = check.write({&files.loaded, nullptr, std::nullopt, false});
+    if (!start.started()) {
+        for (const std::string& problem : start.sourceProblems)
+            err << kPrefix << options.snapshot << ": " << problem << "\n";
+        for (const std::string& conflict : start.conflicts)
+            err << kPrefix << options.snapshot << ": " << conflict << "\n";
+        for (const std::string& problem : start.valueProblems)
+            err << kPrefix << problem << "\n";
+        err << kPrefix << "no board was touched: velmarko write would refuse this snapshot\n";
+        return kStationUsage;
+    }
+    check.stop("checked");
+
+    // The record names the snapshot by the hash of its bytes, as they are on the disk.
+    QFile raw(QString::fromStdString(options.snapshot));
+    if (!raw.open(QIODevice::ReadOnly)) {
+        err << kPrefix << "Cannot read \"" << options.snapshot
+            << "\": " << raw.errorString().toStdString() << "\n";
+        return kStationUsage;
+    }
+    files.sha256 =
+        QCryptographicHash::hash(raw.readAll(), QCryptographicHash::Sha256).toHex().toStdString();
+    return std::nullopt;
+}
+
+} // namespace
+
+int runStationCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+    return runStationCommand(args, processEnvironment(), out, err);
+}
+
+int runStationCommand(const std::vector<std::string>& args, const EnvironmentLookup& env,
+                      std::ostream& out, std::ostream& err) {
+    int status = 0;
+    const std::optional<StationOptions> options = readCommandOptions(
+        CommandName::Station, [&] { return parseStationOptions(args); }, out, err, status);
+    if (!options)
+        return status;
+    const std::unique_ptr<QCoreApplication> application = applicationForTheRun();
+    StationFiles files(err);
+    if (const auto ended = prepare(*options, env, files, err))
+        return *ended;
+    std::unique_ptr<StationRecordFile> record;
+    if (options->record) {
+        try {
+            record = std::make_unique<StationRecordFile>(*options->record);
+        } catch (const IoError& e) {
+            err << kPrefix << e.what() << "\n";
+            return kStationRecordFailed;
+        }
+    }
+
+    StationSetup setup;
+    setup.board.form = &files.form;
+    setup.board.loaded = &files.loaded;
+    setup.board.verify = options->verify;
+    setup.board.fast = options->fast;
+    setup.board.VELMARKODEV = files.form.model().settings.VELMARKODEV;
+    setup.board.VELMARKOPROD = files.form.model().settings.VELMARKOPROD;
+    setup.board.err = &err;
+    std::optional<std::string> logError;
+    setup.board.log = [&files, &logError](const std::string& line) {
+        try {
+            files.logFile.LOG(line);
+        } catch (const IoError& e) {
+            if (!logError)
+                logError = e.what();
+        }
+    };
+    setup.hidPlatform = hidPlatformSelectedBy(env);
+    setup.record = record.get();
+    setup.formatName = fileName(options->formatFile);
+    setup.snapshotName = fileName(options->snapshot);
+    setup.snapshotSha256 = files.sha256;
+    setup.again = options->again;
+    setup.count = options->count;
+    setup.tcp = options->tcp;
+
+    Station station(setup, out, err);
+    if (const std::string problem = station.usbProblem(); !problem.empty()) {
+        err << kPrefix << problem << "\n";
+        return kStationUsage;
+    }
+    StopSignals stopSignals;
+    QObject::connect(&stopSignals, &StopSignals::stopRequested, &station, [&station, &err] {
+        err << kPrefix
+            << "stopping: no new board is started; the boards in progress finish (Ctrl+C again "
+               "ends at once)\n"
+            << std::flush;
+        station.stop();
+    });
+    const int result = station.run();
+    if (logError)
+        err << kPrefix << "no line could be written to the log: " << *logError << "\n";
+    return result;
+}
+
+} // namespace vk

@@ -1,0 +1,42 @@
+#include "cli/StationLines.h"
+
+#include "format/ItemModel.h"
+
+#include <cstdio>
+
+namespace vk {
+
+std::string stationBoardName(const std::string& text, const std::string& serial) {
+    return text + (serial.empty() ? " (no serial)" : " (serial " + serial + ")");
+}
+
+std::string StationTally::text() const {
+    return "[" + std::to_string(passed) + " passed, " + std::to_string(failed) + " failed]";
+}
+
+std::string stationPassLine(const std::string& board, int64_t blocks, double seconds,
+                            const StationTally& tally) {
+    char time[32];
+    std::snprintf(time, sizeof time, "%.2f s", seconds);
+    return "PASS " + board + " " + std::to_string(blocks) + (blocks == 1 ? " block " : " blocks ") +
+           time + " " + tally.text();
+}
+
+std::string stationFailLine(const std::string& board, const std::string& reason,
+                            const StationTally& tally) {
+    return "FAIL " + board + " " + reason + " " + tally.text();
+}
+
+std::string stationSkipLine(const std::string& board, const RecordedPass& pass) {
+    return "SKIP " + board + ": passed before, " + pass.time +
+           (pass.path.empty() ? "" : " at " + pass.path) + "; --again configures it again";
+}
+
+std::string notConfirmedText(const std::vector<int32_t>& blocks) {
+    std::string text = blocks.size() == 1 ? "block" : "blocks";
+    for (const int32_t block : blocks)
+        text += " " + blockNumberText(block);
+    return text + " not confirmed";
+}
+
+} // namespace vk

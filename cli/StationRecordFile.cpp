@@ -1,0 +1,102 @@
+#include "cli/StationRecordFile.h"
+
+#include "base/IoError.h"
+
+#include <cerrno>
+#include <cstring>
+#include <string_view>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace vk {
+namespace {
+
+std::string failure(const std::string& what, const std::string& path, int error) {
+    return what + " \"" + path + "\": " + std::strerror(error);
+}
+
+} // namespace
+
+StationRecordFile::StationRecordFile(const std::string& path) : m_path(path) {
+    m_fd = ::open(path.c_str(), O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
+    if (m_fd < 0 && (errno == EACCES || errno == EISDIR || errno == EROFS)) {
+        // A record that can be appended to but not read (a device, a write-only file) has no
+        // passes to read: it is opened for writing alone. A folder stays refused.
+        m_fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
+        if (m_fd >= 0) {
+            struct stat info {};
+            if (::fstat(m_fd, &info) == 0 && S_ISREG(info.st_mode)) {
+                ::close(m_fd);
+                m_fd = -1;
+                throw IoError("Cannot read record file \"" + path + "\": " + std::strerror(EACCES));
+            }
+            return;
+        }
+    }
+    if (m_fd < 0)
+        throw IoError(failure("Cannot open record file", path, errno));
+    struct stat info {};
+    if (::fstat(m_fd, &info) != 0 || !S_ISREG(info.st_mode))
+        return; // a device or a FIFO: nothing to read back
+    std::string text;
+    char buffer[65536];
+    off_t at = 0;
+    for (;;) {
+        const ssize_t got = ::pread(m_fd, buffer, sizeof buffer, at);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0) {
+            const int error = errno;
+            ::close(m_fd);
+            m_fd = -1;
+            throw IoError(failure("Cannot read record file", path, error));
+        }
+        if (got == 0)
+            break;
+        text.append(buffer, static_cast<std::size_t>(got));
+        at += got;
+    }
+    m_lineOpen = !text.empty() && text.back() != '\n';
+    std::size_t start = 0;
+    while (start < text.size()) {
+        std::size_t end = text.find('\n', start);
+        if (end == std::string::npos)
+            end = text.size();
+        if (auto pass = recordedPass(std::string_view(text).substr(start, end - start)))
+            m_passes[pass->serial] = std::move(*pass);
+        start = end + 1;
+    }
+}
+
+StationRecordFile::~StationRecordFile() {
+    if (m_fd >= 0)
+        ::close(m_fd);
+}
+
+void StationRecordFile::append(const std::string& line) {
+    // The line end a torn line lacks goes in the same write as the line.
+    const std::string text = (m_lineOpen ? "\n" : "") + line;
+    ssize_t written = -1;
+    do {
+        written = ::write(m_fd, text.data(), text.size());
+    } while (written < 0 && errno == EINTR);
+    if (written < 0)
+        throw IoError(failure("Cannot write record file", m_path, errno));
+    if (static_cast<std::size_t>(written) != text.size()) {
+        // Part of the line is in the file: the next one starts on a line of its own.
+        m_lineOpen = true;
+        throw IoError("Cannot write record file \"" + m_path + "\": only " +
+                      std::to_string(written) + " of " + std::to_string(text.size()) +
+                      " bytes were written");
+    }
+    m_lineOpen = false;
+    // A device or a pipe cannot be synced (EINVAL); a file must be.
+    if (::fsync(m_fd) != 0 && errno != EINVAL && errno != EROFS)
+        throw IoError(failure("Cannot sync record file", m_path, errno));
+    if (auto pass = recordedPass(line))
+        m_passes[pass->serial] = std::move(*pass);
+}
+
+} // namespace vk

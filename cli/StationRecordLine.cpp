@@ -1,0 +1,244 @@
+#include "cli/StationRecordLine.h"
+
+#include "cli/JsonWriter.h"
+
+#include <cmath>
+#include <cstdio>
+#include <ctime>
+#include <map>
+#include <sstream>
+
+namespace vk {
+namespace {
+
+// Reads the flat JSON object of one record line: the text values of its keys; numbers, true,
+// false, null and arrays are checked and passed over. Enough for the lines the station writes
+// and strict enough that a torn line is no object.
+class RecordLineReader {
+public:
+    explicit RecordLineReader(std::string_view text) : m_text(text) {}
+
+    std::optional<std::map<std::string, std::string>> read() {
+        std::map<std::string, std::string> texts;
+        space();
+        if (!take('{'))
+            return std::nullopt;
+        space();
+        if (take('}'))
+            return end(texts);
+        for (;;) {
+            std::string key;
+            space();
+            if (!string(key))
+                return std::nullopt;
+            space();
+            if (!take(':'))
+                return std::nullopt;
+            space();
+            if (peek() == '"') {
+                std::string value;
+                if (!string(value))
+                    return std::nullopt;
+                texts[key] = std::move(value);
+            } else if (!otherValue()) {
+                return std::nullopt;
+            }
+            space();
+            if (take('}'))
+                return end(texts);
+            if (!take(','))
+                return std::nullopt;
+        }
+    }
+
+private:
+    std::optional<std::map<std::string, std::string>>
+    end(std::map<std::string, std::string>& texts) {
+        space();
+        if (m_at != m_text.size())
+            return std::nullopt;
+        return std::move(texts);
+    }
+    char peek() const { return m_at < m_text.size() ? m_text[m_at] : '\0'; }
+    bool take(char c) {
+        if (peek() != c || m_at >= m_text.size())
+            return false;
+        ++m_at;
+        return true;
+    }
+    void space() {
+        while (m_at < m_text.size() && (m_text[m_at] == ' ' || m_text[m_at] == '\t' ||
+                                        m_text[m_at] == '\r' || m_text[m_at] == '\n'))
+            ++m_at;
+    }
+    static void appendUtf8(std::string& out, uint32_t code) {
+        if (code < 0x80) {
+            out += static_cast<char>(code);
+        } else if (code < 0x800) {
+            out += static_cast<char>(0xC0 | (code >> 6));
+            out += static_cast<char>(0x80 | (code & 0x3F));
+        } else if (code < 0x10000) {
+            out += static_cast<char>(0xE0 | (code >> 12));
+            out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (code & 0x3F));
+        } else {
+            out += static_cast<char>(0xF0 | (code >> 18));
+            out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
+            out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (code & 0x3F));
+        }
+    }
+    bool hex4(uint32_t& code) {
+        code = 0;
+        for (int i = 0; i < 4; ++i) {
+            const char c = peek();
+            uint32_t digit = 0;
+            if (c >= '0' && c <= '9')
+                digit = static_cast<uint32_t>(c - '0');
+            else if (c >= 'a' && c <= 'f')
+                digit = static_cast<uint32_t>(c - 'a' + 10);
+            else if (c >= 'A' && c <= 'F')
+                digit = static_cast<uint32_t>(c - 'A' + 10);
+            else
+                return false;
+            ++m_at;
+            code = code * 16 + digit;
+        }
+        return true;
+    }
+    bool string(std::string& out) {
+        if (!take('"'))
+            return false;
+        while (m_at < m_text.size()) {
+            const char c = m_text[m_at++];
+            if (c == '"')
+                return true;
+            if (static_cast<unsigned char>(c) < 0x20)
+                return false;
+            if (c != '\\') {
+                out += c;
+                continue;
+            }
+            const char escaped = peek();
+            ++m_at;
+            switch (escaped) {
+            case '"':
+            case '\\':
+            case '/':
+                out += escaped;
+                break;
+            case 'b':
+                out += '\b';
+                break;
+            case 'f':
+                out += '\f';
+                break;
+            case 'n':
+                out += '\n';
+                break;
+            case 'r':
+                out += '\r';
+                break;
+            case 't':
+                out += '\t';
+                break;
+            case 'u': {
+                uint32_t code = 0;
+                if (!hex4(code))
+                    return false;
+                if (code >= 0xD800 && code <= 0xDBFF && take('\\') && take('u')) {
+                    uint32_t low = 0;
+                    if (!hex4(low) || low < 0xDC00 || low > 0xDFFF)
+                        return false;
+                    code = 0x10000 + ((code - 0xD800) << 10) + (low - 0xDC00);
+                }
+                appendUtf8(out, code);
+                break;
+            }
+            default:
+                return false;
+            }
+        }
+        return false;
+    }
+    bool otherValue() {
+        if (take('[')) {
+            space();
+            if (take(']'))
+                return true;
+            for (;;) {
+                space();
+                if (peek() == '"') {
+                    std::string ignored;
+                    if (!string(ignored))
+                        return false;
+                } else if (!otherValue()) {
+                    return false;
+                }
+                space();
+                if (take(']'))
+                    return true;
+                if (!take(','))
+                    return false;
+            }
+        }
+        for (const std::string_view word : {"true", "false", "null"})
+            if (m_text.substr(m_at, word.size()) == word) {
+                m_at += word.size();
+                return true;
+            }
+        const std::size_t start = m_at;
+        while (m_at < m_text.size() &&
+               std::string_view("+-.0123456789eE").find(m_text[m_at]) != std::string_view::npos)
+            ++m_at;
+        return m_at > start;
+    }
+
+    std::string_view m_text;
+    std::size_t m_at = 0;
+};
+
+} // namespace
+
+std::string stationRecordLine(const StationRecordEntry& entry) {
+    std::ostringstream line;
+    char seconds[32];
+    std::snprintf(seconds, sizeof seconds, "%.3f",
+                  std::isfinite(entry.seconds) ? entry.seconds : 0.0);
+    line << "{\"time\": " << jsonString(entry.time) << ", \"serial\": " << jsonString(entry.serial)
+         << ", \"path\": " << jsonString(entry.path) << ", \"vendor_id\": " << entry.vendorId
+         << ", \"product_id\": " << entry.productId << ", \"format\": " << jsonString(entry.format)
+         << ", \"snapshot\": " << jsonString(entry.snapshot)
+         << ", \"snapshot_sha256\": " << jsonString(entry.snapshotSha256)
+         << ", \"result\": " << (entry.passed ? "\"pass\"" : "\"fail\"")
+         << ", \"blocks\": " << entry.blocks << ", \"failed_blocks\": [";
+    for (std::size_t i = 0; i < entry.failedBlocks.size(); ++i)
+        line << (i ? ", " : "") << entry.failedBlocks[i];
+    line << "], \"verify\": " << (entry.verify ? "true" : "false") << ", \"seconds\": " << seconds
+         << "}\n";
+    return line.str();
+}
+
+std::optional<RecordedPass> recordedPass(std::string_view line) {
+    const auto texts = RecordLineReader(line).read();
+    if (!texts)
+        return std::nullopt;
+    const auto text = [&](const char* key) {
+        const auto found = texts->find(key);
+        return found == texts->end() ? std::string() : found->second;
+    };
+    if (text("result") != "pass" || text("serial").empty())
+        return std::nullopt;
+    return RecordedPass{text("serial"), text("time"), text("path")};
+}
+
+std::string isoUtcTime(int64_t secondsSinceEpoch) {
+    const auto time = static_cast<std::time_t>(secondsSinceEpoch);
+    std::tm utc{};
+    gmtime_r(&time, &utc);
+    char text[32];
+    std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%SZ", &utc);
+    return text;
+}
+
+} // namespace vk
