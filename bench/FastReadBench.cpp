@@ -13,7 +13,8 @@
 // as well, on a line of its own.
 //
 // Aim: a fast read of 100 blocks takes at most 1.5 x 100 round trips, and under 50 ms; a board
-// that drops answers (--drop 0.1) is still read completely, only slower.
+// that drops a tenth of its answers (--drop 0.1 --seed 3) is still read completely, in under
+// 100 ms.
 #include "cli/ReadWriteCommand.h"
 #include "device/ExchangeSession.h"
 #include "format/FormState.h"
@@ -247,7 +248,36 @@ int main(int argc, char** argv) {
         std::printf("the same read tick-driven at 100 ms: %.0f ms, exit %d\n", ticked, code);
     }
     {
+        // The same reads side by side against a board that drops a tenth of its answers: each
+        // lost answer costs the wait the measured round trips give before the request goes out
+        // again.
         const BoardProcess board({"--drop", "0.1", "--seed", "3"});
+        vk::FormState form;
+        vk::ExchangeSessionSettings settings;
+        settings.tickIntervalMs = std::max(1, model.settings.timerInterval);
+        vk::ExchangeSession session(form, nullptr, settings);
+        session.setFast(true);
+        if (!openLink(application, session, board.port())) {
+            std::printf("no connection to the dropping board on port %u\n", board.port());
+            return 1;
+        }
+        session.startTicks();
+        const CycleRead first = cycleRead(application, session, form, model, &log);
+        std::printf("first fast read of the dropping board on a new link: %.2f ms, %d requests, "
+                    "%s\n",
+                    first.ms, first.requests, first.complete ? "complete" : "blocks given up");
+        for (int run = 0; run < kRuns; ++run) {
+            const CycleRead read = cycleRead(application, session, form, model, &log);
+            const vk::RoundTripEstimate& trips = session.cycle().roundTrips();
+            std::printf("fast read of %d blocks, board dropping 10%% of its answers: %.2f ms "
+                        "(aim < 100 ms), %d requests, %s; round trip %.3f ms +- %.3f ms, "
+                        "resend wait %.2f ms\n",
+                        kBlocks, read.ms, read.requests,
+                        read.complete ? "complete" : "blocks given up", trips.meanMs(),
+                        trips.variationMs(), trips.resendWaitMs(settings.tickIntervalMs));
+        }
+        session.stopTicks();
+        session.disconnect();
         for (int run = 0; run < 3; ++run) {
             const auto [ms, code] = timeReadCommand(dir, board.port(), true);
             std::printf("fast read, board dropping 10%% of its answers: %.0f ms, exit %d\n", ms,

@@ -10,7 +10,9 @@
 // link to the board, the reading thread handing each report to the GUI thread, the cycle
 // decoding it into the form and logging its lines to a log file, the next request sent.
 //
-// Aim: a fast read of 100 blocks takes at most 1.2 x 100 x 2 ms (240 ms).
+// Aim: a fast read of 100 blocks takes at most 1.2 x 100 x 2 ms (240 ms). Against a board that
+// drops a tenth of its answers, each lost answer costs the wait the measured round trips give
+// before its request goes out again, instead of two ticks.
 #include "device/ExchangeSession.h"
 #include "format/FormState.h"
 #include "format/FormatParser.h"
@@ -42,8 +44,9 @@ std::string formatText() {
     return text.str();
 }
 
-// One simulated board answering kAnswerDelayMs after each request.
-vk::HidPlatform benchPlatform() {
+// One simulated board answering kAnswerDelayMs after each request; with `dropping`, a tenth of
+// its answers are lost (as "velmarko board --drop 0.1 --seed 3" loses them).
+vk::HidPlatform benchPlatform(bool dropping) {
     auto backend = std::make_unique<vk::SimulatedHidBackend>();
     vk::VirtualBoard board;
     board.path = "sim/bench";
@@ -52,6 +55,13 @@ vk::HidPlatform benchPlatform() {
     board.product = "Controller";
     board.serial = "1";
     board.answerDelayMs = kAnswerDelayMs;
+    if (dropping) {
+        vk::BoardSettings settings;
+        settings.failures = {vk::BoardFailure::DropAnswers};
+        settings.dropRate = 0.1;
+        settings.seed = 3;
+        board.model = vk::BoardModel(settings);
+    }
     backend->setBoards({board});
     vk::HidPlatform platform;
     platform.backend = std::move(backend);
@@ -138,7 +148,7 @@ int main(int argc, char** argv) {
     vk::FormState form;
     vk::ExchangeSessionSettings settings;
     settings.tickIntervalMs = model.settings.timerInterval;
-    settings.hidPlatform = benchPlatform;
+    settings.hidPlatform = [] { return benchPlatform(false); };
     vk::ExchangeSession session(form, nullptr, settings);
     session.setLogWriter([&log](const std::string& line) { log.LOG(line); });
     if (!connectBoard(application, session)) {
@@ -158,6 +168,28 @@ int main(int argc, char** argv) {
     std::printf("the same read tick-driven at 100 ms: %.0f ms\n", ticked);
     session.stopTicks();
     session.disconnect();
+
+    // The same read, side by side, of a board that drops a tenth of its answers.
+    vk::FormState lossyForm;
+    settings.hidPlatform = [] { return benchPlatform(true); };
+    vk::ExchangeSession lossy(lossyForm, nullptr, settings);
+    lossy.setLogWriter([&log](const std::string& line) { log.LOG(line); });
+    if (!connectBoard(application, lossy)) {
+        std::printf("the dropping simulated board did not come up\n");
+        return 1;
+    }
+    const double first = cycleReadMs(application, lossy, lossyForm, model, true);
+    std::printf("first fast read of the dropping board on a new link: %.1f ms\n", first);
+    for (int run = 0; run < kRuns; ++run) {
+        const double fast = cycleReadMs(application, lossy, lossyForm, model, true);
+        const vk::RoundTripEstimate& trips = lossy.cycle().roundTrips();
+        std::printf("fast read of %d blocks, board dropping 10%% of its answers: %.1f ms "
+                    "(-1: blocks given up); round trip %.3f ms +- %.3f ms, resend wait %.2f ms\n",
+                    kBlocks, fast, trips.meanMs(), trips.variationMs(),
+                    trips.resendWaitMs(settings.tickIntervalMs));
+    }
+    lossy.stopTicks();
+    lossy.disconnect();
     std::filesystem::remove_all(dir);
     return 0;
 }

@@ -135,8 +135,8 @@ const char* const kCheckUsage = "usage: velmarko check [--json] FILE\n";
 const char* const kPathsUsage = "usage: velmarko paths [-d DIR] [-i PATH]\n";
 
 const char* const kReadUsage =
-    "usage: velmarko read [-d DIR] --format FILE (--tcp HOST:PORT | --usb N) [--out SNAPSHOT]\n"
-    "                     [--strict]\n"
+    "usage: velmarko read [-d DIR] --format FILE BOARD [--out SNAPSHOT] [--strict]\n"
+    "       BOARD: --tcp HOST:PORT | --usb N | --serial S | --path P\n"
     "\n"
     "Reads every block of the form that FILE describes from the board, as the\n"
     "window's Read does, and writes the values of the shown items as a snapshot to SNAPSHOT\n"
@@ -151,8 +151,9 @@ const char* const kReadUsage =
     "  --strict          such a value fails the read (exit 4, no snapshot written)\n";
 
 const char* const kWriteUsage =
-    "usage: velmarko write [-d DIR] --format FILE (--tcp HOST:PORT | --usb N) --in SNAPSHOT\n"
+    "usage: velmarko write [-d DIR] --format FILE BOARD --in SNAPSHOT\n"
     "                      [--partial] [--force] [--verify [--json]] [--ignore-labels]\n"
+    "       BOARD: --tcp HOST:PORT | --usb N | --serial S | --path P\n"
     "\n"
     "Loads SNAPSHOT into the form that FILE describes, as the window's File > Load does, and\n"
     "writes every block of the shown form to the board, as the window's Write\n"
@@ -182,8 +183,9 @@ const char* const kWriteUsage =
     "  --ignore-labels   take the lines of SNAPSHOT by their place whatever their labels\n";
 
 const char* const kVerifyUsage =
-    "usage: velmarko verify [-d DIR] --format FILE (--tcp HOST:PORT | --usb N) --in SNAPSHOT\n"
+    "usage: velmarko verify [-d DIR] --format FILE BOARD --in SNAPSHOT\n"
     "                       [--json] [--strict] [--ignore-labels]\n"
+    "       BOARD: --tcp HOST:PORT | --usb N | --serial S | --path P\n"
     "\n"
     "Reads every block of the form that FILE describes from the board, as the\n"
     "window's Read does, and compares the board's values with SNAPSHOT field by field through\n"
@@ -220,9 +222,16 @@ const char* const kCommonUsage =
     "  --usb N           the USB board at line N of \"velmarko devices --format FILE\" (1 for\n"
     "                    the first); VELMARKO_HID_SIM=FILE offers the virtual boards of FILE.\n"
     "                    A bootloader or another vendor's device is refused (exit 3)\n"
+    "  --serial S        the USB board whose serial number is exactly S, wherever the list\n"
+    "                    holds it; none, or two boards of that serial number, exit 3\n"
+    "                    (naming the serial numbers found, or the two boards' paths)\n"
+    "  --path P          the USB board at interface path P, as \"velmarko devices --json\"\n"
+    "                    prints it; none there exits 3 naming the paths found\n"
     "  --fast            the answer-driven cycle: the next request goes out as soon as the\n"
-    "                    answer is in, not on the next tick; retries, give-ups, marks and\n"
-    "                    log lines as without it\n"
+    "                    answer is in, not on the next tick, and a request without an\n"
+    "                    answer goes out again after a wait drawn from the link's round\n"
+    "                    trips (2 ms up to one tick); retries, give-ups, marks and log\n"
+    "                    lines as without it\n"
     "  --timeout SECONDS the command stops when it has not ended after SECONDS (1 to\n"
     "                    2147483), exit 3, naming what was done and what not; default: the\n"
     "                    cycle's worst case (every block asked REC_REPEAT + 2 times at the\n"
@@ -241,7 +250,8 @@ const char* const kCommonUsage =
     "  3  a block was given up (each is named on stderr) or answered without values (read),\n"
     "     or a shown field got no value (read), or the connection could not be made\n"
     "     within 10 s or was lost, or --timeout passed (the cycle stops there), or\n"
-    "     --usb N names no board, a bootloader or a foreign device; a write\n"
+    "     --usb N, --serial S or --path P names no board (or --serial S two), a\n"
+    "     bootloader or a foreign device; a write\n"
     "     that stopped lists the blocks the board confirmed, those sent without\n"
     "     confirmation and those never sent\n"
     "  4  (write) \"Not all fields are filled\", or a value outside its range or its bytes:\n"

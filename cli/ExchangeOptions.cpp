@@ -2,6 +2,7 @@
 
 #include "cli/ArgumentReader.h"
 
+#include <algorithm>
 #include <limits>
 
 namespace vk {
@@ -27,7 +28,12 @@ std::optional<ExchangeOptions> parseExchangeOptions(ExchangeCommand command,
     const bool reading = command == ExchangeCommand::Read;
     const bool writing = command == ExchangeCommand::Write;
     ExchangeOptions options;
-    bool haveTcp = false;
+    // The options that name the board, each once, in order; a repeated one takes its last value.
+    std::vector<std::string> named;
+    const auto names = [&named](const std::string& option) {
+        if (std::find(named.begin(), named.end(), option) == named.end())
+            named.push_back(option);
+    };
     const std::string snapshotOption = reading ? "--out" : "--in";
     ArgumentReader reader(args);
     while (reader.next()) {
@@ -47,9 +53,16 @@ std::optional<ExchangeOptions> parseExchangeOptions(ExchangeCommand command,
                 hostAndPortArgument("--tcp", options.endpoint, EndpointUse::Connect);
             options.host = endpoint.host;
             options.port = endpoint.port;
-            haveTcp = true;
+            names(option);
         } else if (option == "--usb") {
             options.usb = numberArgument("--usb", reader.value(), 0, kMaxUsbPosition);
+            names(option);
+        } else if (option == "--serial" || option == "--path") {
+            std::string value = reader.value();
+            if (value.empty())
+                throw UsageError(option + " needs a value");
+            (option == "--serial" ? options.serial : options.path) = std::move(value);
+            names(option);
         } else if (option == snapshotOption) {
             options.snapshot = reader.value();
             if (reading && isStandardOutputName(options.snapshot))
@@ -85,10 +98,10 @@ std::optional<ExchangeOptions> parseExchangeOptions(ExchangeCommand command,
         throw UsageError("-d needs a value");
     if (options.formatFile.empty())
         throw UsageError("--format FILE is missing");
-    if (haveTcp && options.usb)
-        throw UsageError("--tcp and --usb name two boards: give one of them");
-    if (!haveTcp && !options.usb)
-        throw UsageError("--tcp HOST:PORT or --usb N is missing");
+    if (named.size() > 1)
+        throw UsageError(named[0] + " and " + named[1] + " name two boards: give one of them");
+    if (named.empty())
+        throw UsageError("--tcp HOST:PORT, --usb N, --serial S or --path P is missing");
     if (!reading && options.snapshot.empty())
         throw UsageError("--in SNAPSHOT is missing");
     if (options.json && writing && !options.verify)

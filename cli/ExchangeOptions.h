@@ -16,6 +16,11 @@ struct ExchangeOptions {
     // --usb N: the board at position N of the device list (1 for the first entry), instead of
     // --tcp. A position with no board behind it is found out when connecting.
     std::optional<int64_t> usb;
+    // --serial S: the USB board whose serial number is exactly S; --path P: the one at interface
+    // path P (as "velmarko devices --json" prints it). Either instead of --tcp and --usb; the
+    // board is looked for when connecting.
+    std::optional<std::string> serial;
+    std::optional<std::string> path;
     std::string snapshot; // --out (read; empty for standard output) or --in (write, verify)
     bool partial = false; // write --partial: the board's values for what the file leaves out
     bool force = false;   // write --force: send values outside their range or bytes
@@ -29,6 +34,9 @@ struct ExchangeOptions {
     // write, verify --ignore-labels: lines whose label names another setting than the one at
     // their place are taken by place all the same.
     bool ignoreLabels = false;
+
+    // The board is a USB board (--usb, --serial or --path), not a TCP endpoint.
+    bool usbBoard() const { return usb || serial || path; }
 };
 
 // The longest --timeout: the longest time a Qt timer waits (2^31 - 1 ms), some 24.8 days.

@@ -13,6 +13,7 @@
 #include "base/IoError.h"
 #include "base/TextFile.h"
 #include "device/ExchangeSession.h"
+#include "device/UsbBoardChoice.h"
 #include "exchange/LogLines.h"
 #include "exchange/ReadValueCheck.h"
 #include "exchange/UnfinishedRead.h"
@@ -429,12 +430,13 @@ void BoardRun::armTimeouts() {
 std::optional<int> BoardRun::connect() {
     const ExchangeOptions& options = m_p.options;
     m_linkName = "TCP error with " + options.endpoint;
-    if (!options.usb) {
+    if (!options.usbBoard()) {
         // A link that fails at once reports it from the loop, which then ends.
         m_session.connectTcp(QString::fromStdString(options.host), options.port);
         return std::nullopt;
     }
-    // The board at that position of the device list, as the window lists it with FILE.
+    // The board at that position of the device list, or of that serial number or path, as the
+    // window lists the boards with FILE.
     const UsbBoards& usb = m_session.usbBoards();
     if (!usb.platformError().empty()) {
         m_err << m_p.prefix << usb.platformError() << "\n";
@@ -443,12 +445,26 @@ std::optional<int> BoardRun::connect() {
     }
     const FormatSettings& settings = m_p.form.model().settings;
     const DeviceList list = m_session.scanDevices(settings.VELMARKODEV, settings.VELMARKOPROD);
-    const UsbDeviceEntry* entry = list.usbEntryAt(*options.usb);
+    const std::size_t boards = list.usbEntries().size();
+    const UsbDeviceEntry* entry = nullptr;
+    std::string named; // how the options named the board
+    if (options.usb) {
+        named = "--usb " + std::to_string(*options.usb);
+        entry = list.usbEntryAt(*options.usb);
+        if (!entry)
+            m_err << m_p.prefix << named << ": the device list holds " << boards << " USB board"
+                  << (boards == 1 ? "" : "s")
+                  << " (1 for the first; \"velmarko devices --format FILE\" lists them)\n";
+    } else {
+        named = options.serial ? "--serial \"" + *options.serial + "\""
+                               : "--path \"" + *options.path + "\"";
+        const UsbBoardChoice choice = options.serial ? usbBoardBySerial(list, *options.serial)
+                                                     : usbBoardByPath(list, *options.path);
+        entry = choice.entry;
+        if (!entry && boards > 0) // with no board at all, the hint below says more
+            m_err << m_p.prefix << choice.reason << "\n";
+    }
     if (!entry) {
-        const std::size_t boards = list.usbEntries().size();
-        m_err << m_p.prefix << "--usb " << *options.usb << ": the device list holds " << boards
-              << " USB board" << (boards == 1 ? "" : "s")
-              << " (1 for the first; \"velmarko devices --format FILE\" lists them)\n";
         if (boards == 0)
             m_err << m_p.prefix << noUsbBoardHint(usb.simulated()) << "\n";
         return kExitNotAnswered;
@@ -457,7 +473,7 @@ std::optional<int> BoardRun::connect() {
     // A device that cannot be opened is reported from the loop, which then ends. The session
     // says why a device that is not the board is refused.
     if (m_session.connectUsb(*entry) == ExchangeSession::Connect::NotTheBoard) {
-        m_err << m_p.prefix << "--usb " << *options.usb << " is \"" << entry->text << "\"\n";
+        m_err << m_p.prefix << named << " is \"" << entry->text << "\"\n";
         return kExitNotAnswered;
     }
     return std::nullopt;

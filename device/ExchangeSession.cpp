@@ -15,7 +15,7 @@ namespace vk {
 ExchangeSession::ExchangeSession(FormState& form, MessageSink* messages,
                                  ExchangeSessionSettings settings, QObject* parent)
     : QObject(parent), m_form(form), m_messages(messages), m_settings(std::move(settings)),
-      m_cycle(form, cycleHooks(), messages), m_ticks(this) {
+      m_cycle(form, cycleHooks(), messages), m_ticks(this), m_answerWait(this) {
     m_cycle.setTrafficObserver([this](const BlockTrafficEvent& event) {
         m_traffic.record(event);
         if (m_expected)
@@ -26,6 +26,12 @@ ExchangeSession::ExchangeSession(FormState& form, MessageSink* messages,
     m_ticks.setTimerType(m_settings.tickTimerType);
     setTickInterval(m_settings.tickIntervalMs);
     connect(&m_ticks, &QTimer::timeout, this, [this] { step(Step::Tick, [this] { tick(); }); });
+    m_answerWait.setSingleShot(true);
+    m_answerWait.setTimerType(Qt::PreciseTimer);
+    connect(&m_answerWait, &QTimer::timeout, this, [this] {
+        if (m_cycle.running() && m_cycle.fast())
+            step(Step::Tick, [this] { tick(); });
+    });
     connect(&m_connection, &ConnectionManager::linkUp, this, [this] {
         m_linkWasUp = true;
         emit linkUp();
@@ -38,6 +44,7 @@ ExchangeSession::ExchangeSession(FormState& form, MessageSink* messages,
 
 ExchangeSession::~ExchangeSession() {
     m_ticks.stop();
+    m_answerWait.stop();
 }
 
 CycleHooks ExchangeSession::cycleHooks() {
@@ -107,6 +114,7 @@ void ExchangeSession::disconnect() {
 }
 
 void ExchangeSession::newLink() {
+    m_cycle.forgetRoundTrips();
     m_linkAsked = true;
     m_linkWasUp = false;
     m_lost = false;
@@ -134,6 +142,7 @@ void ExchangeSession::startTicks() {
 
 void ExchangeSession::stopTicks() {
     m_ticks.stop();
+    m_answerWait.stop();
 }
 
 void ExchangeSession::tick() {
@@ -150,9 +159,17 @@ void ExchangeSession::sendRequest(const THidData& message) {
         return;
     }
     m_connection.send(message);
-    // A request of the answer-driven cycle has one whole interval for its answer.
-    if (m_cycle.fast() && m_ticks.isActive())
+    // A request of the answer-driven cycle waits for its answer as long as the link's round
+    // trips ask, at most one whole interval: the tick ends a wait of one interval, the answer
+    // wait a shorter one (and its request, sent again, restarts the tick).
+    if (m_cycle.fast() && m_ticks.isActive()) {
         m_ticks.start();
+        const int wait = m_cycle.answerWaitMs(m_tickIntervalMs);
+        if (wait < m_tickIntervalMs)
+            m_answerWait.start(wait);
+        else
+            m_answerWait.stop();
+    }
     m_sentBeforeLoss = m_cycle.sentBlocks().size();
 }
 

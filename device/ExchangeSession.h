@@ -4,8 +4,9 @@
 // and is what the window, velmarko and the benches connect, read, write and verify through, so
 // that a rule that protects a board holds in every front end:
 // - a USB connect checks the board (a bootloader or another vendor's device is refused);
-// - each tick of the timer moves the cycle; the answer-driven cycle restarts the timer with each
-//   request, so that a request always has one whole interval for its answer;
+// - each tick of the timer moves the cycle; the answer-driven cycle sends each request as soon as
+//   the answer before it is in, and one without an answer again once it has waited as long as
+//   the link's round trips ask (ExchangeCycle::answerWaitMs), never longer than one tick;
 // - the answers of the link go to the cycle;
 // - a write sends nothing unless every value comes from its source and fits its range and its
 //   bytes (unless forced);
@@ -201,7 +202,8 @@ public:
     void startTicks();
     void stopTicks();
     // The answer-driven cycle (ExchangeCycle::setFast): each request goes out as soon as the
-    // answer before it is in, and a cycle started sends its first request at once.
+    // answer before it is in, a cycle started sends its first request at once, and a request
+    // without an answer goes out again after the cycle's answerWaitMs() at the tick interval.
     void setFast(bool fast) { m_cycle.setFast(fast); }
     bool fast() const { return m_cycle.fast(); }
 
@@ -299,6 +301,9 @@ private:
     BlockTraffic m_traffic;
     BlockTraffic m_verifyTraffic; // what the read of a verify alone took in
     QTimer m_ticks;
+    // The answer-driven cycle: the end of a request's wait for its answer when it is shorter
+    // than a tick (the tick timer, restarted by each request, ends a wait of one tick).
+    QTimer m_answerWait;
     int m_tickIntervalMs = 0; // 0 or less: the timer stays stopped
     std::function<void(const std::string&)> m_logWriter;
     std::function<void(Step, const std::function<void()>&)> m_stepScope;

@@ -8,6 +8,7 @@
 #include "format/WriteRule.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 
 namespace vk {
@@ -61,6 +62,7 @@ ExchangeCycle::ExchangeCycle(FormState& form, CycleHooks hooks, MessageSink* mes
 
 void ExchangeCycle::start(bool read) {
     m_sendRequest = 1;
+    m_blockRequests = 0;
     m_timeoutCount = 0;
     m_request = read;
     m_rereading = false;
@@ -185,6 +187,7 @@ void ExchangeCycle::finishSteps() {
 }
 
 void ExchangeCycle::nextPosition() {
+    m_blockRequests = 0;
     if (!m_rereading) {
         ++m_sendRequest;
         return;
@@ -239,6 +242,7 @@ bool ExchangeCycle::startReread() {
     if (m_rereadPositions.empty())
         return false;
     m_sendRequest = m_rereadPositions.front();
+    m_blockRequests = 0;
     return true;
 }
 
@@ -270,7 +274,34 @@ void ExchangeCycle::tick() {
         evaluate();
     else
         sendStep();
+    // The answer-driven cycle's request waited as long as the link needs: it goes out again at
+    // once, or the next block's does.
+    if (m_fast)
+        sendNext();
     publish();
+}
+
+void ExchangeCycle::sendNext() {
+    // Blocks without a shown item are skipped until a request goes out or the blocks are used
+    // up.
+    while (m_sendRequest != 0 && !m_transmitted)
+        sendStep();
+}
+
+std::chrono::steady_clock::time_point ExchangeCycle::now() const {
+    return m_clock ? m_clock() : std::chrono::steady_clock::now();
+}
+
+int ExchangeCycle::answerWaitMs(int tickMs) const {
+    // The block's last request: its missing answer gives the block up.
+    if (m_timeoutCount > m_form.model().settings.REC_REPEAT)
+        return tickMs;
+    return static_cast<int>(std::ceil(m_roundTrips.resendWaitMs(tickMs)));
+}
+
+void ExchangeCycle::forgetRoundTrips() {
+    m_roundTrips.clear();
+    m_echoesDue = 0;
 }
 
 bool ExchangeCycle::evaluate() {
@@ -285,6 +316,8 @@ bool ExchangeCycle::evaluate() {
         return false;
     const int32_t block = blocks[m_sendRequest - 1];
     if (!m_messages.DATARECEIVED()) {
+        if (m_fast)
+            m_roundTrips.backOff();
         missingAnswer(block);
         return false;
     }
@@ -294,6 +327,15 @@ bool ExchangeCycle::evaluate() {
     const DecodeResult result =
         m_bytesOnly ? m_messages.decodeBytes(block) : m_messages.decode(block);
     trace(BlockTrafficEvent::Kind::Answer, block, answer, result.known, line);
+    if (m_fast && result.known) {
+        // Only the answer to a request sent once tells the round trip: after a resend it may
+        // answer either. The other requests' answers are still on their way.
+        if (m_blockRequests == 1)
+            m_roundTrips.addSample(
+                std::chrono::duration<double, std::milli>(m_answerAt - m_sentAt).count());
+        m_echoesDue = std::max(0, m_blockRequests - 1);
+        m_echoByte = answer[7];
+    }
     if (result.taken)
         m_timeoutCount = 0;
     // An answer for another block counts as a missing one, so that a board that
@@ -345,6 +387,9 @@ void ExchangeCycle::sendStep() {
         advance();
     } else {
         addOnce(m_sent, block);
+        ++m_blockRequests;
+        m_lastRequestByte = request.message[7];
+        m_sentAt = now();
         if (m_hooks.send_data)
             m_hooks.send_data(request.message);
         m_transmitted = true;
@@ -370,16 +415,22 @@ void ExchangeCycle::autoReadTick(bool usbConnected) {
 }
 
 void ExchangeCycle::HandleData(const THidData& data) {
+    // The answer to another request of the block taken last, which the answer-driven cycle sent
+    // again: that block is done, and the answer is not the awaited block's.
+    if (m_echoesDue > 0 && data[0] == kMarker && data[7] == m_echoByte &&
+        !(m_transmitted && m_lastRequestByte == m_echoByte)) {
+        --m_echoesDue;
+        return;
+    }
     if (!m_messages.HandleData(data))
         return;
+    m_answerAt = now();
     if (m_sendRequest > blockCount()) {
         if (!startReread())
             finishSteps();
     } else if (m_fast && m_transmitted && evaluate()) {
-        // The steps the following ticks would take, taken now: blocks without a shown item are
-        // skipped until a request goes out or the blocks are used up.
-        while (m_sendRequest != 0 && !m_transmitted)
-            sendStep();
+        // The steps the following ticks would take, taken now.
+        sendNext();
     }
     publish();
 }

@@ -8,8 +8,10 @@
 #include "exchange/CycleStatus.h"
 #include "exchange/HidData.h"
 #include "exchange/Messages.h"
+#include "exchange/RoundTripEstimate.h"
 #include "format/FormState.h"
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -70,16 +72,34 @@ public:
     void tick();
     // The answer-driven cycle (off by default): an answer is evaluated as soon as it comes and,
     // when it belongs to the block, the next request goes out at once instead of on the next
-    // tick. A tick that finds a request unanswered counts it as the tick-driven cycle does, and
-    // the tick after that sends it again, so marks, log lines and request counts are the same.
-    // The driver restarts Timer1 whenever send_data is called, so that a request always has one
-    // whole interval for its answer. Takes effect from the next answer or tick.
+    // tick. The driver calls tick() once the request sent last has waited answerWaitMs() for its
+    // answer (restarting its timers whenever send_data is called); a tick that finds it
+    // unanswered counts it as the tick-driven cycle does and sends it again at once, or gives
+    // the block up after the same number of requests, with the same marks and log lines. An
+    // answer of the block to an earlier request of it counts as well as one to the last; the
+    // answers to the other requests of a block already taken are dropped unseen while the next
+    // block is awaited. Takes effect from the next answer or tick.
     void setFast(bool fast) { m_fast = fast; }
     // Called with each request sent, answer evaluated and block given up, and its log line.
     void setTrafficObserver(std::function<void(const BlockTrafficEvent&)> observer) {
         m_traffic = std::move(observer);
     }
     bool fast() const { return m_fast; }
+    // The answer-driven cycle: how long the request just sent waits for its answer before
+    // tick() is due, in whole ms: the round trips' resend wait (RoundTripEstimate, at most
+    // `tickMs`), and one whole tick for a block's last request, whose missing answer gives the
+    // block up. So an answer that comes within a tick of any request of its block is taken, as
+    // the tick-driven cycle takes one that comes within a tick of its request.
+    int answerWaitMs(int tickMs) const;
+    // The round trips of the link measured by the answer-driven cycle: of each request sent
+    // once whose answer belonged to its block, from the request to the answer's arrival.
+    const RoundTripEstimate& roundTrips() const { return m_roundTrips; }
+    // A new link: its round trips are its own.
+    void forgetRoundTrips();
+    // The clock the answer-driven cycle times its round trips by; none: the steady clock.
+    void setClock(std::function<std::chrono::steady_clock::time_point()> clock) {
+        m_clock = std::move(clock);
+    }
     // One tick of Timer2 (every second): the automatic read every REPEAT_TIME ticks while a USB
     // device is connected. It starts only when no cycle runs; a due read waits for the end.
     void autoReadTick(bool usbConnected);
@@ -118,6 +138,8 @@ private:
     bool refused();  // the format file's refusal, shown; true when there is one
     bool evaluate(); // the tick that an answer is due on; true when the cycle moved on
     void sendStep(); // the tick that no answer is due on
+    void sendNext(); // the answer-driven cycle: the steps until a request is out or the end
+    std::chrono::steady_clock::time_point now() const;
     void finishSteps();
     void missingAnswer(int32_t block);
     void giveUp(int32_t block, Mark mark);
@@ -135,11 +157,22 @@ private:
     MessageSink* m_sink;
     ExchangeMessages m_messages;
     std::function<void(const BlockTrafficEvent&)> m_traffic;
+    std::function<std::chrono::steady_clock::time_point()> m_clock;
 
     uint32_t m_sendRequest = 0; // SEND_REQUEST
     bool m_request = true;      // REQUEST: true read, false write
     bool m_transmitted = false; // TRANSMITTED
     bool m_fast = false;
+    // The answer-driven cycle's round trips: requests sent for the current position and when
+    // the last went out, when the stored answer came, and the answers still due to requests of
+    // the block taken last (their byte 7), which are dropped when they come.
+    RoundTripEstimate m_roundTrips;
+    int32_t m_blockRequests = 0;
+    std::chrono::steady_clock::time_point m_sentAt;
+    std::chrono::steady_clock::time_point m_answerAt;
+    int32_t m_echoesDue = 0;
+    uint8_t m_echoByte = 0;
+    uint8_t m_lastRequestByte = 0;           // byte 7 of the request sent last
     bool m_rereading = false;                // a read goes over some blocks once more
     bool m_bytesOnly = false;                // readBlockBytes: no value goes into the form
     std::vector<uint32_t> m_rereadPositions; // their positions in BLOCKIDS, ascending

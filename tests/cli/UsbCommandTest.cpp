@@ -279,6 +279,85 @@ TEST_F(UsbCommandTest, PositionsWithoutTheBoardAreRefused) {
     EXPECT_NE(got.err.find("no USB board found"), std::string::npos) << got.err;
 }
 
+// A board named by its serial number or its path, wherever the scan lists it. A name that fits
+// no board, or a serial number two boards share, is refused (exit 3) naming what the list holds,
+// and nothing is sent; the board named is checked as --usb N checks it.
+TEST_F(UsbCommandTest, BoardsNamedBySerialNumberOrPath) {
+    writeFile(path("second.vkf"), formatText("", 500, 43, 8));
+    std::string second = boardJson("04D8", "0042", "Second", "5678");
+    second.replace(second.find("board.vkf"), 9, "second.vkf");
+    // Twins: two identical boards of one serial number, told apart by their paths only.
+    plug({kMouse, kController, second, boardJson("04D8", "0042", "Left", "77"),
+          boardJson("04D8", "0042", "Right", "77"), kLoader});
+    const std::string log = path("docs") + "/velmarkoset.log";
+    struct Case {
+        const char* format;
+        std::vector<std::string> board;
+        int code;
+        std::string expected; // in the snapshot when read, else on stderr
+    };
+    const std::vector<Case> cases = {
+        {"board-only.vkf", {"--serial", "5678"}, vk::kExitDone, "\"Speed\",500"},
+        {"board-only.vkf", {"--serial", "1.2.0"}, vk::kExitDone, "\"Speed\",300"},
+        {"board-only.vkf", {"--path", "sim/Second/5678"}, vk::kExitDone, "\"Speed\",500"},
+        {"board-only.vkf", {"--path=sim/Right/77"}, vk::kExitDone, "\"Speed\",300"},
+        // The mouse and the loader are not in the list that the format file's ids let in.
+        {"board-only.vkf",
+         {"--serial", "7"},
+         vk::kExitNotAnswered,
+         "no board with serial \"7\"; boards found: 1.2.0, 5678, 77, 77\n"},
+        {"board-only.vkf",
+         {"--serial", "77"},
+         vk::kExitNotAnswered,
+         "2 boards with serial \"77\", at sim/Left/77, sim/Right/77 (--path P names one of "
+         "them)\n"},
+        {"board-only.vkf",
+         {"--path", "sim/Controller"},
+         vk::kExitNotAnswered,
+         "no board with path \"sim/Controller\"; paths found: sim/Controller/1.2.0, "
+         "sim/Second/5678, sim/Left/77, sim/Right/77\n"},
+        {"any.vkf",
+         {"--serial", "0.9"},
+         vk::kExitNotAnswered,
+         "Bootloader detected. Reset the Velmarko2 board"},
+        {"any.vkf",
+         {"--path", "sim/Mouse/7"},
+         vk::kExitNotAnswered,
+         "--path \"sim/Mouse/7\" is \"Mouse 7 VID 1234 PID 0042\""},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(::testing::PrintToString(test.board));
+        std::filesystem::remove(path("read.fmc"));
+        const std::string logBefore = std::filesystem::exists(log) ? readFile(log) : "";
+        const Outcome got = exchange(test.format, test.board);
+        EXPECT_EQ(got.code, test.code) << got.err;
+        if (test.code == vk::kExitDone) {
+            EXPECT_NE(readFile(path("read.fmc")).find(test.expected), std::string::npos);
+            continue;
+        }
+        EXPECT_NE(got.err.find(test.expected), std::string::npos) << got.err;
+        EXPECT_FALSE(std::filesystem::exists(path("read.fmc")));
+        // Nothing was sent: the log has no new line.
+        EXPECT_EQ(std::filesystem::exists(log) ? readFile(log) : "", logBefore);
+    }
+
+    // A write and its read back on the same connection.
+    vk::FormState form;
+    form.load(vk::loadFormatFile(path("board-only.vkf"), vk::FormatSettings{}));
+    form.ShowForm();
+    form.setText(0, "777");
+    vk::saveSnapshotFile(form, path("new.fmc"));
+    const Outcome written =
+        exchange("board-only.vkf", {"--serial", "5678"}, path("new.fmc"), {"--verify"});
+    EXPECT_EQ(written.code, vk::kExitDone) << written.err;
+    EXPECT_EQ(written.out, "") << "no field differs";
+
+    plug({});
+    const Outcome none = exchange("board-only.vkf", {"--serial", "5678"});
+    EXPECT_EQ(none.code, vk::kExitNotAnswered);
+    EXPECT_NE(none.err.find("no USB board found"), std::string::npos) << none.err;
+}
+
 TEST_F(UsbCommandTest, BoardRemovedDuringAReadEndsItWithoutASnapshot) {
     writeFile(path("read.fmc"), "the previous snapshot\n");
     plug(

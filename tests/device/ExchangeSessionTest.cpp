@@ -5,6 +5,7 @@
 #include "device/UsbDeviceEntry.h"
 #include "files/Snapshot.h"
 #include "hid/simulated/SimulatedHidBackend.h"
+#include "sim/BoardServer.h"
 #include "tests/support/FormFixtures.h"
 #include "tests/support/QtTestSupport.h"
 #include "tests/support/RecordingSink.h"
@@ -13,6 +14,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdio>
 #include <map>
 #include <memory>
 #include <string>
@@ -489,6 +491,100 @@ TEST_F(ExchangeSessionTest, TickIntervalOfZeroKeepsTheTimerStopped) {
     session->startTicks();
     EXPECT_TRUE(session->tickTimer().isActive());
     EXPECT_EQ(session->tickTimer().interval(), 7);
+}
+
+// The answer-driven read over loopback TCP against the board simulator dropping a tenth of its
+// answers (as "velmarko board --drop 0.1" does). No tick comes while the test runs: once a read
+// has measured the link's round trips, a request without an answer goes out again after the
+// wait they give, and the read ends as a read of a board that answers on the repeated requests:
+// every block read, no block asked more than REC_REPEAT + 2 times, and per block its requests,
+// each logged alike, then the one answer that was taken.
+TEST_F(ExchangeSessionTest, AnswerDrivenReadOfALossyBoardOverTcp) {
+    constexpr int kBlocks = 100;
+    std::string format = "[Blocks]\n";
+    for (int block = 0; block < kBlocks; ++block)
+        format += ">" + std::to_string(block) + "\nValue " + std::to_string(block) +
+                  ":val2:1:0:30000:0\n";
+    vk::test::loadForm(form, format);
+    vk::BoardServer board;
+    for (int block = 0; block < kBlocks; ++block)
+        board.model().setBlock(block, {static_cast<uint8_t>(block), 7});
+    ASSERT_TRUE(board.listen(QStringLiteral("127.0.0.1"), 0));
+    std::map<int, int> asked; // requests the board took, per block
+    QObject::connect(&board, &vk::BoardServer::requestHandled,
+                     [&asked](const THidData& request) { ++asked[request[7] & 0x7F]; });
+
+    vk::ExchangeSessionSettings sessionSettings;
+    sessionSettings.tickIntervalMs = kNoTickMs;
+    session = std::make_unique<ExchangeSession>(form, &sink, sessionSettings);
+    session->setFast(true);
+    std::vector<std::string> logged;
+    QObject::connect(session.get(), &ExchangeSession::logged,
+                     [&logged](const std::string& line) { logged.push_back(line); });
+    QObject::connect(session.get(), &ExchangeSession::finished,
+                     [this](const ExchangeResult& result) { results.push_back(result); });
+    bool up = false;
+    QObject::connect(session.get(), &ExchangeSession::linkUp, [&up] { up = true; });
+    session->connectTcp(QStringLiteral("127.0.0.1"), board.serverPort());
+    ASSERT_TRUE(waitFor([&up] { return up; }));
+    session->startTicks();
+    // The round trips of the link, measured by a read of the board while it drops nothing.
+    ASSERT_TRUE(session->read());
+    ASSERT_TRUE(waitFor([this] { return !results.empty(); }));
+    ASSERT_TRUE(results.front().complete());
+    EXPECT_TRUE(session->cycle().roundTrips().measured());
+
+    vk::BoardSettings dropping;
+    dropping.failures = {vk::BoardFailure::DropAnswers};
+    dropping.dropRate = 0.1;
+    dropping.seed = 3;
+    board.model().setSettings(dropping);
+    results.clear();
+    asked.clear();
+    logged.clear();
+    ASSERT_TRUE(session->read());
+    ASSERT_TRUE(waitFor([this] { return !results.empty(); }));
+
+    const ExchangeResult& read = results.front();
+    EXPECT_TRUE(read.complete());
+    EXPECT_TRUE(read.valueless.empty());
+    for (int block = 0; block < kBlocks; ++block)
+        EXPECT_EQ(form.value(static_cast<std::size_t>(block)).text, std::to_string(block * 256 + 7))
+            << "block " << block;
+    const int limit = form.model().settings.REC_REPEAT + 2;
+    int repeated = 0;
+    for (const auto& [block, requests] : asked) {
+        EXPECT_LE(requests, limit) << "block " << block;
+        repeated += requests > 1 ? 1 : 0;
+    }
+    EXPECT_GT(repeated, 0) << "the board dropped no answer";
+    EXPECT_EQ(asked.size(), static_cast<std::size_t>(kBlocks));
+    // The log: per block its requests, each the same line, then the answer taken.
+    std::size_t line = 0;
+    for (int block = 0; block < kBlocks; ++block) {
+        SCOPED_TRACE("block " + std::to_string(block));
+        ASSERT_LT(line, logged.size());
+        const std::string request = logged[line];
+        char expected[16];
+        std::snprintf(expected, sizeof expected, " %.2X %d", 0x80 + block, block + 1);
+        EXPECT_EQ(request.rfind("> F0 ", 0), 0u) << request;
+        EXPECT_TRUE(request.ends_with(expected)) << request;
+        int requests = 0;
+        while (line < logged.size() && logged[line] == request) {
+            ++requests;
+            ++line;
+        }
+        EXPECT_EQ(requests, asked[block]);
+        ASSERT_LT(line, logged.size());
+        std::snprintf(expected, sizeof expected, ",%.2X", 0x80 + block);
+        EXPECT_EQ(logged[line].rfind("received: F0,", 0), 0u) << logged[line];
+        EXPECT_TRUE(logged[line].ends_with(expected)) << logged[line];
+        ++line;
+    }
+    EXPECT_EQ(line, logged.size());
+    EXPECT_TRUE(sink.boxes.empty());
+    session->stopTicks();
+    session->disconnect();
 }
 
 // Simulated USB boards: the board, its bootloader and another vendor's device.

@@ -1,6 +1,8 @@
 // The answer-driven cycle against the tick-driven one: for each board failure mode both run
 // the same command on the same form and must end with the same marks, values, log lines and
-// requests; the answer-driven one in fewer ticks wherever the board answers.
+// requests; the answer-driven one in fewer ticks wherever the board answers. An answer that
+// comes after its request was counted as unanswered is the exception: the answer-driven cycle
+// has sent the request again by then, and takes it.
 #include "exchange/Cycle.h"
 #include "format/FormatParser.h"
 #include "tests/support/FormFixtures.h"
@@ -8,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <chrono>
 #include <functional>
 #include <map>
 #include <set>
@@ -147,13 +150,12 @@ TEST(FastCycle, SameOutcomeAsTheTickDrivenCycleForEachBoardFailure) {
     silent.silentBlocks = {3};
     Board wrong;
     wrong.wrongBlock = true;
-    Board late;
-    late.late = true;
     Board dropping;
     dropping.dropEvery = 3;
     const Case cases[] = {
-        {"every block answers", Board{}, true},     {"silent block", silent, true},
-        {"answers for another block", wrong, true}, {"late answers", late, false},
+        {"every block answers", Board{}, true},
+        {"silent block", silent, true},
+        {"answers for another block", wrong, true},
         {"dropped answers", dropping, true},
     };
     for (const Case& c : cases) {
@@ -174,6 +176,103 @@ TEST(FastCycle, SameOutcomeAsTheTickDrivenCycleForEachBoardFailure) {
                 EXPECT_EQ(fast.ticks, ticked.ticks);
         }
     }
+}
+
+// Each answer comes just after the tick that counts its request as unanswered. The tick-driven
+// cycle has dropped it by the time it sends the request again, and gives every block up; the
+// answer-driven one has sent the request again at once, takes the late answer as its block's,
+// and drops the answer to the second request when it comes.
+TEST(FastCycle, LateAnswerToAnEarlierRequestOfTheBlockCounts) {
+    Board late;
+    late.late = true;
+    for (const bool read : {true, false}) {
+        SCOPED_TRACE(read ? "read" : "write");
+        // The read finds "Show" off on the board and leaves block 4 out; the write sends it.
+        const std::vector<int32_t> blocks =
+            read ? std::vector<int32_t>{1, 2, 3, 5} : std::vector<int32_t>{1, 2, 3, 4, 5};
+        const Outcome ticked = run(false, read, late);
+        EXPECT_EQ(ticked.givenUp, blocks);
+        const Outcome fast = run(true, read, late);
+        EXPECT_TRUE(fast.givenUp.empty());
+        EXPECT_FALSE(fast.status.running);
+        if (read) {
+            EXPECT_EQ(fast.texts[0], "42");
+            EXPECT_EQ(fast.texts[3], "7");
+        }
+        // Two requests a block, then its one answer: the log as the tick-driven cycle writes
+        // it for a block answered on its second request.
+        std::vector<int32_t> asked;
+        for (const THidData& r : fast.requests)
+            asked.push_back(r[7] & 0x7F);
+        std::vector<int32_t> twice;
+        for (const int32_t block : blocks)
+            twice.insert(twice.end(), {block, block});
+        EXPECT_EQ(asked, twice);
+        ASSERT_EQ(fast.log.size(), 3 * blocks.size());
+        for (size_t block = 0; block < blocks.size(); ++block) {
+            SCOPED_TRACE(block);
+            const THidData& request = fast.requests[2 * block];
+            EXPECT_EQ(fast.requests[2 * block + 1], request);
+            EXPECT_EQ(fast.log[3 * block], fast.log[3 * block + 1]);
+            EXPECT_EQ(fast.log[3 * block].rfind("> F0 ", 0), 0u) << fast.log[3 * block];
+            EXPECT_EQ(fast.log[3 * block + 2].rfind("received: F0,", 0), 0u)
+                << fast.log[3 * block + 2];
+        }
+    }
+}
+
+// The wait of each request for its answer, by a clock the test moves: one tick before a round
+// trip was measured, then the measured round trips' wait, doubled for each request that went
+// unanswered, and one whole tick for a block's last request before it is given up.
+TEST(FastCycle, AnswerWaitFollowsTheMeasuredRoundTrips) {
+    vk::FormState form;
+    form.load(vk::parseFormat("!C1\n[Main]\n>1\nA:val1:1:0:100:1\n>2\nB:val1:1:0:100:2\n>3\n"
+                              "C:val1:1:0:100:3\n",
+                              {}));
+    form.ShowForm();
+    std::chrono::steady_clock::time_point now;
+    std::vector<THidData> requests;
+    vk::ExchangeCycle cycle(form,
+                            {[&](const THidData& m) { requests.push_back(m); }, nullptr, nullptr});
+    cycle.setClock([&] { return now; });
+    cycle.setFast(true);
+    const auto answer = [&](std::chrono::milliseconds after) {
+        now += after;
+        cycle.HandleData(requests.back()); // the board echoes a read with zeros
+    };
+    const auto unanswered = [&](int waitMs) {
+        now += std::chrono::milliseconds(waitMs);
+        cycle.tick();
+    };
+    cycle.startRead();
+    cycle.tick();
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(cycle.answerWaitMs(100), 100) << "no round trip measured yet";
+    answer(std::chrono::milliseconds(4)); // block 1 answers; block 2's request goes out
+    ASSERT_EQ(requests.size(), 2u);
+    EXPECT_EQ(cycle.answerWaitMs(100), 12) << "4 ms, and four times its half";
+    EXPECT_EQ(cycle.answerWaitMs(10), 10) << "never more than one tick";
+    // Block 2 is silent: REC_REPEAT + 2 = 3 requests, the last waiting a whole tick.
+    unanswered(12);
+    ASSERT_EQ(requests.size(), 3u);
+    EXPECT_EQ(requests[2], requests[1]);
+    EXPECT_EQ(cycle.answerWaitMs(100), 24);
+    unanswered(24);
+    ASSERT_EQ(requests.size(), 4u);
+    EXPECT_EQ(cycle.answerWaitMs(100), 100) << "the last request of the block";
+    unanswered(100);
+    EXPECT_EQ(cycle.givenUpBlocks(), (std::vector<int32_t>{2}));
+    ASSERT_EQ(requests.size(), 5u) << "block 3's request went out at once";
+    EXPECT_EQ(requests[4][7], 0x83);
+    EXPECT_EQ(cycle.answerWaitMs(100), 96) << "doubled for each unanswered request";
+    answer(std::chrono::milliseconds(5));
+    EXPECT_FALSE(cycle.running());
+    EXPECT_DOUBLE_EQ(cycle.roundTrips().meanMs(), 4.125);
+    EXPECT_EQ(form.value(0).text, "0");
+    EXPECT_EQ(form.value(1).text, "");
+    EXPECT_EQ(form.value(2).text, "0");
+    cycle.forgetRoundTrips();
+    EXPECT_FALSE(cycle.roundTrips().measured());
 }
 
 TEST(FastCycle, AnsweringBoardIsReadInOneTick) {
