@@ -15,6 +15,7 @@
 
 #ifdef _WIN32
 #include <process.h>
+#include <windows.h>
 #else
 #include <fcntl.h>
 #include <sys/socket.h>
@@ -280,3 +281,23 @@ TEST(AtomicSave, NameWithCharactersOfEveryScript) {
         names.push_back(utf8Name(entry.path().filename()));
     EXPECT_EQ(names, std::vector<std::string>{"Motor-\xC3\xA4\xE2\x82\xAC.vkf"});
 }
+
+#ifdef _WIN32
+// A program that holds the file open without letting it be replaced (no FILE_SHARE_DELETE)
+// makes the move fail: the save says so after trying again for a moment, the file keeps its
+// content and the temporary file is gone.
+TEST(AtomicSave, AFileHeldOpenWithoutSharingIsLeftWhole) {
+    test::TempFolder folder;
+    const std::string path = folder.file("snap.fmc");
+    std::ofstream(path, std::ios::binary) << "the user's file\n";
+    const HANDLE held = ::CreateFileW(nativePath(path).c_str(), GENERIC_READ, FILE_SHARE_READ,
+                                      nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+    EXPECT_THROW(saveFileAtomically(path, "new\n"), IoError);
+    ::CloseHandle(held);
+    EXPECT_EQ(readTextFile(path), "the user's file\n");
+    EXPECT_EQ(entriesIn(folder.dir()), 1u);
+    saveFileAtomically(path, "new\n");
+    EXPECT_EQ(readTextFile(path), "new\n");
+}
+#endif
