@@ -177,8 +177,7 @@ TEST_F(ConfigPathResolverTest, WindowsPathCases) {
 TEST_F(ConfigPathResolverTest, WindowsDefaultFolders) {
     const std::string drive = t("drive"); // "C:\...\vk-test-N/drive"
     std::filesystem::create_directories(drive + "\\users\\jo");
-    const vk::ConfigPaths paths =
-        resolve({}, {{"HOMEDRIVE", drive}, {"homedrive", drive}, {"homepath", "\\users\\jo"}});
+    const vk::ConfigPaths paths = resolve({}, {{"homedrive", drive}, {"homepath", "\\users\\jo"}});
     EXPECT_EQ(paths.CONFIGPATH, drive + "\\users\\jo\\Velmarko\\");
     EXPECT_TRUE(std::filesystem::is_directory(paths.CONFIGPATH));
     const std::string documents = vk::userDocumentsFolder(fakeEnvironment({}));
