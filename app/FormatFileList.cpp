@@ -1,4 +1,5 @@
 #include "app/FormatFileList.h"
+#include "base/NativePath.h"
 
 #include <algorithm>
 #include <cctype>
@@ -23,10 +24,10 @@ std::vector<std::string> formatFileNames(const std::string& DOCPATH) {
     namespace fs = std::filesystem;
     std::vector<std::string> names;
     std::error_code error;
-    fs::directory_iterator it(DOCPATH.empty() ? fs::path(".") : fs::path(DOCPATH), error);
+    fs::directory_iterator it(DOCPATH.empty() ? fs::path(".") : nativePath(DOCPATH), error);
     for (; !error && it != fs::directory_iterator(); it.increment(error)) {
         std::error_code ignored;
-        std::string name = it->path().filename().string();
+        std::string name = utf8Name(it->path().filename());
         if (hasFormatExtension(name) && it->is_regular_file(ignored))
             names.push_back(std::move(name));
     }

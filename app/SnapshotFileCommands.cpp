@@ -1,6 +1,7 @@
 #include "app/SnapshotFileCommands.h"
 
 #include "app/UserDialogs.h"
+#include "base/NativePath.h"
 #include "base/TextFile.h"
 #include "files/FormComparison.h"
 #include "files/Snapshot.h"
@@ -22,7 +23,7 @@ namespace vk {
 namespace {
 
 std::string fileName(const std::string& path) {
-    return std::filesystem::path(path).filename().string();
+    return utf8Name(nativePath(path).filename());
 }
 
 // The values a save writes: one per item of a shown group (saveSnapshot).

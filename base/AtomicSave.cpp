@@ -150,6 +150,18 @@ void checkReplaceable(const std::string& path) {
         throw IoError("Cannot write \"" + path + "\": " + reason);
 }
 
+std::string reserveTemporaryName(const std::string& file) {
+    const std::filesystem::path path(file);
+    const std::filesystem::path folder = path.has_parent_path() ? path.parent_path() : ".";
+    std::string name =
+        (folder / (temporaryPrefix(path) + std::to_string(::getpid()) + "-XXXXXX")).string();
+    const int fd = ::mkstemp(name.data());
+    if (fd < 0)
+        fail(file, errno);
+    ::close(fd);
+    return name;
+}
+
 void saveFileAtomically(const std::string& requested, std::string_view content) {
     checkReplaceable(requested);
     const std::string path = replacedFile(requested);

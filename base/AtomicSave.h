@@ -28,6 +28,11 @@ std::string replaceRefusal(const std::string& path);
 // Throws IoError "Cannot write "PATH": REASON" when replaceRefusal(path) gives a reason.
 void checkReplaceable(const std::string& path);
 
+// Makes an empty file under a new temporary name of saves to `file` (".NAME.tmp-PID-XXXXXX"
+// beside it) and returns that name, so that a later save of `file` removes it should this
+// process be killed before it is done with it. Throws IoError naming `file`.
+std::string reserveTemporaryName(const std::string& file);
+
 // Replaces (or creates) the file at `path` with `content`, after checkReplaceable(path). A
 // symbolic link is followed: its target is replaced. The new file keeps the old file's
 // permission bits. Temporary files of earlier saves to the same name that a killed process

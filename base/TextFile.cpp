@@ -1,6 +1,7 @@
 #include "base/TextFile.h"
 
 #include "base/IoError.h"
+#include "base/NativePath.h"
 
 #include <cerrno>
 #include <cstring>
@@ -28,19 +29,20 @@ std::string_view withoutByteOrderMark(std::string_view text) {
 std::string readTextFile(const std::string& path) {
     namespace fs = std::filesystem;
     std::error_code ec;
-    const fs::file_status status = fs::status(path, ec);
+    const fs::path name = nativePath(path);
+    const fs::file_status status = fs::status(name, ec);
     if (!ec && fs::is_directory(status))
         refuse(path, "it is a folder");
     if (!ec && !fs::is_regular_file(status))
         refuse(path, "it is not a regular file");
     if (!ec) {
-        const std::uintmax_t size = fs::file_size(path, ec);
+        const std::uintmax_t size = fs::file_size(name, ec);
         if (!ec && size > kMaxTextFileSize)
             refuse(path, "it is larger than 16 MB (" + std::to_string(size) + " bytes)");
     }
 
     errno = 0;
-    std::ifstream in(path, std::ios::binary);
+    std::ifstream in(name, std::ios::binary);
     if (!in)
         throw IoError("Cannot open \"" + path + "\": " + std::strerror(errno));
     // Read at most one byte past the limit, whatever size the file claimed.

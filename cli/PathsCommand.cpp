@@ -2,13 +2,14 @@
 
 #include "cli/CommandUsage.h"
 #include "cli/JsonWriter.h"
+#include "params/CmdParams.h"
 #include "params/ConfigPathResolver.h"
 
 namespace vk {
 namespace {
 
 bool isFolderSwitch(const std::string& arg) {
-    return arg.size() >= 2 && arg[0] == '-' &&
+    return arg.size() >= 2 && isSwitchStart(arg[0]) &&
            (arg[1] == 'd' || arg[1] == 'D' || arg[1] == 'i' || arg[1] == 'I');
 }
 

@@ -2,9 +2,21 @@
 
 #include <cerrno>
 
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#else
 #include <unistd.h>
+#endif
 
 namespace vk {
+
+StandardOutput::StandardOutput(int fd) : m_fd(fd) {
+#ifdef _WIN32
+    ::_setmode(m_fd, _O_BINARY);
+#endif
+    setp(m_buffer.begin(), m_buffer.end());
+}
 
 bool StandardOutput::drain() {
     const char* data = pbase();

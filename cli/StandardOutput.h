@@ -9,7 +9,9 @@ namespace vk {
 
 class StandardOutput : public std::streambuf {
 public:
-    explicit StandardOutput(int fd = 1) : m_fd(fd) { setp(m_buffer.begin(), m_buffer.end()); }
+    // On Windows the descriptor is put in binary mode: the C library would otherwise write
+    // every LF as CR LF, and a snapshot's CR LF as CR CR LF.
+    explicit StandardOutput(int fd = 1);
     ~StandardOutput() override { sync(); }
     StandardOutput(const StandardOutput&) = delete;
     StandardOutput& operator=(const StandardOutput&) = delete;

@@ -18,6 +18,14 @@
 #include <string>
 #include <vector>
 
+#ifdef _WIN32
+#include "base/Win32Text.h"
+
+#include <windows.h>
+
+#include <shellapi.h>
+#endif
+
 namespace {
 
 int usage(std::ostream& out, int status) {
@@ -86,17 +94,57 @@ int runCommand(const std::string& command, const std::vector<std::string>& args)
     return usage(std::cerr, 2);
 }
 
+// The arguments as UTF-8 text. Windows gives main() its arguments in the ANSI code page, which
+// loses every character outside it (a file named "Motor-ä€.vkf"); its UTF-16 command line
+// holds them all.
+std::vector<std::string> utf8Arguments(int argc, char** argv) {
+#ifdef _WIN32
+    int count = 0;
+    if (wchar_t** wide = ::CommandLineToArgvW(::GetCommandLineW(), &count)) {
+        std::vector<std::string> args;
+        for (int i = 0; i < count; ++i)
+            args.push_back(vk::utf8Text(wide[i]));
+        ::LocalFree(wide);
+        return args;
+    }
+#endif
+    return std::vector<std::string>(argv, argv + argc);
+}
+
+#ifdef _WIN32
+// While the program runs, the console shows the UTF-8 that the commands print (folders,
+// labels) as such; the console's own code page comes back at the end.
+class Utf8Console {
+public:
+    Utf8Console() : m_previous(::GetConsoleOutputCP()) { ::SetConsoleOutputCP(CP_UTF8); }
+    ~Utf8Console() {
+        if (m_previous != 0)
+            ::SetConsoleOutputCP(m_previous);
+    }
+    Utf8Console(const Utf8Console&) = delete;
+    Utf8Console& operator=(const Utf8Console&) = delete;
+
+private:
+    UINT m_previous;
+};
+#endif
+
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 2)
+#ifdef _WIN32
+    const Utf8Console console;
+#endif
+    const std::vector<std::string> arguments = utf8Arguments(argc, argv);
+    if (arguments.size() < 2)
         return usage(std::cerr, 2);
-    const std::string command = argv[1];
+    const std::string command = arguments[1];
     // Output that did not reach its place (a full disk, /dev/full) is a failure whatever the
     // command found: a script must not take a cut-off result for a good one.
     vk::StandardOutput output;
     std::streambuf* const previous = std::cout.rdbuf(&output);
-    int status = runCommand(command, std::vector<std::string>(argv + 2, argv + argc));
+    int status =
+        runCommand(command, std::vector<std::string>(arguments.begin() + 2, arguments.end()));
     std::cout.flush();
     if (output.error() != 0) {
         if (status != 2) // 2: the command has said what went wrong

@@ -2,15 +2,11 @@
 
 #include "base/AtomicSave.h"
 #include "base/IoError.h"
+#include "base/NativePath.h"
 #include "base/TextFile.h"
 
-#include <cerrno>
-#include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <system_error>
-
-#include <unistd.h>
 
 namespace vk {
 
@@ -19,25 +15,8 @@ namespace {
 constexpr std::string_view kFormatExtension = ".vkf";
 constexpr std::string_view kBackupExtension = ".old";
 
-[[noreturn]] void fail(const std::string& path, int error) {
-    throw IoError("Cannot write \"" + path + "\": " + std::strerror(error));
-}
-
-// Makes an empty file under a new hidden name beside `file` and returns the name. The name is
-// one of the atomic save's temporary names of `file` (".NAME.tmp-PID-XXXXXX"), so that a later
-// save of `file` removes it should this process be killed before it is renamed. Throws IoError
-// naming `file`.
-std::string reserveTemporaryName(const std::string& file) {
-    const std::filesystem::path path(file);
-    const std::filesystem::path folder = path.has_parent_path() ? path.parent_path() : ".";
-    std::string name = (folder / ("." + path.filename().string() + ".tmp-" +
-                                  std::to_string(::getpid()) + "-XXXXXX"))
-                           .string();
-    const int fd = ::mkstemp(name.data());
-    if (fd < 0)
-        fail(file, errno);
-    ::close(fd);
-    return name;
+[[noreturn]] void fail(const std::string& path, const std::error_code& error) {
+    throw IoError("Cannot write \"" + path + "\": " + error.message());
 }
 
 // Gives the previous version of `file` a temporary second name beside it and returns
@@ -47,18 +26,18 @@ std::string keepPreviousVersion(const std::string& file, bool link) {
     namespace fs = std::filesystem;
     const std::string kept = reserveTemporaryName(file);
     std::error_code error;
-    fs::remove(kept, error);
+    fs::remove(nativePath(kept), error);
     if (link) {
-        fs::rename(file, kept, error);
+        fs::rename(nativePath(file), nativePath(kept), error);
     } else {
-        fs::create_hard_link(file, kept, error);
+        fs::create_hard_link(nativePath(file), nativePath(kept), error);
         if (error) // a file system without hard links
-            fs::copy_file(file, kept, error);
+            fs::copy_file(nativePath(file), nativePath(kept), error);
     }
     if (error) {
         std::error_code ignored;
-        fs::remove(kept, ignored);
-        fail(file, error.value());
+        fs::remove(nativePath(kept), ignored);
+        fail(file, error);
     }
     return kept;
 }
@@ -111,7 +90,7 @@ void saveFormatFile(const std::string& FORMNAME, std::string_view content) {
     checkReplaceable(FORMNAME);
     const std::string backup = formatBackupName(FORMNAME);
     std::error_code ignored;
-    const fs::file_status status = fs::symlink_status(FORMNAME, ignored);
+    const fs::file_status status = fs::symlink_status(nativePath(FORMNAME), ignored);
     // A name such as "x.vkf.old" is its own backup name: it is not deleted to back itself up.
     if (!fs::exists(status) || backup == FORMNAME) {
         saveFileAtomically(FORMNAME, content);
@@ -123,16 +102,16 @@ void saveFormatFile(const std::string& FORMNAME, std::string_view content) {
         saveFileAtomically(FORMNAME, content);
     } catch (...) {
         if (link)
-            fs::rename(kept, FORMNAME, ignored);
+            fs::rename(nativePath(kept), nativePath(FORMNAME), ignored);
         else
-            fs::remove(kept, ignored);
+            fs::remove(nativePath(kept), ignored);
         throw;
     }
     // The new content is on the disk: the previous version becomes the backup. Should that
     // fail, the older backup stays; the save itself has succeeded.
-    fs::rename(kept, backup, ignored);
+    fs::rename(nativePath(kept), nativePath(backup), ignored);
     if (ignored)
-        fs::remove(kept, ignored);
+        fs::remove(nativePath(kept), ignored);
 }
 
 } // namespace vk

@@ -6,8 +6,7 @@ void CmdParams::GET_CMD_PARAMS(const std::vector<std::string>& args) {
     m_params.clear();
     for (std::size_t i = 1; i < args.size(); ++i) {
         const std::string& arg = args[i];
-        // Only "-" starts a switch: "/" starts an absolute path here.
-        if (arg.size() < 2 || arg[0] != '-')
+        if (arg.size() < 2 || !isSwitchStart(arg[0]))
             continue;
         char letter = arg[1];
         if (letter == 'D' || letter == 'I')

@@ -6,6 +6,16 @@
 
 namespace vk {
 
+// True for the first character of a switch: "-", and on Windows "/" as well, as its programs
+// take switches ("/dC:\boards"). Elsewhere "/" starts an absolute path and never a switch.
+constexpr bool isSwitchStart(char c) {
+#ifdef _WIN32
+    return c == '-' || c == '/';
+#else
+    return c == '-';
+#endif
+}
+
 // One recognised switch: its letter in lower case and the text after the letter.
 struct cmd_param {
     char ID = '\0';
@@ -17,7 +27,8 @@ public:
     // Longest switch value kept; the rest of a longer argument is cut off.
     static constexpr std::size_t kMaxValueLength = 255;
 
-    // Replaces CMD_PARAMS by the "-d"/"-i" switches of args (either letter case), in order.
+    // Replaces CMD_PARAMS by the "-d"/"-i" switches of args (either letter case; "/d", "/i" too
+    // on Windows), in order.
     // args[0] is the program and is not examined; other arguments are skipped.
     void GET_CMD_PARAMS(const std::vector<std::string>& args);
 

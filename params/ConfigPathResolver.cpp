@@ -1,5 +1,6 @@
 #include "params/ConfigPathResolver.h"
 
+#include "base/NativePath.h"
 #include "params/PathSeparator.h"
 #include "params/UserDocumentsFolder.h"
 
@@ -12,7 +13,7 @@ namespace vk {
 namespace {
 
 bool endsWithSeparator(const std::string& path) {
-    return !path.empty() && path.back() == kPathSeparator;
+    return !path.empty() && isPathSeparator(path.back());
 }
 
 std::string withSeparator(const std::string& path) {
@@ -24,6 +25,8 @@ bool endsWithNoCase(const std::string& text, const std::string& tail) {
         return false;
     return std::equal(tail.begin(), tail.end(), text.end() - static_cast<long>(tail.size()),
                       [](char a, char b) {
+                          if (isPathSeparator(a) && isPathSeparator(b))
+                              return true;
                           return std::tolower(static_cast<unsigned char>(a)) ==
                                  std::tolower(static_cast<unsigned char>(b));
                       });
@@ -33,14 +36,14 @@ bool endsWithNoCase(const std::string& text, const std::string& tail) {
 // operations in the folder fail on their own terms.
 void createFolder(const std::string& path) {
     std::error_code ignored;
-    std::filesystem::create_directory(path, ignored);
+    std::filesystem::create_directory(nativePath(path), ignored);
 }
 
 // The user's documents folder may not exist yet on a fresh account (it is created by the
 // desktop on first log-in), so the tool's folder under it is created with its parents.
 void createFolderWithParents(const std::string& path) {
     std::error_code ignored;
-    std::filesystem::create_directories(path, ignored);
+    std::filesystem::create_directories(nativePath(path), ignored);
 }
 
 } // namespace
@@ -57,7 +60,7 @@ ConfigPaths GET_CONFIG_PATH(const CmdParams& params, const EnvironmentLookup& en
     if (v.empty())
         v = env("velmarkoconf");
 
-    const std::size_t lastSeparator = v.rfind(kPathSeparator);
+    const std::size_t lastSeparator = folderPartEnd(v);
     paths.CONFIGFILE = lastSeparator == std::string::npos ? v : v.substr(lastSeparator + 1);
     if (paths.CONFIGFILE.empty())
         paths.CONFIGFILE = kDefaultConfigFile;

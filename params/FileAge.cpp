@@ -1,4 +1,5 @@
 #include "params/FileAge.h"
+#include "base/NativePath.h"
 
 #include <chrono>
 #include <ctime>
@@ -16,13 +17,14 @@ constexpr int kLastYear = kFirstYear + 127;
 
 std::int32_t fileAge(const std::string& path) {
     std::error_code error;
-    if (!std::filesystem::is_regular_file(path, error))
+    const std::filesystem::path name = nativePath(path);
+    if (!std::filesystem::is_regular_file(name, error))
         return -1;
     // A file that cannot be opened for reading (no permission) has no age either: it is never
     // newer than the working copy, so it can never replace it.
-    if (!std::ifstream(path, std::ios::binary).is_open())
+    if (!std::ifstream(name, std::ios::binary).is_open())
         return -1;
-    const auto written = std::filesystem::last_write_time(path, error);
+    const auto written = std::filesystem::last_write_time(name, error);
     if (error)
         return -1;
     const auto system = std::chrono::file_clock::to_sys(written);

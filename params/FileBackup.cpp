@@ -1,5 +1,6 @@
 #include "params/FileBackup.h"
 
+#include "base/NativePath.h"
 #include "params/PathSeparator.h"
 
 #include <filesystem>
@@ -10,23 +11,23 @@ namespace {
 
 bool exists(const std::string& path) {
     std::error_code ignored;
-    return std::filesystem::exists(path, ignored);
+    return std::filesystem::exists(nativePath(path), ignored);
 }
 
 void removeFile(const std::string& path) {
     std::error_code ignored;
-    std::filesystem::remove(path, ignored);
+    std::filesystem::remove(nativePath(path), ignored);
 }
 
 void renameFile(const std::string& from, const std::string& to) {
     std::error_code ignored;
-    std::filesystem::rename(from, to, ignored);
+    std::filesystem::rename(nativePath(from), nativePath(to), ignored);
 }
 
 } // namespace
 
 std::string backupBaseName(const std::string& FILE_NAME) {
-    const std::size_t lastSeparator = FILE_NAME.rfind(kPathSeparator);
+    const std::size_t lastSeparator = folderPartEnd(FILE_NAME);
     const std::size_t nameStart = lastSeparator == std::string::npos ? 0 : lastSeparator + 1;
     const std::size_t dot = FILE_NAME.find('.', nameStart);
     return FILE_NAME.substr(0, dot) + ".old";

@@ -1,10 +1,10 @@
 #include "params/ParamStore.h"
 
 #include "base/AtomicSave.h"
+#include "base/NativePath.h"
 #include "base/TextFile.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <system_error>
@@ -36,9 +36,9 @@ void ParamStore::LOAD_PARAM() {
     // (a folder, a FIFO, a device, a file far too large) is refused unread by readTextFile: it
     // is a read error, not a missing file, and is left where it is.
     std::error_code ec;
-    const std::filesystem::file_status status = std::filesystem::status(path, ec);
-    if (!std::filesystem::exists(status) ||
-        (std::filesystem::is_regular_file(status) && !std::ifstream(path, std::ios::binary))) {
+    const std::filesystem::file_status status = std::filesystem::status(nativePath(path), ec);
+    if (!std::filesystem::exists(status) || (std::filesystem::is_regular_file(status) &&
+                                             !std::ifstream(nativePath(path), std::ios::binary))) {
         SAVE_PARAM();
         m_modified = false;
         return;
@@ -101,12 +101,13 @@ void ParamStore::SAVE_PARAM() {
     // name. The ini file may not exist yet; neither failure of the moves matters. A save that
     // fails (a full disk) puts the previous file back under the ini name, so that the next
     // start reads it rather than making a new one over its backup.
-    std::remove(backup.c_str());
-    std::rename(path.c_str(), backup.c_str());
+    std::error_code ignored;
+    std::filesystem::remove(nativePath(backup), ignored);
+    std::filesystem::rename(nativePath(path), nativePath(backup), ignored);
     try {
         saveFileAtomically(path, iniText());
     } catch (...) {
-        std::rename(backup.c_str(), path.c_str());
+        std::filesystem::rename(nativePath(backup), nativePath(path), ignored);
         throw;
     }
     m_modified = false;

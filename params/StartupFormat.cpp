@@ -1,5 +1,8 @@
 #include "params/StartupFormat.h"
 
+#include "base/NativePath.h"
+#include "params/CmdParams.h"
+
 #include <filesystem>
 #include <system_error>
 
@@ -9,7 +12,7 @@ StartupSwitches readStartupSwitches(const std::vector<std::string>& args) {
     StartupSwitches switches;
     for (std::size_t i = 1; i < args.size(); ++i) {
         const std::string& arg = args[i];
-        if (arg.size() < 2 || arg[0] != '-')
+        if (arg.size() < 2 || !isSwitchStart(arg[0]))
             continue;
         if (arg[1] == 'e')
             switches.showEditControls = true;
@@ -21,8 +24,9 @@ StartupSwitches readStartupSwitches(const std::vector<std::string>& args) {
 
 std::string chooseFormatFile(const std::string& DOCPATH, const std::string& FORMAT_FILE) {
     std::error_code ignored;
-    return std::filesystem::is_regular_file(DOCPATH + FORMAT_FILE, ignored) ? FORMAT_FILE
-                                                                            : kDefaultFormatFile;
+    return std::filesystem::is_regular_file(nativePath(DOCPATH + FORMAT_FILE), ignored)
+               ? FORMAT_FILE
+               : kDefaultFormatFile;
 }
 
 StartupFormat prepareStartupFormat(const std::string& DOCPATH, const std::vector<std::string>& args,

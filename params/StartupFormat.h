@@ -8,7 +8,7 @@
 namespace vk {
 
 // The switches "-e" (show the format-editing controls) and "-f<name>" (format file in the
-// documents folder). Lower-case letters after "-" only; the last "-f" wins.
+// documents folder). Lower-case letters after "-" (or "/" on Windows) only; the last "-f" wins.
 struct StartupSwitches {
     bool showEditControls = false;
     std::string FORMAT_FILE = kDefaultFormatFile;

@@ -60,6 +60,8 @@ std::string documentsEntryOfUserDirs(const std::string& text, const std::string&
     return found;
 }
 
+// Windows has its own (UserDocumentsFolderWin32.cpp).
+#ifndef _WIN32
 std::string userDocumentsFolder(const EnvironmentLookup& env) {
     const std::string fromEnvironment = env(kDocumentsKey);
     if (!fromEnvironment.empty())
@@ -82,5 +84,6 @@ std::string userDocumentsFolder(const EnvironmentLookup& env) {
     }
     return home.empty() ? std::string() : home + "/Documents";
 }
+#endif
 
 } // namespace vk

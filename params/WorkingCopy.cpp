@@ -2,6 +2,7 @@
 
 #include "base/AtomicSave.h"
 #include "base/IoError.h"
+#include "base/NativePath.h"
 #include "base/TextFile.h"
 #include "params/FileAge.h"
 #include "params/FileBackup.h"
@@ -14,7 +15,7 @@ namespace {
 
 bool fileExists(const std::string& path) {
     std::error_code ignored;
-    return std::filesystem::is_regular_file(path, ignored);
+    return std::filesystem::is_regular_file(nativePath(path), ignored);
 }
 
 // The new working copy is complete on the disk under this name before anything is rotated;
@@ -56,13 +57,14 @@ WorkingCopyRefresh refreshWorkingCopy(const std::string& DOCPATH, const std::str
         result.backedUp = true;
     }
     std::error_code renamed;
-    std::filesystem::rename(staging, workingCopy, renamed);
+    std::filesystem::rename(nativePath(staging), nativePath(workingCopy), renamed);
     if (renamed) {
         result.error = "Cannot write \"" + workingCopy + "\": " + renamed.message();
         std::error_code ignored;
-        std::filesystem::remove(staging, ignored);
+        std::filesystem::remove(nativePath(staging), ignored);
         if (hasWorkingCopy && !fileExists(workingCopy))
-            std::filesystem::rename(backupBaseName(workingCopy), workingCopy, ignored);
+            std::filesystem::rename(nativePath(backupBaseName(workingCopy)),
+                                    nativePath(workingCopy), ignored);
         return result;
     }
     result.copied = true;

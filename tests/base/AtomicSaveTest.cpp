@@ -1,16 +1,22 @@
 #include "base/AtomicSave.h"
 #include "base/IoError.h"
+#include "base/NativePath.h"
 #include "base/TextFile.h"
 #include "tests/support/FileSizeLimit.h"
 #include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <vector>
 
+#ifdef _WIN32
+#include <process.h>
+#include <windows.h>
+#else
 #include <fcntl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -18,9 +24,9 @@
 #include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 using namespace vk;
-using vk::test::FileSizeLimit;
 
 namespace {
 
@@ -37,12 +43,16 @@ TEST(AtomicSave, ReplacesTheFileAndKeepsItsPermissions) {
     test::TempFolder folder;
     const std::string path = folder.file("snap.fmc");
     std::ofstream(path) << "old";
+#ifndef _WIN32 // permission bits are POSIX's
     ::chmod(path.c_str(), 0640);
+#endif
     saveFileAtomically(path, "new content\n");
     EXPECT_EQ(readTextFile(path), "new content\n");
+#ifndef _WIN32
     struct stat info {};
     ASSERT_EQ(::stat(path.c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 07777, 0640u);
+#endif
     EXPECT_EQ(entriesIn(folder.dir()), 1u);
 
     const std::string fresh = folder.file("fresh.fmc");
@@ -52,6 +62,9 @@ TEST(AtomicSave, ReplacesTheFileAndKeepsItsPermissions) {
 }
 
 TEST(AtomicSave, FollowsASymbolicLinkToItsTarget) {
+#ifdef _WIN32
+    GTEST_SKIP() << "symbolic links need a privilege on Windows and are not made there";
+#endif
     test::TempFolder folder;
     const std::string target = folder.file("real.vkf");
     std::ofstream(target) << "old";
@@ -66,12 +79,14 @@ TEST(AtomicSave, AFailedWriteLeavesTheOldFileAndNoTemporaryFile) {
     test::TempFolder folder;
     const std::string path = folder.file("format.vkf");
     std::ofstream(path) << "the user's file\n";
+#ifndef _WIN32 // a full disk is made with a limit of the file size (setrlimit)
     {
         test::FileSizeLimit limit(4096);
         EXPECT_THROW(saveFileAtomically(path, std::string(10000, 'x')), IoError);
     }
     EXPECT_EQ(readTextFile(path), "the user's file\n");
     EXPECT_EQ(entriesIn(folder.dir()), 1u);
+#endif
 
     try {
         saveFileAtomically(folder.file("missing/format.vkf"), "x");
@@ -93,6 +108,7 @@ struct SpecialFile {
 
 std::vector<SpecialFile> specialFiles(const test::TempFolder& folder) {
     std::vector<SpecialFile> files;
+#ifndef _WIN32 // FIFOs, sockets and device nodes in a folder are POSIX's
     const std::string fifo = folder.file("fifo.fmc");
     if (::mkfifo(fifo.c_str(), 0644) == 0)
         files.push_back({"FIFO", fifo, "is a FIFO (named pipe)"});
@@ -109,6 +125,7 @@ std::vector<SpecialFile> specialFiles(const test::TempFolder& folder) {
     const std::string device = folder.file("null.fmc");
     if (::mknod(device.c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0)
         files.push_back({"character device", device, "is a character device"});
+#endif
     const std::string dir = folder.file("folder.fmc");
     std::filesystem::create_directory(dir);
     files.push_back({"folder", dir, "is a folder"});
@@ -128,7 +145,11 @@ TEST(AtomicSave, RefusesWhatIsNotARegularFile) {
     for (const SpecialFile& special : specialFiles(folder)) {
         SCOPED_TRACE(special.kind);
         const std::string link = folder.file(std::string("link to ") + special.kind);
+#ifdef _WIN32 // no symbolic links there: the link stands for the name itself
+        std::filesystem::create_directory(link);
+#else
         std::filesystem::create_symlink(special.path, link);
+#endif
         for (const std::string& name : {special.path, link}) {
             const auto type = typeOf(special.path);
             EXPECT_EQ(replaceRefusal(name), special.reason);
@@ -140,7 +161,9 @@ TEST(AtomicSave, RefusesWhatIsNotARegularFile) {
                           "Cannot write \"" + name + "\": " + special.reason);
             }
             EXPECT_EQ(typeOf(special.path), type);
+#ifndef _WIN32
             EXPECT_TRUE(std::filesystem::is_symlink(link));
+#endif
         }
     }
     // Nothing but the special files and their links: no temporary file was left.
@@ -153,14 +176,16 @@ TEST(AtomicSave, RefusesWhatIsNotARegularFile) {
 TEST(AtomicSave, RefusesAReadOnlyFile) {
     test::TempFolder folder;
     const std::string path = folder.file("kept.fmc");
-    std::ofstream(path) << "the user's file\n";
-    ::chmod(path.c_str(), 0444);
+    std::ofstream(path, std::ios::binary) << "the user's file\n";
+    namespace fs = std::filesystem;
+    // On Windows the file's read-only attribute.
+    fs::permissions(path, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
     EXPECT_EQ(replaceRefusal(path), "is read-only");
     EXPECT_THROW(saveFileAtomically(path, "new\n"), IoError);
     EXPECT_EQ(readTextFile(path), "the user's file\n");
     EXPECT_EQ(entriesIn(folder.dir()), 1u);
 
-    ::chmod(path.c_str(), 0644);
+    fs::permissions(path, fs::perms::owner_write, fs::perm_options::add);
     EXPECT_EQ(replaceRefusal(path), "");
     saveFileAtomically(path, "new\n");
     EXPECT_EQ(readTextFile(path), "new\n");
@@ -169,6 +194,9 @@ TEST(AtomicSave, RefusesAReadOnlyFile) {
 // A link stays a link whatever it leads to: a chain of relative and absolute links, or a link
 // to a name that does not exist yet, which the save creates. A loop of links is an error.
 TEST(AtomicSave, ReplacesTheFileAtTheEndOfAChainOfLinks) {
+#ifdef _WIN32
+    GTEST_SKIP() << "symbolic links need a privilege on Windows and are not made there";
+#endif
     test::TempFolder folder;
     std::filesystem::create_directory(folder.file("sub"));
     const std::string real = folder.file("sub/real.fmc");
@@ -197,6 +225,11 @@ TEST(AtomicSave, ReplacesTheFileAtTheEndOfAChainOfLinks) {
 // only those of that name, of a process that is gone, and not written to for a while.
 TEST(AtomicSave, RemovesTemporaryFilesThatAKilledSaveLeftBehind) {
     test::TempFolder folder;
+#ifdef _WIN32
+    // Process numbers there are multiples of four: this one is no process.
+    const std::string gone = "999999999";
+    const std::string alive = std::to_string(::_getpid());
+#else
     const pid_t child = ::fork();
     if (child == 0)
         ::_exit(0);
@@ -204,12 +237,18 @@ TEST(AtomicSave, RemovesTemporaryFilesThatAKilledSaveLeftBehind) {
     ASSERT_EQ(::waitpid(child, nullptr, 0), child);
     const std::string gone = std::to_string(child);
     const std::string alive = std::to_string(::getppid());
+#endif
     const auto leftOver = [&](const std::string& name, bool old) {
         const std::string path = folder.file(name);
         std::ofstream(path) << "half a snapsh";
         if (old) {
+#ifdef _WIN32
+            std::filesystem::last_write_time(path, std::filesystem::file_time_type::clock::now() -
+                                                       std::chrono::hours(1));
+#else
             const timespec times[2] = {{0, UTIME_OMIT}, {::time(nullptr) - 3600, 0}};
             ::utimensat(AT_FDCWD, path.c_str(), times, 0);
+#endif
         }
         return path;
     };
@@ -227,3 +266,38 @@ TEST(AtomicSave, RemovesTemporaryFilesThatAKilledSaveLeftBehind) {
         EXPECT_TRUE(test::exists(path)) << path;
     EXPECT_EQ(entriesIn(folder.dir()), 1u + kept.size());
 }
+
+// A name outside the ANSI code page (UTF-8 in the core, UTF-16 at the system on Windows): the
+// file is created, replaced over its old content and read back under that name, and nothing
+// else is left in the folder.
+TEST(AtomicSave, NameWithCharactersOfEveryScript) {
+    test::TempFolder folder;
+    const std::string path = folder.file("Motor-\xC3\xA4\xE2\x82\xAC.vkf"); // "Motor-ä€.vkf"
+    saveFileAtomically(path, "first\r\n");
+    saveFileAtomically(path, "second\r\n");
+    EXPECT_EQ(readTextFile(path), "second\r\n");
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(nativePath(folder.dir())))
+        names.push_back(utf8Name(entry.path().filename()));
+    EXPECT_EQ(names, std::vector<std::string>{"Motor-\xC3\xA4\xE2\x82\xAC.vkf"});
+}
+
+#ifdef _WIN32
+// A program that holds the file open without letting it be replaced (no FILE_SHARE_DELETE)
+// makes the move fail: the save says so after trying again for a moment, the file keeps its
+// content and the temporary file is gone.
+TEST(AtomicSave, AFileHeldOpenWithoutSharingIsLeftWhole) {
+    test::TempFolder folder;
+    const std::string path = folder.file("snap.fmc");
+    std::ofstream(path, std::ios::binary) << "the user's file\n";
+    const HANDLE held = ::CreateFileW(nativePath(path).c_str(), GENERIC_READ, FILE_SHARE_READ,
+                                      nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+    EXPECT_THROW(saveFileAtomically(path, "new\n"), IoError);
+    ::CloseHandle(held);
+    EXPECT_EQ(readTextFile(path), "the user's file\n");
+    EXPECT_EQ(entriesIn(folder.dir()), 1u);
+    saveFileAtomically(path, "new\n");
+    EXPECT_EQ(readTextFile(path), "new\n");
+}
+#endif

@@ -37,8 +37,10 @@ TEST(TextFile, ReadsWholeFileWithoutByteOrderMark) {
 // would be read whole into memory: all are refused before anything is read.
 TEST(TextFile, RefusesWhatIsNotASmallRegularFile) {
     test::TempFolder folder;
+#ifndef _WIN32 // no FIFOs in a folder, no /dev/zero on Windows
     const std::string fifo = folder.file("pipe.vkf");
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+#endif
     const std::string big = folder.file("big.vkf");
     std::ofstream(big, std::ios::binary).close();
     std::filesystem::resize_file(big, kMaxTextFileSize + 1);
@@ -46,8 +48,10 @@ TEST(TextFile, RefusesWhatIsNotASmallRegularFile) {
     std::ofstream(exact, std::ios::binary).close();
     std::filesystem::resize_file(exact, kMaxTextFileSize);
 
+#ifndef _WIN32
     EXPECT_EQ(readError(fifo), "Cannot read \"" + fifo + "\": it is not a regular file");
     EXPECT_EQ(readError("/dev/zero"), "Cannot read \"/dev/zero\": it is not a regular file");
+#endif
     EXPECT_EQ(readError(folder.dir()), "Cannot read \"" + folder.dir() + "\": it is a folder");
     EXPECT_NE(readError(big).find("it is larger than 16 MB"), std::string::npos);
     EXPECT_EQ(readError(folder.file("none.vkf")),

@@ -84,11 +84,15 @@ TEST(CheckCommand, FilesFromOutside) {
     EXPECT_NE(bom.out.find("{\"caption\": \"Motor\""), std::string::npos) << bom.out;
 
     // A FIFO would block the read for ever, a device would never end: refused before reading.
-    ASSERT_EQ(::mkfifo(tmp.file("fifo.vkf").c_str(), 0600), 0);
     vk::test::writeFile(tmp.file("huge.vkf"), "");
     std::filesystem::resize_file(tmp.file("huge.vkf"), vk::kMaxTextFileSize + 1);
+#ifdef _WIN32 // no FIFOs in a folder and no /dev/zero there
+    for (const std::string& path : {tmp.file("huge.vkf")}) {
+#else
+    ASSERT_EQ(::mkfifo(tmp.file("fifo.vkf").c_str(), 0600), 0);
     for (const std::string& path :
          {tmp.file("fifo.vkf"), std::string("/dev/zero"), tmp.file("huge.vkf")}) {
+#endif
         const CheckRun refused = check({path});
         EXPECT_EQ(refused.status, 2) << path;
         EXPECT_NE(refused.err.find(path), std::string::npos) << refused.err;

@@ -11,7 +11,9 @@
 #include <filesystem>
 #include <string>
 
+#ifndef _WIN32
 #include <sys/stat.h>
+#endif
 
 namespace {
 
@@ -90,6 +92,9 @@ TEST(FormatFileEdit, SaveKeepsThePreviousVersionAsOld) {
 }
 
 TEST(FormatFileEdit, SaveThroughASymbolicLinkKeepsTheLinkedFileAsBackup) {
+#ifdef _WIN32
+    GTEST_SKIP() << "symbolic links need a privilege on Windows and are not made there";
+#endif
     const vk::test::TempFolder dir;
     writeFile(dir.file("shared.vkf"), "shared");
     std::filesystem::create_symlink(dir.file("shared.vkf"), dir.file("format.vkf"));
@@ -103,6 +108,7 @@ TEST(FormatFileEdit, SaveThroughASymbolicLinkKeepsTheLinkedFileAsBackup) {
 // still holds the version before the previous one), also when the user tries again, and also
 // for a name that is its own backup name; no temporary name is left behind.
 TEST(FormatFileEdit, FailedWriteLosesNothing) {
+#ifndef _WIN32 // a full disk is made with a limit of the file size (setrlimit)
     for (const char* name : {"format.vkf", "odd.vkf.old"}) {
         SCOPED_TRACE(name);
         const vk::test::TempFolder dir;
@@ -140,6 +146,7 @@ TEST(FormatFileEdit, FailedWriteLosesNothing) {
         EXPECT_EQ(readFile(dir.file("format.vkf")), "shared");
         EXPECT_EQ(readFile(dir.file("format.old")), "older");
     }
+#endif
     // A folder that does not exist: nothing is made.
     const vk::test::TempFolder dir;
     EXPECT_THROW(vk::saveFormatFile(dir.file("none/format.vkf"), "x"), vk::IoError);
@@ -149,16 +156,24 @@ TEST(FormatFileEdit, FailedWriteLosesNothing) {
 // A format file that may not be replaced (read-only, or a FIFO under its name) is refused
 // before anything is moved: the file and its backup stay as they were.
 TEST(FormatFileEdit, RefusedSaveLeavesTheFileAndItsBackup) {
+#ifdef _WIN32
+    for (const bool fifo : {false}) { // no FIFOs in a folder there
+#else
     for (const bool fifo : {false, true}) {
+#endif
         SCOPED_TRACE(fifo ? "FIFO" : "read-only");
         const vk::test::TempFolder dir;
         const std::string file = dir.file("format.vkf");
         writeFile(dir.file("format.old"), "older");
         if (fifo) {
+#ifndef _WIN32
             ASSERT_EQ(::mkfifo(file.c_str(), 0644), 0);
+#endif
         } else {
             writeFile(file, "good");
-            ::chmod(file.c_str(), 0444);
+            // On Windows the file's read-only attribute.
+            std::filesystem::permissions(file, std::filesystem::perms::owner_write,
+                                         std::filesystem::perm_options::remove);
         }
         EXPECT_THROW(vk::saveFormatFile(file, "new\r\n"), vk::IoError);
         // (A FIFO moved to the backup's name would block a read of it.)
@@ -170,6 +185,22 @@ TEST(FormatFileEdit, RefusedSaveLeavesTheFileAndItsBackup) {
         else
             EXPECT_EQ(readFile(file), "good");
     }
+}
+
+// A name outside the ANSI code page: the previous version becomes the ".old" backup of that
+// name (a hard link, or a copy where there are none) and the new text replaces the file.
+TEST(FormatFileEdit, SaveUnderANameWithCharactersOfEveryScriptKeepsItsBackup) {
+    const vk::test::TempFolder dir;
+    const std::string file = dir.file("Motor-\xC3\xA4\xE2\x82\xAC.vkf"); // "Motor-ä€.vkf"
+    vk::saveFormatFile(file, "[A]\r\n");
+    EXPECT_FALSE(exists(dir.file("Motor-\xC3\xA4\xE2\x82\xAC.old")));
+    vk::saveFormatFile(file, "[B]\r\n");
+    EXPECT_EQ(readFile(file), "[B]\r\n");
+    EXPECT_EQ(readFile(dir.file("Motor-\xC3\xA4\xE2\x82\xAC.old")), "[A]\r\n");
+    int files = 0;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(dir.dir()))
+        ++files;
+    EXPECT_EQ(files, 2);
 }
 
 } // namespace

@@ -24,7 +24,12 @@ TEST(CmdParams, SwitchTable) {
         {{"-d/a", "-d/b"}, "/b", "<none>"},
         {{"-d/a", "-d"}, "", "<none>"},  // a lone switch counts, with an empty value
         {{"-d", "/work"}, "", "<none>"}, // the value is never taken from the next argument
+#ifdef _WIN32
+        {{"/d/work", "/I/cfg"}, "/work", "/cfg"}, // "/" starts a switch there, as "-" does
+        {{"/dC:\\work", "-iC:/cfg/site.ini"}, "C:\\work", "C:/cfg/site.ini"},
+#else
         {{"/d/work", "/i/cfg"}, "<none>", "<none>"}, // "/" starts a path, not a switch
+#endif
         {{"d/work", "-", "", "-x/y", "-e", "-fpump.vkf"}, "<none>", "<none>"},
         {{"--d"}, "<none>", "<none>"},
         {{"-d/a", "-i/c", "-d/b"}, "/b", "/c"},

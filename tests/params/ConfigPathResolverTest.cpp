@@ -1,4 +1,5 @@
 #include "params/ConfigPathResolver.h"
+#include "params/UserDocumentsFolder.h"
 
 #include "tests/support/TempFolder.h"
 
@@ -57,6 +58,9 @@ struct HomeCase {
 };
 
 TEST_F(ConfigPathResolverTest, DefaultConfigFolderIsCreatedUnderHome) {
+#ifdef _WIN32
+    GTEST_SKIP() << "asserts the POSIX separator and XDG documents folder (WindowsPathCases)";
+#endif
     std::filesystem::create_directories(t("drive/users/jo"));
     std::filesystem::create_directories(t("home"));
     const HomeCase cases[] = {
@@ -84,6 +88,9 @@ struct DocCase {
 };
 
 TEST_F(ConfigPathResolverTest, DocPathPrecedence) {
+#ifdef _WIN32
+    GTEST_SKIP() << "asserts the POSIX separator and XDG documents folder (WindowsPathCases)";
+#endif
     std::filesystem::create_directories(t("docs"));
     std::filesystem::create_directories(t("john.doe/Documents"));
     const DocCase cases[] = {
@@ -121,6 +128,9 @@ TEST_F(ConfigPathResolverTest, DocPathPrecedence) {
 // A fresh account may have no documents folder yet: the tool's folder is made with it. The
 // configuration folder is made one level deep, under a home that exists.
 TEST_F(ConfigPathResolverTest, MissingDocumentsFolderIsCreatedMissingHomeIsNot) {
+#ifdef _WIN32
+    GTEST_SKIP() << "asserts the POSIX separator and XDG documents folder (WindowsPathCases)";
+#endif
     const vk::ConfigPaths paths =
         resolve({}, {{"XDG_DOCUMENTS_DIR", t("no/such")}, {"HOME", t("nohome")}});
     EXPECT_EQ(paths.DOCPATH, t("no/such/Velmarko/"));
@@ -128,5 +138,53 @@ TEST_F(ConfigPathResolverTest, MissingDocumentsFolderIsCreatedMissingHomeIsNot) 
     EXPECT_TRUE(std::filesystem::is_directory(t("no/such/Velmarko")));
     EXPECT_FALSE(exists(t("nohome")));
 }
+
+#ifdef _WIN32
+struct WindowsPathCase {
+    std::vector<std::string> switches;
+    std::string documents;  // DOCPATH
+    std::string configPath; // CONFIGPATH
+    std::string configFile;
+};
+
+// Paths as Windows writes them: drive letters with either separator, UNC paths of a server's
+// share, "/" starting a switch; a folder gets "\" at its end unless it ends in a separator.
+TEST_F(ConfigPathResolverTest, WindowsPathCases) {
+    const WindowsPathCase cases[] = {
+        {{"-dC:\\boards"}, "C:\\boards\\", "", "velmarko.ini"},
+        {{"-dC:\\boards\\"}, "C:\\boards\\", "", "velmarko.ini"},
+        {{"-dC:/boards"}, "C:/boards\\", "", "velmarko.ini"},
+        {{"-dC:/boards/"}, "C:/boards/", "", "velmarko.ini"},
+        {{"-d\\\\server\\share\\boards"}, "\\\\server\\share\\boards\\", "", "velmarko.ini"},
+        {{"/dD:\\x", "/IC:\\cfg\\site.ini"}, "D:\\x\\", "C:\\cfg\\", "site.ini"},
+        {{"-iC:/cfg/site.ini"}, "", "C:/cfg/", "site.ini"},
+        {{"-i\\\\server\\share\\cfg\\"}, "", "\\\\server\\share\\cfg\\", "velmarko.ini"},
+        {{"-iC:site.ini"}, "", "C:", "site.ini"}, // the current folder of drive C:
+    };
+    for (const WindowsPathCase& c : cases) {
+        const std::string where = ::testing::PrintToString(c.switches);
+        const vk::ConfigPaths paths = resolve(c.switches, {});
+        if (!c.documents.empty()) {
+            EXPECT_EQ(paths.DOCPATH, c.documents) << where;
+        }
+        EXPECT_EQ(paths.CONFIGPATH, c.configPath) << where;
+        EXPECT_EQ(paths.CONFIGFILE, c.configFile) << where;
+    }
+}
+
+// Without switches and variables: the configuration folder under homedrive + homepath (or
+// HOME), the documents folder under the shell's Documents, each ending in "\Velmarko\".
+TEST_F(ConfigPathResolverTest, WindowsDefaultFolders) {
+    const std::string drive = t("drive"); // "C:\...\vk-test-N/drive"
+    std::filesystem::create_directories(drive + "\\users\\jo");
+    const vk::ConfigPaths paths = resolve({}, {{"homedrive", drive}, {"homepath", "\\users\\jo"}});
+    EXPECT_EQ(paths.CONFIGPATH, drive + "\\users\\jo\\Velmarko\\");
+    EXPECT_TRUE(std::filesystem::is_directory(paths.CONFIGPATH));
+    const std::string documents = vk::userDocumentsFolder(fakeEnvironment({}));
+    EXPECT_EQ(paths.DOCPATH, documents + "\\Velmarko\\");
+    EXPECT_TRUE(std::filesystem::is_directory(vk::nativePath(paths.DOCPATH)));
+    EXPECT_EQ(resolve({}, {{"HOME", drive}}).CONFIGPATH, drive + "\\Velmarko\\");
+}
+#endif
 
 } // namespace

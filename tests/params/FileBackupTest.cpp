@@ -16,6 +16,12 @@ TEST(FileBackup, BaseNameTable) {
         {"/a.b/noext", "/a.b/noext.old"},
         {"format.vkf", "format.old"},
         {"velmarko.ini", "velmarko.old"},
+#ifdef _WIN32 // either separator ends a folder there, and a drive's colon
+        {"C:\\john.doe\\format.vkf", "C:\\john.doe\\format.old"},
+        {"C:/john.doe/format.vkf", "C:/john.doe/format.old"},
+        {"\\\\server\\share.x/a.b\\format.vkf", "\\\\server\\share.x/a.b\\format.old"},
+        {"C:format.vkf", "C:format.old"},
+#endif
     };
     for (const auto& [file, base] : cases)
         EXPECT_EQ(vk::backupBaseName(file), base) << file;
@@ -51,6 +57,22 @@ TEST(FileBackup, GapsAndMissingFileAreSkipped) {
     EXPECT_EQ(readFile(base + "1"), "B");
     EXPECT_FALSE(exists(base + "3"));
     EXPECT_EQ(readFile(base + "4"), "B3");
+}
+
+// A name outside the ANSI code page is rotated under its own name (UTF-16 at the system on
+// Windows).
+TEST(FileBackup, NameWithCharactersOfEveryScript) {
+    TempFolder tmp;
+    const std::string file = tmp.dir() + "Motor-\xC3\xA4\xE2\x82\xAC.vkf"; // "Motor-ä€.vkf"
+    const std::string base = tmp.dir() + "Motor-\xC3\xA4\xE2\x82\xAC.old";
+    writeFile(file, "file");
+    writeFile(base, "B");
+
+    vk::CREATE_BACKUP(file);
+
+    EXPECT_FALSE(exists(file));
+    EXPECT_EQ(readFile(base), "file");
+    EXPECT_EQ(readFile(base + "1"), "B");
 }
 
 } // namespace

@@ -1,12 +1,17 @@
 #include "params/ParamStore.h"
 
 #include "base/IoError.h"
+#ifdef _WIN32
+#include "base/Win32Text.h"
+#endif
 #include "base/TextFile.h"
 
 #include "tests/support/FileSizeLimit.h"
 #include "tests/support/TempFolder.h"
 
+#ifndef _WIN32
 #include <sys/stat.h>
+#endif
 
 #include <gtest/gtest.h>
 
@@ -99,7 +104,11 @@ TEST_F(ParamStoreTest, IniThatCannotBeCreatedRaisesIoError) {
     } catch (const vk::IoError& e) {
         const std::string what = e.what();
         EXPECT_NE(what.find(p.CONFIGPATH + "velmarko.ini"), std::string::npos) << what;
+#ifdef _WIN32
+        EXPECT_NE(what.find(vk::win32ErrorText(3)), std::string::npos) << what; // path not found
+#else
         EXPECT_NE(what.find("No such file or directory"), std::string::npos) << what;
+#endif
     }
 }
 
@@ -111,11 +120,13 @@ TEST_F(ParamStoreTest, ReadErrorRaisesIoError) {
 
 TEST_F(ParamStoreTest, IniThatIsNoRegularFileOrTooLargeIsRefusedUnreadAndLeftAlone) {
     const std::string ini = m_tmp.dir() + "velmarko.ini";
+#ifndef _WIN32 // no FIFOs in a folder on Windows
     // A FIFO with no writer would block the read for ever.
     ASSERT_EQ(::mkfifo(ini.c_str(), 0600), 0);
     EXPECT_THROW(vk::ParamStore(paths()).LOAD_PARAM(), vk::IoError);
     EXPECT_TRUE(std::filesystem::is_fifo(ini));
     std::filesystem::remove(ini);
+#endif
 
     writeFile(ini, "");
     std::filesystem::resize_file(ini, vk::kMaxTextFileSize + 1);
@@ -132,6 +143,9 @@ TEST_F(ParamStoreTest, ByteOrderMarkDoesNotHideTheFirstLine) {
 }
 
 TEST_F(ParamStoreTest, FailedSaveLeavesThePreviousFileWholeUnderTheIniName) {
+#ifdef _WIN32
+    GTEST_SKIP() << "a full disk is made with a limit of the file size (setrlimit), POSIX only";
+#else
     writeFile(m_tmp.dir() + "velmarko.ini", "previous\n");
     vk::ParamStore store(paths(),
                          {{"Big", std::string(20000, 'v'), "", "S", vk::STR_T, false, ""}});
@@ -142,6 +156,7 @@ TEST_F(ParamStoreTest, FailedSaveLeavesThePreviousFileWholeUnderTheIniName) {
     // Neither an ini file cut short nor none at all: the next start reads the previous file.
     EXPECT_EQ(readFile(m_tmp.dir() + "velmarko.ini"), "previous\n");
     EXPECT_FALSE(exists(m_tmp.dir() + "velmarko.old"));
+#endif
 }
 
 } // namespace

@@ -25,6 +25,9 @@ PathsRun runPaths(const std::vector<std::string>& args, const Env& env) {
 }
 
 TEST(PathsCommand, DefaultFoldersAreCreatedAndPrinted) {
+#ifdef _WIN32
+    GTEST_SKIP() << "asserts the POSIX separator and XDG documents folder (WindowsPathCases)";
+#endif
     TempFolder tmp;
     std::filesystem::create_directories(tmp.dir() + "home/Documents");
     const PathsRun run = runPaths({}, {{"HOME", tmp.dir() + "home"}});
@@ -43,6 +46,9 @@ struct ArgsCase {
 };
 
 TEST(PathsCommand, SwitchFormsAndJsonEscaping) {
+#ifdef _WIN32
+    GTEST_SKIP() << "asserts the POSIX separator and XDG documents folder (WindowsPathCases)";
+#endif
     const Env env{{"velmarkodoc", "/env/doc"}, {"velmarkoconf", "/env/cfg/"}};
     const ArgsCase cases[] = {
         {{}, R"({"documents": "/env/doc/", "config": "/env/cfg/", "ini": "velmarko.ini"})"},
@@ -64,7 +70,10 @@ TEST(PathsCommand, SwitchFormsAndJsonEscaping) {
 TEST(PathsCommand, UnknownArgumentOrMissingValueIsAUsageError) {
     // A switch without its value never takes the next switch as the folder.
     const std::vector<std::vector<std::string>> cases = {
-        {"/d/x"}, {"-e"}, {"docs"}, {"-d"}, {"-d", "-i/tmp/y/"}, {"-i", "-d/x"}, {"-d/x", "-I"}};
+#ifndef _WIN32 // a switch there, as "-d/x"
+        {"/d/x"},
+#endif
+        {"-e"},   {"docs"}, {"-d"}, {"-d", "-i/tmp/y/"}, {"-i", "-d/x"}, {"-d/x", "-I"}};
     for (const auto& args : cases) {
         const PathsRun run = runPaths(args, {});
         EXPECT_EQ(run.status, 2) << ::testing::PrintToString(args);
@@ -75,5 +84,22 @@ TEST(PathsCommand, UnknownArgumentOrMissingValueIsAUsageError) {
     EXPECT_EQ(help.status, 0);
     EXPECT_NE(help.out.find("usage: velmarko paths"), std::string::npos);
 }
+
+#ifdef _WIN32
+// The switches as Windows writes them, the value after the switch or apart from it, and a
+// folder of the JSON with its backslashes escaped.
+TEST(PathsCommand, WindowsSwitchForms) {
+    const ArgsCase cases[] = {
+        {{"/dC:\\boards", "/i", "\\\\server\\share\\site.ini"},
+         R"({"documents": "C:\\boards\\", "config": "\\\\server\\share\\", "ini": "site.ini"})"},
+        {{"-d", "C:/boards/"}, R"({"documents": "C:/boards/", "config": "", "ini": "cfg.ini"})"},
+    };
+    for (const ArgsCase& c : cases) {
+        const PathsRun run = runPaths(c.args, {{"velmarkoconf", "cfg.ini"}});
+        EXPECT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(run.out, c.expected + "\n") << ::testing::PrintToString(c.args);
+    }
+}
+#endif
 
 } // namespace

@@ -10,10 +10,12 @@
 #include <map>
 #include <optional>
 
+#ifndef _WIN32
 #include <pwd.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 namespace {
 
@@ -116,8 +118,10 @@ TEST_F(WorkingCopyTest, AFailedRefreshKeepsTheWorkingCopyAndItsBackups) {
         bool withWorkingCopy;
     };
     const Case cases[] = {
+#ifndef _WIN32 // a full disk is made with a limit of the file size (setrlimit), POSIX only
         {"full documents folder", true, true},
         {"full documents folder, no working copy", true, false},
+#endif
         {"documents folder missing", false, true},
     };
     for (const Case& c : cases) {
@@ -133,9 +137,11 @@ TEST_F(WorkingCopyTest, AFailedRefreshKeepsTheWorkingCopyAndItsBackups) {
         for (int start = 0; start < 3; ++start) {
             vk::WorkingCopyRefresh result;
             {
+#ifndef _WIN32
                 std::optional<FileSizeLimit> limit;
                 if (c.fullDisk)
                     limit.emplace(4096);
+#endif
                 result = vk::refreshWorkingCopy(folder, master());
             }
             EXPECT_FALSE(result.error.empty());
@@ -148,6 +154,9 @@ TEST_F(WorkingCopyTest, AFailedRefreshKeepsTheWorkingCopyAndItsBackups) {
 
 // Run as an unprivileged user in a child process: root reads a file of mode 000 all the same.
 TEST_F(WorkingCopyTest, AMasterCopyTheUserCannotReadIsNoNewerCopy) {
+#ifdef _WIN32
+    GTEST_SKIP() << "changes the user with fork and setuid and the mode bits, POSIX only";
+#else
     const passwd* nobody = ::getpwnam("nobody");
     if (nobody == nullptr)
         GTEST_SKIP() << "no unprivileged account";
@@ -178,6 +187,7 @@ TEST_F(WorkingCopyTest, AMasterCopyTheUserCannotReadIsNoNewerCopy) {
     EXPECT_EQ(WEXITSTATUS(status), 0) << "100: no change of user, 101: unreadable file has an "
                                          "age, 102: the refresh touched the working copy";
     EXPECT_EQ(folderContents(doc()), before);
+#endif
 }
 
 TEST(FileAge, MissingOrFolderIsMinusOne) {
@@ -224,7 +234,11 @@ TEST_F(WorkingCopyTest, SwitchesAndFormatFileChoice) {
         {{"-fabsent.vkf"}, false, "format.vkf"},
         {{"-f"}, false, "format.vkf"},
         {{"-ffolder.vkf"}, false, "format.vkf"},
+#ifdef _WIN32 // "/" starts a switch there as "-" does
+        {{"-Fother.vkf", "/fother.vkf", "-E", "/e"}, true, "other.vkf"},
+#else
         {{"-Fother.vkf", "/fother.vkf", "-E", "/e"}, false, "format.vkf"},
+#endif
         {{"-e"}, true, "format.vkf"},
         {{"-edit", "-fabsent.vkf", "-fother.vkf"}, true, "other.vkf"},
         {{"-fother.vkf", "-f"}, false, "format.vkf"},

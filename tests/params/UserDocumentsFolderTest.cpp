@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
 #include <sys/stat.h>
+#endif
 
 namespace {
 
@@ -35,6 +37,9 @@ TEST(UserDocumentsFolder, EntryOfUserDirsTable) {
 }
 
 TEST(UserDocumentsFolder, Precedence) {
+#ifdef _WIN32
+    GTEST_SKIP() << "the XDG user directories are not read on Windows (KnownFolderOnWindows)";
+#endif
     TempFolder tmp;
     const std::string home = tmp.dir() + "home";
     const std::string configHome = tmp.dir() + "cfg";
@@ -57,6 +62,9 @@ TEST(UserDocumentsFolder, Precedence) {
 }
 
 TEST(UserDocumentsFolder, UserDirsFileThatCannotBeReadNamesNoFolder) {
+#ifdef _WIN32
+    GTEST_SKIP() << "the XDG user directories are not read on Windows, which has no FIFOs";
+#else
     // A FIFO would block the lookup for ever; a byte-order mark must not hide the first line.
     TempFolder tmp;
     const std::string configHome = tmp.dir() + "cfg";
@@ -70,6 +78,21 @@ TEST(UserDocumentsFolder, UserDirsFileThatCannotBeReadNamesNoFolder) {
     std::filesystem::remove(configHome + "/user-dirs.dirs");
     writeFile(configHome + "/user-dirs.dirs", "\xEF\xBB\xBFXDG_DOCUMENTS_DIR=\"/srv/p\"\n");
     EXPECT_EQ(lookup(), "/srv/p");
+#endif
 }
+
+#ifdef _WIN32
+// The shell's known folder for Documents: an existing folder, with a drive or a server, and
+// whatever the environment says of XDG folders does not move it.
+TEST(UserDocumentsFolder, KnownFolderOnWindows) {
+    const std::string documents = vk::userDocumentsFolder(
+        fakeEnvironment(std::map<std::string, std::string>{{"XDG_DOCUMENTS_DIR", "/env/docs"}}));
+    ASSERT_FALSE(documents.empty());
+    EXPECT_TRUE(std::filesystem::is_directory(vk::nativePath(documents))) << documents;
+    EXPECT_TRUE(documents.size() > 2 && (documents[1] == ':' || documents.starts_with("\\\\")))
+        << documents;
+    EXPECT_EQ(documents, vk::userDocumentsFolder(vk::processEnvironment()));
+}
+#endif
 
 } // namespace

@@ -1,6 +1,8 @@
 #pragma once
 // Limits the size of files this process writes (EFBIG instead of a signal), as a full disk
-// would stop a write half-way; root is not exempt, unlike a read-only folder.
+// would stop a write half-way; root is not exempt, unlike a read-only folder. POSIX only
+// (setrlimit): the tests that use it are skipped on Windows.
+#ifndef _WIN32
 #include <csignal>
 
 #include <sys/resource.h>
@@ -29,3 +31,4 @@ private:
 };
 
 } // namespace vk::test
+#endif

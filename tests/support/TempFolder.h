@@ -1,6 +1,7 @@
 #pragma once
 // A fresh folder under the system's temporary folder, removed with its contents at the end,
 // and helpers for small files and a prepared environment.
+#include "base/NativePath.h"
 #include "params/EnvironmentLookup.h"
 #include "tests/support/TestFiles.h"
 
@@ -27,7 +28,7 @@ public:
     TempFolder& operator=(const TempFolder&) = delete;
 
     // The folder as a path string ending in "/", ready for concatenation.
-    std::string dir() const { return m_path.string() + "/"; }
+    std::string dir() const { return utf8Name(m_path) + "/"; }
     std::string file(const std::string& name) const { return dir() + name; }
 
 private:
@@ -35,7 +36,7 @@ private:
 };
 
 inline bool exists(const std::string& path) {
-    return std::filesystem::exists(path);
+    return std::filesystem::exists(nativePath(path));
 }
 
 inline EnvironmentLookup fakeEnvironment(std::map<std::string, std::string> variables) {

@@ -1,5 +1,8 @@
 #pragma once
-// Whole-file reads and writes for tests that work with real files in a temporary folder.
+// Whole-file reads and writes for tests that work with real files in a temporary folder. Names
+// are UTF-8, as in the core.
+#include "base/NativePath.h"
+
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -7,12 +10,12 @@
 namespace vk::test {
 
 inline void writeFile(const std::string& path, const std::string& text) {
-    std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
+    std::ofstream(nativePath(path), std::ios::binary | std::ios::trunc) << text;
 }
 
 inline std::string readFile(const std::string& path) {
     std::ostringstream text;
-    text << std::ifstream(path, std::ios::binary).rdbuf();
+    text << std::ifstream(nativePath(path), std::ios::binary).rdbuf();
     return text.str();
 }
 
