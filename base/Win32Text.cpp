@@ -40,4 +40,8 @@ std::string win32ErrorText(unsigned long code) {
     return text.empty() ? "error " + std::to_string(code) : text;
 }
 
+std::string win32Failure(std::string_view what, unsigned long code) {
+    return std::string(what) + ": " + win32ErrorText(code);
+}
+
 } // namespace vk

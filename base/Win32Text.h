@@ -16,4 +16,7 @@ std::string utf8Text(std::wstring_view text);
 // at its end; "error N" when it has no text for it.
 std::string win32ErrorText(unsigned long code);
 
+// "what: " and what the system says of the error `code`.
+std::string win32Failure(std::string_view what, unsigned long code);
+
 } // namespace vk

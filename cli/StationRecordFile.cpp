@@ -59,15 +59,7 @@ StationRecordFile::StationRecordFile(const std::string& path) : m_path(path) {
         at += got;
     }
     m_lineOpen = !text.empty() && text.back() != '\n';
-    std::size_t start = 0;
-    while (start < text.size()) {
-        std::size_t end = text.find('\n', start);
-        if (end == std::string::npos)
-            end = text.size();
-        if (auto pass = recordedPass(std::string_view(text).substr(start, end - start)))
-            m_passes[pass->serial] = std::move(*pass);
-        start = end + 1;
-    }
+    m_passes = recordedPasses(text);
 }
 
 StationRecordFile::~StationRecordFile() {

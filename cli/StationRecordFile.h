@@ -32,7 +32,12 @@ public:
 
 private:
     std::string m_path;
+#ifdef _WIN32
+    void* m_file = nullptr; // the system's handle of the open file
+    bool m_disk = false;    // a file on a disk, which is synced after each line
+#else
     int m_fd = -1;
+#endif
     bool m_lineOpen = false; // the file's last line lacks its line end
     std::map<std::string, RecordedPass> m_passes;
 };

@@ -2,9 +2,9 @@
 
 #include "cli/JsonWriter.h"
 
+#include <chrono>
 #include <cmath>
 #include <cstdio>
-#include <ctime>
 #include <map>
 #include <sstream>
 
@@ -232,12 +232,32 @@ std::optional<RecordedPass> recordedPass(std::string_view line) {
     return RecordedPass{text("serial"), text("time"), text("path")};
 }
 
+std::map<std::string, RecordedPass> recordedPasses(std::string_view text) {
+    std::map<std::string, RecordedPass> passes;
+    std::size_t start = 0;
+    while (start < text.size()) {
+        std::size_t end = text.find('\n', start);
+        if (end == std::string_view::npos)
+            end = text.size();
+        if (auto pass = recordedPass(text.substr(start, end - start)))
+            passes[pass->serial] = std::move(*pass);
+        start = end + 1;
+    }
+    return passes;
+}
+
 std::string isoUtcTime(int64_t secondsSinceEpoch) {
-    const auto time = static_cast<std::time_t>(secondsSinceEpoch);
-    std::tm utc{};
-    gmtime_r(&time, &utc);
-    char text[32];
-    std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%SZ", &utc);
+    using namespace std::chrono;
+    const sys_seconds time{seconds{secondsSinceEpoch}};
+    const sys_days day = floor<days>(time);
+    const year_month_day date{day};
+    const hh_mm_ss clock{time - day};
+    char text[80];
+    std::snprintf(text, sizeof text, "%04d-%02u-%02uT%02d:%02d:%02dZ",
+                  static_cast<int>(date.year()), static_cast<unsigned>(date.month()),
+                  static_cast<unsigned>(date.day()), static_cast<int>(clock.hours().count()),
+                  static_cast<int>(clock.minutes().count()),
+                  static_cast<int>(clock.seconds().count()));
     return text;
 }
 

@@ -7,6 +7,7 @@
 //    "snapshot_sha256": "…", "result": "pass", "blocks": 16, "failed_blocks": [],
 //    "verify": true, "seconds": 0.41}
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -42,6 +43,8 @@ struct RecordedPass {
 // The pass a line records; nullopt for a line that is not a whole JSON object, has no "result"
 // of "pass" or no serial (a torn line, a failure, a board without a serial).
 std::optional<RecordedPass> recordedPass(std::string_view line);
+// The passes of a record's text, the last of each serial.
+std::map<std::string, RecordedPass> recordedPasses(std::string_view text);
 
 // "2026-12-17T08:01:02Z" for seconds since 1970 (UTC).
 std::string isoUtcTime(int64_t secondsSinceEpoch);

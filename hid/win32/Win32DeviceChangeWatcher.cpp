@@ -1,6 +1,6 @@
 #include "hid/win32/Win32DeviceChangeWatcher.h"
 
-#include "hid/win32/Win32Text.h"
+#include "base/Win32Text.h"
 
 #include <windows.h>
 
@@ -76,10 +76,10 @@ void Win32DeviceChangeWatcher::stop() {
 
 void Win32DeviceChangeWatcher::run(std::promise<std::string> started) {
     const auto fail = [&started](const char* what, DWORD code) {
-        started.set_value(systemErrorText(what, code));
+        started.set_value(win32Failure(what, code));
     };
     const HINSTANCE instance = GetModuleHandleW(nullptr);
-    const std::wstring className = utf16FromUtf8(m_windowClass);
+    const std::wstring className = wideText(m_windowClass);
     WNDCLASSEXW windowClass{};
     windowClass.cbSize = sizeof windowClass;
     windowClass.lpfnWndProc = windowProcedure;

@@ -1,6 +1,6 @@
 #include "hid/win32/Win32HidBackend.h"
 
-#include "hid/win32/Win32Text.h"
+#include "base/Win32Text.h"
 
 #include <windows.h>
 
@@ -13,6 +13,8 @@ extern "C" {
 #include <algorithm>
 #include <cstddef>
 #include <cstring>
+#include <cwchar>
+#include <string_view>
 #include <vector>
 
 namespace vk {
@@ -73,7 +75,7 @@ bool deviceString(BOOLEAN(NTAPI* get)(HANDLE, PVOID, ULONG), HANDLE device, std:
     if (!get(device, buffer, static_cast<ULONG>(kMaxStringLength * sizeof(wchar_t))))
         return false;
     buffer[kMaxStringLength] = 0;
-    text = utf8FromUtf16(buffer, kMaxStringLength);
+    text = utf8Text(std::wstring_view(buffer, wcsnlen(buffer, kMaxStringLength)));
     return true;
 }
 
@@ -100,7 +102,7 @@ bool interfacePaths(std::vector<std::wstring>& paths, std::string& error) {
     const DeviceInfoSet set(
         SetupDiGetClassDevsW(&hidClass, nullptr, nullptr, DIGCF_PRESENT | DIGCF_DEVICEINTERFACE));
     if (!set.valid()) {
-        error = systemErrorText("the HID devices cannot be listed", GetLastError());
+        error = win32Failure("the HID devices cannot be listed", GetLastError());
         return false;
     }
     constexpr std::size_t kPathOffset = offsetof(SP_DEVICE_INTERFACE_DETAIL_DATA_W, DevicePath);
@@ -111,7 +113,7 @@ bool interfacePaths(std::vector<std::wstring>& paths, std::string& error) {
             const DWORD code = GetLastError();
             if (code == ERROR_NO_MORE_ITEMS)
                 return true;
-            error = systemErrorText("the HID devices cannot be listed", code);
+            error = win32Failure("the HID devices cannot be listed", code);
             return false;
         }
         // The size the path needs is asked first; the buffer is then made that large.
@@ -156,7 +158,7 @@ public:
                       &overlapped)) {
             const DWORD code = GetLastError();
             if (code != ERROR_IO_PENDING) {
-                m_lastError = systemErrorText("the device cannot be read", code);
+                m_lastError = win32Failure("the device cannot be read", code);
                 return -1;
             }
             const DWORD wait = WaitForSingleObject(
@@ -170,12 +172,12 @@ public:
                     return deliver(data, length, got);
                 if (wait == WAIT_TIMEOUT)
                     return 0;
-                m_lastError = systemErrorText("the device cannot be read", waitError);
+                m_lastError = win32Failure("the device cannot be read", waitError);
                 return -1;
             }
         }
         if (!GetOverlappedResult(m_device.get(), &overlapped, &got, TRUE)) {
-            m_lastError = systemErrorText("the device cannot be read", GetLastError());
+            m_lastError = win32Failure("the device cannot be read", GetLastError());
             return -1;
         }
         return deliver(data, length, got);
@@ -205,7 +207,7 @@ public:
                        &overlapped)) {
             const DWORD code = GetLastError();
             if (code != ERROR_IO_PENDING) {
-                m_lastError = systemErrorText("the device cannot be written", code);
+                m_lastError = win32Failure("the device cannot be written", code);
                 return -1;
             }
             if (WaitForSingleObject(overlapped.hEvent, kWriteTimeoutMs) != WAIT_OBJECT_0) {
@@ -219,7 +221,7 @@ public:
             }
         }
         if (!GetOverlappedResult(m_device.get(), &overlapped, &written, TRUE)) {
-            m_lastError = systemErrorText("the device cannot be written", GetLastError());
+            m_lastError = win32Failure("the device cannot be written", GetLastError());
             return -1;
         }
         return static_cast<int>(written);
@@ -229,7 +231,7 @@ public:
         HIDD_ATTRIBUTES attributes{};
         attributes.Size = sizeof attributes;
         if (!HidD_GetAttributes(m_device.get(), &attributes)) {
-            m_lastError = systemErrorText("the device's attributes cannot be read", GetLastError());
+            m_lastError = win32Failure("the device's attributes cannot be read", GetLastError());
             return -1;
         }
         vendorId = attributes.VendorID;
@@ -258,7 +260,7 @@ private:
 
     int string(BOOLEAN(NTAPI* get)(HANDLE, PVOID, ULONG), std::string& text) {
         if (!deviceString(get, m_device.get(), text)) {
-            m_lastError = systemErrorText("the device's string cannot be read", GetLastError());
+            m_lastError = win32Failure("the device's string cannot be read", GetLastError());
             return -1;
         }
         return text.empty() ? -1 : 0;
@@ -286,7 +288,7 @@ int Win32HidBackend::enumerate(std::vector<HidDeviceInfo>& devices) {
         if (!device.valid())
             continue;
         HidDeviceInfo info;
-        info.path = utf8FromUtf16(path.c_str(), path.size());
+        info.path = utf8Text(path);
         HIDD_ATTRIBUTES attributes{};
         attributes.Size = sizeof attributes;
         if (HidD_GetAttributes(device.get(), &attributes)) {
@@ -304,7 +306,7 @@ int Win32HidBackend::enumerate(std::vector<HidDeviceInfo>& devices) {
 }
 
 std::unique_ptr<HidHandle> Win32HidBackend::open(const std::string& path) {
-    const std::wstring widePath = utf16FromUtf8(path);
+    const std::wstring widePath = wideText(path);
     if (widePath.empty()) {
         m_lastError = "the device cannot be opened: \"" + path + "\" is not a device path";
         return nullptr;
@@ -312,14 +314,14 @@ std::unique_ptr<HidHandle> Win32HidBackend::open(const std::string& path) {
     const HANDLE device =
         openInterface(widePath, GENERIC_READ | GENERIC_WRITE, FILE_FLAG_OVERLAPPED);
     if (device == INVALID_HANDLE_VALUE) {
-        m_lastError = systemErrorText("the device cannot be opened", GetLastError());
+        m_lastError = win32Failure("the device cannot be opened", GetLastError());
         return nullptr;
     }
     HidCaps caps;
     reportLengths(device, caps);
     auto handle = std::make_unique<Win32HidHandle>(device, caps);
     if (!handle->ready()) {
-        m_lastError = systemErrorText("the device cannot be opened", GetLastError());
+        m_lastError = win32Failure("the device cannot be opened", GetLastError());
         return nullptr;
     }
     return handle;

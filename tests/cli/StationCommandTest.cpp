@@ -255,7 +255,7 @@ TEST_F(StationCommandTest, BoardLeavingDuringItsWriteFailsWithWhatWasDoneAndTheO
 
 TEST_F(StationCommandTest, BoardUnpluggedDuringItsWriteFailsWithEveryBlockAccountedFor) {
     // The slow board answers 40 ms late; it is unplugged (the boards' file rewritten without
-    // it) once the quick one has passed, while it is still writing.
+    // it) once the quick one has passed, while it is still writing its three blocks.
     plug({board("quick", "1001"), board("slow", "1002", "\"answer_delay_ms\": 40")});
     const Outcome outcome =
         station(args({"--record", path("record.jsonl"), "--fast", "--count", "2"}, "slow.vkf"),
@@ -263,20 +263,24 @@ TEST_F(StationCommandTest, BoardUnpluggedDuringItsWriteFailsWithEveryBlockAccoun
     EXPECT_EQ(outcome.code, 1) << outcome.out << outcome.err;
     const std::vector<std::string> failures = linesStarting(outcome.out, "FAIL ");
     ASSERT_EQ(failures.size(), 1u) << outcome.out;
+    // How far its write got depends on how fast the quick board passed; what it did and did
+    // not do is said either way.
     EXPECT_EQ(failures[0].rfind("FAIL Controller (serial 1002) left during the write (the board "
-                                "is gone): blocks confirmed by the board: $01",
+                                "is gone): blocks ",
                                 0),
               0u)
         << failures[0];
     // What the record says was done and not done adds up to the three blocks.
+    bool recorded = false;
     for (const std::string& line : linesOf(readFile(path("record.jsonl")))) {
         const QJsonObject record = json(line);
         if (record["serial"].toString() == "1002") {
+            recorded = true;
             EXPECT_EQ(record["result"].toString(), "fail");
-            EXPECT_GE(record["blocks"].toInt(), 1);
             EXPECT_EQ(record["blocks"].toInt() + record["failed_blocks"].toArray().size(), 3);
         }
     }
+    EXPECT_TRUE(recorded);
 }
 
 TEST_F(StationCommandTest, BoardsOfOneSerialAreConfiguredByPathUntilTheSerialPassed) {

@@ -101,11 +101,17 @@ TEST(StationRecordFile, AppendsWholeSyncedLinesAndEndsATornLineFirst) {
     EXPECT_EQ(vk::StationRecordFile(path).passes().size(), 2u);
 }
 
-TEST(StationRecordFile, FailuresToOpenAndToWriteAreReported) {
+TEST(StationRecordFile, FailuresToOpenAreReported) {
     vk::test::TempFolder folder;
     EXPECT_THROW(vk::StationRecordFile(folder.file("missing/record.jsonl")), vk::IoError);
     EXPECT_THROW(vk::StationRecordFile(folder.dir()), vk::IoError); // a folder
+}
 
+TEST(StationRecordFile, FailuresToWriteAreReported) {
+#ifdef _WIN32
+    GTEST_SKIP() << "a full device and a file size limit are POSIX things";
+#else
+    vk::test::TempFolder folder;
     vk::StationRecordFile full("/dev/full");
     EXPECT_THROW(full.append(vk::stationRecordLine(entry("1", true))), vk::IoError);
     EXPECT_TRUE(full.passes().empty());
@@ -126,6 +132,7 @@ TEST(StationRecordFile, FailuresToOpenAndToWriteAreReported) {
     EXPECT_EQ(text.substr(text.size() - first.size() - 1),
               "\n" + vk::stationRecordLine(entry("3", true)));
     EXPECT_TRUE(vk::StationRecordFile(path).passes().count("3"));
+#endif
 }
 
 TEST(StationOptions, CommandLine) {
