@@ -134,9 +134,12 @@ void ExchangeSession::setTickInterval(int milliseconds) {
 void ExchangeSession::startTicks() {
     if (m_tickIntervalMs <= 0)
         return;
+    const bool wasTicking = m_ticks.isActive();
     m_ticks.start();
-    // The answer-driven cycle sends its first request at once, not on the first tick.
-    if (m_active && m_cycle.fast())
+    // The answer-driven cycle sends its first request at once, not on the first tick. Ticks that
+    // only start again (a format file's new interval) take no step: a request on its way keeps
+    // its wait, and a form being rebuilt is not walked half made.
+    if (!wasTicking && m_active && m_cycle.fast())
         step(Step::Tick, [this] { tick(); });
 }
 

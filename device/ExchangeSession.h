@@ -198,7 +198,8 @@ public:
     // timer (it would fire without pause) until an interval above 0 is set and startTicks().
     void setTickInterval(int milliseconds);
     // Starts the tick timer (at an interval above 0); a running answer-driven cycle takes its
-    // next step at once.
+    // next step at once when the timer was stopped (one that only starts again, at a new
+    // interval, leaves the request on its way to its wait).
     void startTicks();
     void stopTicks();
     // The answer-driven cycle (ExchangeCycle::setFast): each request goes out as soon as the

@@ -80,6 +80,9 @@ protected:
     }
     Mark mark(Item item) const { return m_window->formState().value(item).mark; }
 
+    // Connect with "!RC" in both format files, Connect choosing zboard.vkf.
+    void readOnConnectWithTheFormatFileConnectChose();
+
     void runCycle(const char* buttonName) {
         button(buttonName)->click();
         ASSERT_TRUE(m_window->exchangeCycle().running());
@@ -355,6 +358,22 @@ TEST_F(ExchangeWiringTest, ReadOnConnectKeepsTheNameOfTheFormatFileConnectChose)
     writeFile(doc() + "zboard.vkf", std::string("!RC\n") + kFormat);
     start();
     chooseTcp(endpoint());
+    readOnConnectWithTheFormatFileConnectChose();
+}
+
+// The same in the answer-driven exchange: the format file loaded while the first request waits
+// for its answer does not stall the read.
+TEST_F(ExchangeWiringTest, FastReadOnConnectGoesOnOverTheFormatFileConnectChose) {
+    writeFile(doc() + "format.vkf", std::string("!RC\n") + kFormat);
+    writeFile(doc() + "zboard.vkf", std::string("!RC\n") + kFormat);
+    start();
+    m_window->findChild<QAction*>(QStringLiteral("FastExchangeItem"))->trigger();
+    ASSERT_TRUE(m_window->exchangeCycle().fast());
+    chooseTcp(endpoint());
+    readOnConnectWithTheFormatFileConnectChose();
+}
+
+void ExchangeWiringTest::readOnConnectWithTheFormatFileConnectChose() {
     button("B_connect")->click();
     ASSERT_EQ(caption(), "DisConnect");
     EXPECT_EQ(control<QComboBox>("ComboBox2")->currentText(), "zboard.vkf");
