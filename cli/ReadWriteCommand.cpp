@@ -38,10 +38,23 @@
 #include <iostream>
 #include <memory>
 #include <optional>
+#ifdef _WIN32
+#include <io.h>
+#else
 #include <unistd.h>
+#endif
 
 namespace vk {
 namespace {
+
+// The progress line is for a person at a terminal, not for a file or a pipe.
+bool standardErrorIsATerminal() {
+#ifdef _WIN32
+    return ::_isatty(::_fileno(stderr)) != 0;
+#else
+    return ::isatty(STDERR_FILENO) == 1;
+#endif
+}
 
 // How long a connection may take to come up before the command gives up on it.
 constexpr int kConnectTimeoutMs = 10000;
@@ -296,7 +309,7 @@ ExchangeSessionSettings sessionSettings(const PreparedForm& p, const Environment
 BoardRun::BoardRun(PreparedForm& p, const EnvironmentLookup& env, std::ostream& out,
                    std::ostream& err)
     : m_p(p), m_out(out), m_err(err), m_session(p.form, &p.messages, sessionSettings(p, env)),
-      m_showProgress(&err == &std::cerr && ::isatty(STDERR_FILENO) == 1) {
+      m_showProgress(&err == &std::cerr && standardErrorIsATerminal()) {
     m_session.setFast(p.options.fast);
     m_session.setLogWriter([this](const std::string& line) {
         try {

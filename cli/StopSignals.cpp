@@ -3,10 +3,47 @@
 #include <atomic>
 #include <cerrno>
 
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <fcntl.h>
 #include <unistd.h>
+#endif
 
 namespace vk {
+#ifdef _WIN32
+namespace {
+
+std::atomic<StopSignals*> g_stopTarget{nullptr};
+std::atomic<int> g_caught{0};
+
+// Runs on a thread the system starts for the event: the stop is queued to the event loop. The
+// second Ctrl+C is left to the system's default, which ends the process.
+BOOL WINAPI consoleStopCaught(DWORD event) {
+    if (event != CTRL_C_EVENT && event != CTRL_BREAK_EVENT)
+        return FALSE;
+    StopSignals* target = g_stopTarget.load();
+    if (target == nullptr || g_caught.fetch_add(1) >= 1)
+        return FALSE;
+    QMetaObject::invokeMethod(
+        target, [target] { emit target->stopRequested(SIGINT); }, Qt::QueuedConnection);
+    return TRUE;
+}
+
+} // namespace
+
+StopSignals::StopSignals(QObject* parent) : QObject(parent) {
+    g_caught = 0;
+    g_stopTarget = this;
+    ::SetConsoleCtrlHandler(consoleStopCaught, TRUE);
+}
+
+StopSignals::~StopSignals() {
+    ::SetConsoleCtrlHandler(consoleStopCaught, FALSE);
+    g_stopTarget = nullptr;
+}
+
+#else
 namespace {
 
 std::atomic<int> g_stopPipe{-1};
@@ -60,4 +97,5 @@ StopSignals::~StopSignals() {
     ::close(m_pipe[1]);
 }
 
+#endif
 } // namespace vk

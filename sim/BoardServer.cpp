@@ -14,8 +14,10 @@
 #include <cstring>
 #include <deque>
 #include <string>
+#ifndef _WIN32
 #include <sys/socket.h>
 #include <unistd.h>
+#endif
 
 namespace vk {
 
@@ -82,6 +84,13 @@ bool BoardServer::listen(const QString& host, uint16_t port) {
         m_error = m_server.errorString();
         return false;
     }
+#ifdef _WIN32
+    // Windows: QTcpServer takes the connections (running out of descriptors is a POSIX case).
+    connect(&m_server, &QTcpServer::newConnection, this, [this] {
+        while (QTcpSocket* socket = m_server.nextPendingConnection())
+            addConnection(socket);
+    });
+#else
     // The server takes its connections itself: QTcpServer keeps the first accept error of its
     // socket (the "try again" at the end of every batch) and then takes running out of file
     // descriptors for another "try again", retrying at once for as long as it lasts.
@@ -90,6 +99,7 @@ bool BoardServer::listen(const QString& host, uint16_t port) {
         std::make_unique<QSocketNotifier>(m_server.socketDescriptor(), QSocketNotifier::Read);
     connect(m_acceptNotifier.get(), &QSocketNotifier::activated, this,
             &BoardServer::acceptConnections);
+#endif
     m_error.clear();
     return true;
 }
@@ -110,6 +120,7 @@ void BoardServer::close() {
     }
 }
 
+#ifndef _WIN32
 void BoardServer::acceptConnections() {
     const qintptr listening = m_server.socketDescriptor();
     while (true) {
@@ -147,6 +158,7 @@ void BoardServer::pauseAccepting(int error) {
     if (newShortage)
         emit acceptingPaused(QString::fromLocal8Bit(std::strerror(error)));
 }
+#endif
 
 void BoardServer::addConnection(QTcpSocket* socket) {
     // Answers are small and awaited one by one: send each at once.
