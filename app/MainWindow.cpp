@@ -126,10 +126,15 @@ TForm1::TForm1(UserDialogs& dialogs, StartupEnvironment startup, QWidget* parent
     m_layout.setSidePanel(m_wire);
     connect(m_view.get(), &FormView::valueShown, m_wire, &WirePanel::scheduleRefresh);
     // The legend explains the violet triangle from the first one on; the window widens to it.
+    // A read that starts empties its fields before it tells the tracker, which then forgets what
+    // they held: a mark still there once that step is over is the user's change.
     connect(m_view.get(), &FormView::valueShown, this, [this](int item) {
-        if (m_state->value(static_cast<std::size_t>(item)).changed &&
-            m_statusLine.showChangedEntry() && m_statusLine.right() > m_ui.m_client->width())
-            m_layout.apply(m_state->windowWidth(), m_state->clientHeight());
+        if (m_state->value(static_cast<std::size_t>(item)).changed)
+            QTimer::singleShot(0, this, [this] {
+                if (m_tracker->canRevertAll() && m_statusLine.showChangedEntry() &&
+                    m_statusLine.right() > m_ui.m_client->width())
+                    m_layout.apply(m_state->windowWidth(), m_state->clientHeight());
+            });
     });
     connect(m_view.get(), &FormView::layoutApplied, m_wire, &WirePanel::scheduleRefresh);
     m_wireFocusConnection = connect(qApp, &QApplication::focusChanged, this,

@@ -120,10 +120,14 @@ TEST_F(TakeBackTest, TheLegendExplainsTheChangedMarkAndEachEntryItsMark) {
     ASSERT_TRUE(shape && caption);
     EXPECT_TRUE(caption->isHidden()); // no field is changed yet
     EXPECT_TRUE(shape->isHidden());
+    // A read empties the fields it reads as it starts: that is no change of the user's.
+    read();
+    EXPECT_TRUE(caption->isHidden());
 
     typeInto(Speed, "500");
     ASSERT_TRUE(marked(Speed));
-    EXPECT_TRUE(caption->isVisible());
+    // Shown once the keystroke's turn of the event loop is over.
+    ASSERT_TRUE(waitFor([&] { return caption->isVisible(); }));
     EXPECT_TRUE(shape->isVisible());
     EXPECT_EQ(caption->text(), "Changed, not written");
     // After "Out of range", on its line, inside the window.
