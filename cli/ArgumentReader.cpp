@@ -43,6 +43,12 @@ void ArgumentReader::attachAfter(std::size_t prefixLength) {
     m_option = m_args[m_index].substr(0, prefixLength);
 }
 
+void ArgumentReader::attachDocumentsFolder() {
+    const std::string& arg = m_args[m_index];
+    if (arg.size() > 2 && (arg.rfind("-d", 0) == 0 || arg.rfind("-D", 0) == 0))
+        attachAfter(2);
+}
+
 void ArgumentReader::unknown() const {
     throw UsageError("unknown argument \"" + m_args[m_index] + "\"");
 }

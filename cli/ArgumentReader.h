@@ -38,6 +38,9 @@ public:
     void noValue() const;
     // Treats the current argument as "-X" followed directly by its value ("-dDIR").
     void attachAfter(std::size_t prefixLength);
+    // Takes "-dDIR" and "-DDIR" as the documents folder's switch with its value attached, as
+    // the window takes them.
+    void attachDocumentsFolder();
     [[noreturn]] void unknown() const;
 
 private:

@@ -3,6 +3,7 @@
 #include "base/AtomicSave.h"
 #include "base/FileIdentity.h"
 #include "base/IoError.h"
+#include "params/ConfigPathResolver.h"
 
 namespace vk {
 
@@ -40,6 +41,13 @@ std::vector<std::string> exchangeFileProblems(ExchangeCommand command,
         }
     }
     return problems;
+}
+
+LogFile exchangeLogFile(const std::optional<std::string>& documents, const EnvironmentLookup& env) {
+    std::vector<std::string> commandLine{"velmarko"};
+    if (documents)
+        commandLine.push_back("-d" + *documents);
+    return LogFile(GET_CONF(commandLine, env).DOCPATH);
 }
 
 } // namespace vk

@@ -4,6 +4,11 @@
 // command's own files, and no input may be the log file that the command appends to.
 #include "cli/ExchangeOptions.h"
 
+#include "params/EnvironmentLookup.h"
+#include "params/LogFile.h"
+
+#include <optional>
+
 #include <string>
 #include <vector>
 
@@ -15,5 +20,8 @@ namespace vk {
 std::vector<std::string> exchangeFileProblems(ExchangeCommand command,
                                               const ExchangeOptions& options,
                                               const std::string& logPath);
+
+// The log file of the documents folder the window resolves from its "-d" switch, `documents`.
+LogFile exchangeLogFile(const std::optional<std::string>& documents, const EnvironmentLookup& env);
 
 } // namespace vk

@@ -37,9 +37,7 @@ std::optional<ExchangeOptions> parseExchangeOptions(ExchangeCommand command,
     const std::string snapshotOption = reading ? "--out" : "--in";
     ArgumentReader reader(args);
     while (reader.next()) {
-        const std::string& arg = reader.argument();
-        if (arg.size() > 2 && (arg.rfind("-d", 0) == 0 || arg.rfind("-D", 0) == 0))
-            reader.attachAfter(2); // "-dDIR", as the window takes it
+        reader.attachDocumentsFolder();
         const std::string& option = reader.option();
         if (option == "-h" || option == "--help")
             return std::nullopt;

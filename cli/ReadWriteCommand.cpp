@@ -23,7 +23,6 @@
 #include "files/SnapshotLabelCheck.h"
 #include "format/BlockRequestCheck.h"
 #include "format/FormatParser.h"
-#include "params/ConfigPathResolver.h"
 #include "params/LogFile.h"
 
 #include <QCoreApplication>
@@ -165,11 +164,7 @@ bool loadSnapshotInto(PreparedForm& p, FormState& target, std::ostream& err) {
 
 // The exit status when the command ends before the board is asked for anything.
 std::optional<int> prepareForm(PreparedForm& p, const EnvironmentLookup& env, std::ostream& err) {
-    // The documents folder as the window resolves it from its "-d" switch.
-    std::vector<std::string> commandLine{"velmarko"};
-    if (p.options.documents)
-        commandLine.push_back("-d" + *p.options.documents);
-    p.logFile = LogFile(GET_CONF(commandLine, env).DOCPATH);
+    p.logFile = exchangeLogFile(p.options.documents, env);
     // A file the command would replace, or write to, that it must not: nothing is read or sent.
     const std::vector<std::string> fileProblems =
         exchangeFileProblems(p.command, p.options, p.logFile.path());

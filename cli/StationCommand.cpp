@@ -12,19 +12,18 @@
 #include "base/FileIdentity.h"
 #include "base/IoError.h"
 #include "base/MessageSink.h"
+#include "base/NativePath.h"
 #include "base/TextFile.h"
 #include "device/ExchangeSession.h"
 #include "files/Snapshot.h"
 #include "files/SnapshotLabelCheck.h"
 #include "format/BlockRequestCheck.h"
 #include "format/FormatParser.h"
-#include "params/ConfigPathResolver.h"
 #include "params/LogFile.h"
 
 #include <QCryptographicHash>
 #include <QFile>
 
-#include <filesystem>
 #include <memory>
 #include <optional>
 
@@ -55,16 +54,13 @@ struct StationFiles {
 };
 
 std::string fileName(const std::string& path) {
-    return std::filesystem::path(path).filename().string();
+    return utf8Name(nativePath(path).filename());
 }
 
 // The exit status when the files stop the station; nullopt when it may run.
 std::optional<int> prepare(const StationOptions& options, const EnvironmentLookup& env,
                            StationFiles& files, std::ostream& err) {
-    std::vector<std::string> commandLine{"velmarko"};
-    if (options.documents)
-        commandLine.push_back("-d" + *options.documents);
-    files.logFile = LogFile(GET_CONF(commandLine, env).DOCPATH);
+    files.logFile = exchangeLogFile(options.documents, env);
     ExchangeOptions write;
     write.documents = options.documents;
     write.formatFile = options.formatFile;

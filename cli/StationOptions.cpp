@@ -10,9 +10,7 @@ std::optional<StationOptions> parseStationOptions(const std::vector<std::string>
     StationOptions options;
     ArgumentReader reader(args);
     while (reader.next()) {
-        const std::string& arg = reader.argument();
-        if (arg.size() > 2 && (arg.rfind("-d", 0) == 0 || arg.rfind("-D", 0) == 0))
-            reader.attachAfter(2); // "-dDIR", as the window takes it
+        reader.attachDocumentsFolder();
         const std::string& option = reader.option();
         if (option == "-h" || option == "--help")
             return std::nullopt;
