@@ -50,7 +50,7 @@ std::string cycleOutcomeText(const ExchangeResult& result, double seconds) {
         return text;
     }
     const std::size_t done = result.answered.size();
-    const std::size_t all = std::max(done, blocksDealtWith(result));
+    const std::size_t all = std::max(done, blocksDealtWith(result) + result.unsent.size());
     std::string text;
     if (write)
         text = "Write: " + std::to_string(done) + " of " + std::to_string(all) +
@@ -62,6 +62,8 @@ std::string cycleOutcomeText(const ExchangeResult& result, double seconds) {
                secondsText(seconds);
     if (!result.givenUp.empty())
         text += "; " + blockList(result.givenUp) + (write ? " not confirmed" : " not received");
+    if (!result.unsent.empty())
+        text += "; " + blockList(result.unsent) + " never sent";
     if (!result.valueless.empty())
         text += "; " + blockList(result.valueless) + " answered without values";
     if (!result.unread.empty())

@@ -26,7 +26,7 @@ std::string_view withoutByteOrderMark(std::string_view text) {
     return text;
 }
 
-std::string readTextFile(const std::string& path) {
+std::string readFileBytes(const std::string& path) {
     namespace fs = std::filesystem;
     std::error_code ec;
     const fs::path name = nativePath(path);
@@ -55,6 +55,11 @@ std::string readTextFile(const std::string& path) {
     }
     if (in.bad())
         refuse(path, std::strerror(errno));
+    return content;
+}
+
+std::string readTextFile(const std::string& path) {
+    std::string content = readFileBytes(path);
     const std::string_view text = withoutByteOrderMark(content);
     if (text.size() != content.size())
         content.erase(0, content.size() - text.size());

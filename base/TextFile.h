@@ -16,6 +16,9 @@ inline constexpr std::uintmax_t kMaxTextFileSize = 16u * 1024u * 1024u;
 // device or anything else that is not a regular file (reading those may block or never end),
 // or when it is larger than kMaxTextFileSize.
 std::string readTextFile(const std::string& path);
+// The file's bytes as they are, byte-order mark included, with the checks and errors of
+// readTextFile.
+std::string readFileBytes(const std::string& path);
 
 // `text` without a leading UTF-8 byte-order mark (EF BB BF).
 std::string_view withoutByteOrderMark(std::string_view text);

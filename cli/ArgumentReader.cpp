@@ -3,6 +3,8 @@
 #include "base/IntegerConversion.h"
 #include "device/TcpEndpoint.h"
 
+#include <algorithm>
+
 namespace vk {
 
 bool ArgumentReader::next() {
@@ -21,19 +23,37 @@ bool ArgumentReader::next() {
     return true;
 }
 
+void ArgumentReader::takeOnce() {
+    // "-D" is the documents folder's switch as "-d" is.
+    const std::string name = m_option == "-D" ? "-d" : m_option;
+    const auto has = [&name](const std::vector<std::string>& list) {
+        return std::find(list.begin(), list.end(), name) != list.end();
+    };
+    if (has(m_repeatable))
+        return;
+    // Which of two values was meant is not for the command to guess.
+    if (has(m_taken))
+        throw UsageError(name + " is given twice: give it once");
+    m_taken.push_back(name);
+}
+
 std::string ArgumentReader::value() {
-    if (m_attached)
+    if (m_attached) {
+        takeOnce();
         return *m_attached;
+    }
     if (m_index + 1 >= m_args.size())
         throw UsageError(m_option + " needs a value");
     const std::string& next = m_args[m_index + 1];
     const bool negativeNumber = next.size() > 1 && next[1] >= '0' && next[1] <= '9';
     if (next.size() > 1 && next[0] == '-' && !negativeNumber)
         throw UsageError(m_option + " needs a value, not the switch \"" + next + "\"");
+    takeOnce();
     return m_args[++m_index];
 }
 
-void ArgumentReader::noValue() const {
+void ArgumentReader::noValue() {
+    takeOnce();
     if (m_attached)
         throw UsageError(m_option + " takes no value");
 }

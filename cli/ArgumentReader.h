@@ -33,9 +33,13 @@ public:
     // up). Throws UsageError when there is none, or when the next argument is itself a switch
     // (begins with "-" and a character other than a digit): "-d -i/x" gives "-d" no value, it
     // does not take "-i/x" as a folder. Such a value is given as "--name=VALUE".
+    // Each switch is taken once: value() and noValue() throw UsageError for a switch given
+    // before ("-d" and "-D" are one switch), unless it is allowed to repeat.
     std::string value();
     // Throws UsageError when a value was attached to an option that takes none.
-    void noValue() const;
+    void noValue();
+    // `option` may be given more than once (each time with a value of its own).
+    void allowRepeated(std::string option) { m_repeatable.push_back(std::move(option)); }
     // Treats the current argument as "-X" followed directly by its value ("-dDIR").
     void attachAfter(std::size_t prefixLength);
     // Takes "-dDIR" and "-DDIR" as the documents folder's switch with its value attached, as
@@ -44,7 +48,12 @@ public:
     [[noreturn]] void unknown() const;
 
 private:
+    // Throws UsageError when the current switch was taken before.
+    void takeOnce();
+
     const std::vector<std::string>& m_args;
+    std::vector<std::string> m_taken;
+    std::vector<std::string> m_repeatable;
     std::size_t m_index = 0;
     bool m_started = false;
     std::string m_option;

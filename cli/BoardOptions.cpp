@@ -80,6 +80,8 @@ std::optional<BoardOptions> parseBoardOptions(const std::vector<std::string>& ar
             flag(BoardFailure::NoReadFlag);
         else if (option == "--no-store")
             flag(BoardFailure::NoStore);
+        else if (option == "--read-flag")
+            flag(BoardFailure::ReadFlagAlways);
         else if (option == "--split")
             flag(BoardFailure::SplitFrames);
         else if (option == "--close-after") {

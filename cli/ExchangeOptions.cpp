@@ -28,7 +28,7 @@ std::optional<ExchangeOptions> parseExchangeOptions(ExchangeCommand command,
     const bool reading = command == ExchangeCommand::Read;
     const bool writing = command == ExchangeCommand::Write;
     ExchangeOptions options;
-    // The options that name the board, each once, in order; a repeated one takes its last value.
+    // The options that name the board, in order.
     std::vector<std::string> named;
     const auto names = [&named](const std::string& option) {
         if (std::find(named.begin(), named.end(), option) == named.end())
@@ -63,6 +63,9 @@ std::optional<ExchangeOptions> parseExchangeOptions(ExchangeCommand command,
             names(option);
         } else if (option == snapshotOption) {
             options.snapshot = reader.value();
+            // An empty name is no file; standard output is "-".
+            if (options.snapshot.empty())
+                throw UsageError(option + " needs a value");
             if (reading && isStandardOutputName(options.snapshot))
                 options.snapshot.clear();
         } else if (option == "--fast") {

@@ -44,6 +44,9 @@ std::optional<MigrateOptions> parseMigrateOptions(const std::vector<std::string>
             options.to = reader.value();
         else if (option == "--out") {
             options.out = reader.value();
+            // An empty name is no file; standard output is "-".
+            if (options.out.empty())
+                throw UsageError("--out needs a value");
             if (isStandardOutputName(options.out))
                 options.out.clear();
         } else if (option == "--new-defaults") {

@@ -374,7 +374,7 @@ int BoardRun::runAndReport() {
             return *status;
     }
     // write --verify: the written blocks read back on the same connection.
-    if (writing && m_p.options.verify && !m_failure && m_result && m_result->givenUp.empty() &&
+    if (writing && m_p.options.verify && !m_failure && m_result && m_result->complete() &&
         m_session.verifyWrite()) {
         m_readBack = true;
         wait();
@@ -589,7 +589,7 @@ int BoardRun::writeReport() {
         m_err << m_p.prefix << notRespondingLogLine(block) << "\n";
     if (m_failure)
         sayStop();
-    if (!m_failure && givenUp.empty())
+    if (!m_failure && m_result && m_result->complete())
         return kExitDone;
     // What the board holds now: the blocks confirmed, sent without confirmation, never sent.
     const std::vector<std::string> lines =

@@ -21,6 +21,14 @@ bool contains(const std::vector<int32_t>& blocks, int32_t block) {
     return std::find(blocks.begin(), blocks.end(), block) != blocks.end();
 }
 
+// " $10 $11": the blocks, each after a blank.
+std::string blockNumbers(const std::vector<int32_t>& blocks) {
+    std::string text;
+    for (const int32_t block : blocks)
+        text += " " + blockNumberText(block);
+    return text;
+}
+
 std::string joined(const std::vector<std::string>& lines) {
     std::string text;
     for (const std::string& line : lines)
@@ -210,6 +218,10 @@ void StationBoard::onFinished(const ExchangeResult& result) {
             fail(notConfirmedText(result.givenUp), result.givenUp);
             return;
         }
+        if (!result.unsent.empty()) {
+            fail("never sent:" + blockNumbers(result.unsent), result.unsent);
+            return;
+        }
         if (m_settings.verify) {
             m_readingBack = true;
             if (!m_session.verifyWrite())
@@ -225,10 +237,11 @@ void StationBoard::onFinished(const ExchangeResult& result) {
                 reason += " " + blockNumberText(block);
             reason += " not answered";
         } else if (!result.valueless.empty()) {
-            reason = "read back: answered without values:";
-            for (const int32_t block : result.valueless)
-                reason += " " + blockNumberText(block);
+            reason = "read back: answered without values:" + blockNumbers(result.valueless);
             failed = result.valueless;
+        } else if (!result.unread.empty()) {
+            reason = "read back: not read:" + blockNumbers(result.unread);
+            failed = result.unread;
         } else if (!result.differences.empty()) {
             reason = "read back differs:";
             for (const FieldDifference& difference : result.differences) {

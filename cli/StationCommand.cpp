@@ -22,7 +22,6 @@
 #include "params/LogFile.h"
 
 #include <QCryptographicHash>
-#include <QFile>
 
 #include <memory>
 #include <optional>
@@ -99,13 +98,21 @@ std::optional<int> prepare(const StationOptions& options, const EnvironmentLooku
     // that take part.
     form.ShowForm();
 
-    std::string text;
+    // One read of the file: the record names by their hash the very bytes that were loaded,
+    // whatever replaces the file meanwhile.
+    std::string bytes;
     try {
-        text = readTextFile(options.snapshot);
+        bytes = readFileBytes(options.snapshot);
     } catch (const IoError& e) {
         err << kPrefix << e.what() << "\n";
         return kStationUsage;
     }
+    files.sha256 = QCryptographicHash::hash(
+                       QByteArray::fromRawData(bytes.data(), static_cast<qsizetype>(bytes.size())),
+                       QCryptographicHash::Sha256)
+                       .toHex()
+                       .toStdString();
+    const std::string_view text = withoutByteOrderMark(bytes);
     files.loaded = loadSnapshot(form, text);
     if (!files.loaded.ok()) {
         err << kPrefix << options.snapshot << ": " << files.loaded.error << "\n";
@@ -131,15 +138,6 @@ std::optional<int> prepare(const StationOptions& options, const EnvironmentLooku
     }
     check.stop("checked");
 
-    // The record names the snapshot by the hash of its bytes, as they are on the disk.
-    QFile raw(QString::fromStdString(options.snapshot));
-    if (!raw.open(QIODevice::ReadOnly)) {
-        err << kPrefix << "Cannot read \"" << options.snapshot
-            << "\": " << raw.errorString().toStdString() << "\n";
-        return kStationUsage;
-    }
-    files.sha256 =
-        QCryptographicHash::hash(raw.readAll(), QCryptographicHash::Sha256).toHex().toStdString();
     return std::nullopt;
 }
 

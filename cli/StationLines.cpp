@@ -6,8 +6,25 @@
 
 namespace vk {
 
+std::string printableText(const std::string& text) {
+    std::string out;
+    out.reserve(text.size());
+    for (const char c : text) {
+        const auto code = static_cast<unsigned char>(c);
+        if (code < 32 || code == 127) {
+            char hex[8];
+            std::snprintf(hex, sizeof hex, "\\x%02X", static_cast<unsigned>(code));
+            out += hex;
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
 std::string stationBoardName(const std::string& text, const std::string& serial) {
-    return text + (serial.empty() ? " (no serial)" : " (serial " + serial + ")");
+    return printableText(text) +
+           (serial.empty() ? " (no serial)" : " (serial " + printableText(serial) + ")");
 }
 
 std::string StationTally::text() const {
@@ -28,8 +45,10 @@ std::string stationFailLine(const std::string& board, const std::string& reason,
 }
 
 std::string stationSkipLine(const std::string& board, const RecordedPass& pass) {
-    return "SKIP " + board + ": passed before, " + pass.time +
-           (pass.path.empty() ? "" : " at " + pass.path) + "; --again configures it again";
+    const std::string when = pass.time.empty() ? "at an unknown time" : printableText(pass.time);
+    return "SKIP " + board + ": passed before, " + when +
+           (pass.path.empty() ? "" : " at " + printableText(pass.path)) +
+           "; --again configures it again";
 }
 
 std::string notConfirmedText(const std::vector<int32_t>& blocks) {

@@ -9,6 +9,8 @@ namespace vk {
 std::optional<StationOptions> parseStationOptions(const std::vector<std::string>& args) {
     StationOptions options;
     ArgumentReader reader(args);
+    // One board behind each endpoint.
+    reader.allowRepeated("--tcp");
     while (reader.next()) {
         reader.attachDocumentsFolder();
         const std::string& option = reader.option();

@@ -8,6 +8,7 @@
 #include "hid/THidDevice.h"
 #include "net/TcpTransport.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace vk {
@@ -276,7 +277,20 @@ WriteStart ExchangeSession::write(const WriteRequest& request) {
         start.refusal = refusal;
         return start;
     };
-    if (!m_cycle.canStartWrite())
+    // A field not filled is named with the snapshot line its value came from.
+    if (request.source) {
+        const SnapshotLoadResult* source = request.source;
+        m_cycle.setValueOrigin([source](size_t item) {
+            int line = 0;
+            for (const SnapshotLoadResult::LineUse& use : source->lines)
+                if (std::find(use.items.begin(), use.items.end(), item) != use.items.end())
+                    line = use.line;
+            return line > 0 ? ", snapshot line " + std::to_string(line) : std::string();
+        });
+    }
+    const bool filled = m_cycle.canStartWrite();
+    m_cycle.setValueOrigin(nullptr);
+    if (!filled)
         return refuse(WriteStart::Refusal::Form);
     if (!request.force) {
         start.valueProblems = request.partial ? partialWriteValueProblems(m_form, *request.partial)
@@ -288,11 +302,30 @@ WriteStart ExchangeSession::write(const WriteRequest& request) {
         if (!start.beyondBytes.empty() || (!start.outOfRange.empty() && !request.outOfRangeAllowed))
             return refuse(WriteStart::Refusal::Values);
     }
+    // What the write is meant to do, taken before it starts: the values and the blocks that
+    // carry them.
+    auto written = detachedCopy(m_form);
+    std::vector<int32_t> plan;
+    for (const int32_t block : m_form.model().blocks)
+        if (m_cycle.messages().buildRequest(block, false).send &&
+            std::find(plan.begin(), plan.end(), block) == plan.end())
+            plan.push_back(block);
     if (!m_cycle.startWrite())
         return refuse(WriteStart::Refusal::Form);
+    m_written = std::move(written);
+    m_writePlan = std::move(plan);
     m_lastWritePartial = request.partial.has_value();
     began(ExchangeResult::Kind::Write);
     return start;
+}
+
+std::unique_ptr<FormState> ExchangeSession::detachedCopy(const FormState& form) {
+    auto copy = std::make_unique<FormState>(form);
+    // A copy for comparing alone: no view, listener or box follows it.
+    copy->setObserver(nullptr);
+    copy->setValueListener(nullptr);
+    copy->setMessageSink(nullptr);
+    return copy;
 }
 
 bool ExchangeSession::verify(const FormState& expected, const std::vector<bool>& given) {
@@ -301,8 +334,10 @@ bool ExchangeSession::verify(const FormState& expected, const std::vector<bool>&
 
 bool ExchangeSession::verifyWrite() {
     // Every value of a shown item was written; a partial write meant to keep every other byte
-    // of its blocks as the board held it.
-    return startVerify(m_form, std::vector<bool>(m_form.items().size(), true),
+    // of its blocks as the board held it. The values meant are those the write started with,
+    // never what came into the form during or after it.
+    const FormState& meant = m_written ? *m_written : m_form;
+    return startVerify(meant, std::vector<bool>(meant.items().size(), true),
                        m_lastWritePartial ? m_traffic.confirmedWrites()
                                           : std::map<int32_t, THidData>{});
 }
@@ -316,11 +351,7 @@ bool ExchangeSession::startVerify(const FormState& expected, const std::vector<b
         return false;
     }
     // Copied before the read empties the form, which may be `expected` itself.
-    m_expected = std::make_unique<FormState>(expected);
-    // A copy for comparing alone: no view, listener or box follows it.
-    m_expected->setObserver(nullptr);
-    m_expected->setValueListener(nullptr);
-    m_expected->setMessageSink(nullptr);
+    m_expected = detachedCopy(expected);
     m_expectedGiven = given;
     m_bytesMeant = std::move(bytesMeant);
     m_verifyTraffic.clear();
@@ -365,10 +396,20 @@ void ExchangeSession::finish(ExchangeResult::End end, const std::string& reason)
         std::erase(result.sent, *m_keptBack);
     result.answered = m_cycle.answeredBlocks();
     result.itemsRead = m_cycle.itemsRead();
+    const bool writing = m_kind == ExchangeResult::Kind::Write;
+    if (writing && end == ExchangeResult::End::Completed) {
+        const std::vector<int32_t> sent = m_cycle.sentBlocks();
+        const auto has = [](const std::vector<int32_t>& list, int32_t block) {
+            return std::find(list.begin(), list.end(), block) != list.end();
+        };
+        for (const int32_t block : m_writePlan)
+            if (!has(sent, block) && !has(result.givenUp, block))
+                result.unsent.push_back(block);
+    }
     if (!result.complete())
-        result.unfinished = m_kind == ExchangeResult::Kind::Write
-                                ? unfinishedWriteLines(m_form, result.sent, result.answered)
-                                : unfinishedReadLines(m_form, result.answered);
+        result.unfinished = writing ? unfinishedWriteLines(m_written ? *m_written : m_form,
+                                                           result.sent, result.answered)
+                                    : unfinishedReadLines(m_form, result.answered);
     if (m_expected && result.complete() && result.valueless.empty()) {
         result.differences =
             compareFields({*m_expected, m_expectedGiven}, {m_form, result.itemsRead});

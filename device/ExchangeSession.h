@@ -127,6 +127,10 @@ struct ExchangeResult {
     std::vector<int32_t> unread;
     std::vector<int32_t> sent;
     std::vector<int32_t> answered;
+    // A write: the blocks it was meant to send (those with a shown item when Write was pressed)
+    // that it neither sent nor gave up, in order; a write that leaves one out did not do what
+    // was meant.
+    std::vector<int32_t> unsent;
     std::vector<bool> itemsRead;
     // When not complete(): what was done and what not. A write: the blocks confirmed, sent
     // without confirmation and never sent; otherwise the blocks read and not read.
@@ -137,8 +141,8 @@ struct ExchangeResult {
     std::vector<FieldDifference> differences;
     std::vector<std::string> byteDifferences;
 
-    // Every block done: the cycle ran to its end and gave none up.
-    bool complete() const { return end == End::Completed && givenUp.empty(); }
+    // Every block done: the cycle ran to its end, gave none up and left none out.
+    bool complete() const { return end == End::Completed && givenUp.empty() && unsent.empty(); }
 };
 
 class ExchangeSession : public QObject {
@@ -224,8 +228,9 @@ public:
     // Reads every shown block and compares the board's values with `expected` (the items
     // `given` marks); finished() carries the differences. False as for read().
     bool verify(const FormState& expected, const std::vector<bool>& given);
-    // verify() against the values of the form as the last write sent them; after a partial
-    // write also each block's bytes against those the board confirmed.
+    // verify() against the values the last write was meant to put: the form as it stood when
+    // that write started, whatever came into the form since; after a partial write also each
+    // block's bytes against those the board confirmed.
     bool verifyWrite();
     // Reads the bytes of `blocks` alone (ExchangeCycle::readBlockBytes); false when none is in
     // the form or the link is gone.
@@ -290,6 +295,8 @@ private:
     bool startVerify(const FormState& expected, const std::vector<bool>& given,
                      std::map<int32_t, THidData> bytesMeant);
     void finish(ExchangeResult::End end, const std::string& reason);
+    // A copy of `form` for comparing alone, followed by no view, listener or box.
+    static std::unique_ptr<FormState> detachedCopy(const FormState& form);
 
     FormState& m_form;
     MessageSink* m_messages;
@@ -320,6 +327,10 @@ private:
     std::size_t m_sentBeforeLoss = 0;  // sentBlocks() after the last request that went out
     std::optional<int32_t> m_keptBack; // the block whose first request the lost link kept back
     bool m_lastWritePartial = false;
+    // The last write: the form as it stood when it started (the values meant) and the blocks it
+    // was to send.
+    std::unique_ptr<FormState> m_written;
+    std::vector<int32_t> m_writePlan;
     std::unique_ptr<FormState> m_expected; // verify: the values meant
     std::vector<bool> m_expectedGiven;
     std::map<int32_t, THidData> m_bytesMeant; // verify after a partial write

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 
 namespace vk {
 
@@ -43,6 +44,35 @@ void emptyReadFields(FormState& form) {
             break;
         }
     }
+}
+
+// A value as a message quotes it: in double quotes, control characters as \xNN, at most 40
+// characters of it.
+std::string quotedValue(const std::string& text) {
+    constexpr size_t kShown = 40;
+    std::string out = "\"";
+    for (size_t i = 0; i < text.size() && i < kShown; ++i) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        if (c < 32 || c == 127) {
+            char hex[8];
+            std::snprintf(hex, sizeof hex, "\\x%02X", static_cast<unsigned>(c));
+            out += hex;
+        } else {
+            out += static_cast<char>(c);
+        }
+    }
+    return out + (text.size() > kShown ? "…\"" : "\"");
+}
+
+// "Not all fields are filled: " and the fields, at most ten of them named.
+std::string notFilledText(const std::vector<std::string>& fields) {
+    constexpr size_t kNamed = 10;
+    std::string text = "Not all fields are filled: ";
+    for (size_t i = 0; i < fields.size() && i < kNamed; ++i)
+        text += (i == 0 ? "" : "; ") + fields[i];
+    if (fields.size() > kNamed)
+        text += "; and " + std::to_string(fields.size() - kNamed) + " more";
+    return text;
 }
 
 } // namespace
@@ -120,6 +150,7 @@ bool ExchangeCycle::canStartWrite() {
         return false;
     const auto& items = m_form.items();
     const PartialWrite* partial = m_messages.partialWrite();
+    std::vector<std::string> unfilled;
     for (size_t i = 0; i < items.size(); ++i) {
         // A partial write sends only the named items' values; the rest go back as the board
         // sent them, whatever the form makes of them.
@@ -128,17 +159,25 @@ bool ExchangeCycle::canStartWrite() {
         const ItemValue& value = m_form.value(i);
         // A lone sign or prefix passes the number test but is no number: it counts as empty,
         // as does any text the integer conversion refuses.
-        const bool incomplete =
-            (items[i].control == ValueControl::Edit &&
-             (!ISSIGNEDNUMBER(value.text) || !toInt32(value.text).has_value())) ||
-            (items[i].control == ValueControl::List && value.selected < 0);
-        if (incomplete) {
-            if (m_sink)
-                m_sink->showMessage("Not all fields are filled", "Warning");
-            return false;
-        }
+        std::string problem;
+        if (items[i].control == ValueControl::Edit &&
+            (!ISSIGNEDNUMBER(value.text) || !toInt32(value.text).has_value()))
+            problem = value.text.empty()
+                          ? "is empty"
+                          : "holds " + quotedValue(value.text) + ", which is not a number";
+        else if (items[i].control == ValueControl::List && value.selected < 0)
+            problem = "has no entry chosen";
+        if (problem.empty())
+            continue;
+        const std::string origin = m_valueOrigin ? m_valueOrigin(i) : std::string();
+        unfilled.push_back("\"" + items[i].label + "\" (block " +
+                           blockNumberText(items[i].BLOCKNUM) + origin + ") " + problem);
     }
-    return true;
+    if (unfilled.empty())
+        return true;
+    if (m_sink)
+        m_sink->showMessage(notFilledText(unfilled), "Warning");
+    return false;
 }
 
 void ExchangeCycle::stop() {
@@ -325,7 +364,7 @@ bool ExchangeCycle::evaluate() {
     const std::string line = receivedLogLine(answer);
     log(line);
     const DecodeResult result =
-        m_bytesOnly ? m_messages.decodeBytes(block) : m_messages.decode(block);
+        m_bytesOnly ? m_messages.decodeBytes(block) : m_messages.decode(block, m_request);
     trace(BlockTrafficEvent::Kind::Answer, block, answer, result.known, line);
     if (m_fast && result.known) {
         // Only the answer to a request sent once tells the round trip: after a resend it may

@@ -55,8 +55,14 @@ public:
     // write is set on messages(), only the named items are checked.
     bool startWrite();
     // The checks of startWrite() alone, with their boxes: false when the format file is refused
-    // or a field is not filled; nothing starts and nothing changes either way.
+    // or a field is not filled; nothing starts and nothing changes either way. The box of a form
+    // not filled names each such field, its block and what it holds.
     bool canStartWrite();
+    // Where an item's value came from, added to its name in "Not all fields are filled" (say
+    // ", snapshot line 3"); none: nothing is added.
+    void setValueOrigin(std::function<std::string(size_t item)> origin) {
+        m_valueOrigin = std::move(origin);
+    }
     // Ends the running cycle where it stands, as its last step would: nothing more is sent, an
     // answer not yet evaluated is dropped, Read and Write are enabled, L_Msg is hidden and the
     // form enabled. What the cycle did so far (sent, answered and given-up blocks, the items
@@ -158,6 +164,7 @@ private:
     ExchangeMessages m_messages;
     std::function<void(const BlockTrafficEvent&)> m_traffic;
     std::function<std::chrono::steady_clock::time_point()> m_clock;
+    std::function<std::string(size_t)> m_valueOrigin;
 
     uint32_t m_sendRequest = 0; // SEND_REQUEST
     bool m_request = true;      // REQUEST: true read, false write

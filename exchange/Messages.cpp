@@ -114,19 +114,24 @@ bool ExchangeMessages::HandleData(const THidData& data) {
     return true;
 }
 
-DecodeResult ExchangeMessages::decode(int32_t block) {
+DecodeResult ExchangeMessages::decode(int32_t block, bool read) {
     DecodeResult result;
     const THidData rd = m_receivedData;
     const int64_t blockByte = rd[7];
     const int64_t offset = readOffset();
-    if (rd[0] == kMarker && (blockByte == block || blockByte == block + offset)) {
+    // A read is answered with the block and the read flag, a write with the block alone. A board
+    // that answers a write with a read's answer has confirmed nothing, and its bytes are not
+    // what was written; a read's answer without the flag carries no values.
+    const int64_t expected = read ? block + offset : block;
+    if (rd[0] == kMarker && blockByte == expected) {
         // Indexed loop: a value put in may show or hide group boxes, and each item's visibility
         // is judged as the loop reaches it.
         for (size_t i = 0; i < m_form.items().size(); ++i) {
             const TItem& item = m_form.items()[i];
             // Only items of the awaited block: the sum test alone would let the confirmation
             // of block B + READOFFSET fill the items of block B.
-            if (item.BLOCKNUM == block && item.BLOCKNUM + offset == blockByte && exchanged(i)) {
+            if (read && item.BLOCKNUM == block && item.BLOCKNUM + offset == blockByte &&
+                exchanged(i)) {
                 result.known = true;
                 result.taken = true;
                 result.items.push_back(i);
@@ -146,7 +151,7 @@ DecodeResult ExchangeMessages::decodeBytes(int32_t block) {
     const THidData& rd = m_receivedData;
     const int64_t blockByte = rd[7];
     const int64_t offset = readOffset();
-    if (rd[0] == kMarker && (blockByte == block || blockByte == block + offset)) {
+    if (rd[0] == kMarker && blockByte == block + offset) {
         const auto& items = m_form.items();
         for (const TItem& item : items) {
             if (item.BLOCKNUM == block && item.BLOCKNUM + offset == blockByte)

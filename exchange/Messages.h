@@ -78,12 +78,16 @@ public:
     // changes). Returns true when stored; a stored answer not yet evaluated is overwritten.
     bool HandleData(const THidData& data);
 
-    // Decodes the stored answer for block `block` into the form and clears its bytes 0..7;
-    // DATARECEIVED stays as it is. The caller logs the "received:" line before.
-    DecodeResult decode(int32_t block);
-    // As decode, but no item takes a value, whether shown or not: `taken` says only that the
-    // answer carries the block's bytes (the read's echo of the block), and `items` stays empty.
-    // For a read of the bytes alone.
+    // Decodes the stored answer for block `block` and clears its bytes 0..7; DATARECEIVED stays
+    // as it is. The caller logs the "received:" line before. An answer is taken for what its
+    // byte 7 says it is: during a read (`read` true) only one with the read flag (block +
+    // READOFFSET) belongs to the block and puts its values into the form; during a write only
+    // the confirmation (the block alone) belongs to it, and no answer of a write changes a value
+    // of the form. An answer of the other kind is not the block's, as one for another block.
+    DecodeResult decode(int32_t block, bool read);
+    // As decode of a read, but no item takes a value, whether shown or not: `taken` says only
+    // that the answer carries the block's bytes (the read's echo of the block), and `items` stays
+    // empty. For a read of the bytes alone.
     DecodeResult decodeBytes(int32_t block);
 
     bool DATARECEIVED() const { return m_dataReceived; }

@@ -44,6 +44,26 @@ std::string lowerAscii(std::string_view text) {
     return out;
 }
 
+// A field as an error message shows it: in double quotes, control characters as \xNN, at most
+// 40 characters of it.
+std::string shownField(std::string_view field) {
+    constexpr std::size_t kShown = 40;
+    std::string out(1, kQuote);
+    for (std::size_t i = 0; i < field.size() && i < kShown; ++i) {
+        const auto code = static_cast<unsigned char>(field[i]);
+        if (code < 32 || code == 127) {
+            char hex[8];
+            std::snprintf(hex, sizeof hex, "\\x%02X", static_cast<unsigned>(code));
+            out += hex;
+        } else {
+            out += field[i];
+        }
+    }
+    if (field.size() > kShown)
+        out += "...";
+    return out + kQuote;
+}
+
 } // namespace
 
 std::string formatSnapshotLine(int32_t block, int32_t pos, int32_t bit, std::string_view label,
@@ -105,6 +125,13 @@ SnapshotResult<SnapshotEntry> parseSnapshotLine(std::string_view line) {
     std::vector<std::string> fields = splitSnapshotLine(line);
     if (fields.size() < 5)
         return {std::nullopt, "List index (" + std::to_string(fields.size()) + ") out of bounds"};
+    // A value is the whole fifth field: what follows it (a blank, a comma or a control character
+    // splits "4 500" into two fields) is never dropped, or 4 would be written for 4 500.
+    if (fields.size() > 5)
+        return {std::nullopt, shownField(fields[5]) + " follows the value " +
+                                  shownField(fields[4]) +
+                                  ": a line holds five fields, and a value with a blank or a "
+                                  "comma goes between double quotes"};
     int32_t numbers[3] = {};
     for (std::size_t k = 0; k < 3; ++k) {
         const std::optional<int32_t> n = toInt32(fields[k]);

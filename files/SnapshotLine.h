@@ -45,8 +45,9 @@ std::vector<std::string> splitSnapshotLine(std::string_view line);
 
 // Splits a line and converts fields 1 to 3 with the integer conversion; field 4 is the label,
 // field 5 the value.
-// Errors: fewer than five fields ("List index (4) out of bounds"), a field 1..3 that is not a
-// number ("\"x\" is an invalid integer"). Blank lines are the caller's business.
+// Errors: fewer than five fields ("List index (4) out of bounds"), more than five (the value is
+// followed by more: "\"500\" follows the value \"4\": ..."), a field 1..3 that is not a number
+// ("\"x\" is an invalid integer"). Blank lines are the caller's business.
 SnapshotResult<SnapshotEntry> parseSnapshotLine(std::string_view line);
 
 // Check box state of a value: a number is true unless it is 0; "true" and "false" in any letter

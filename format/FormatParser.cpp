@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -97,8 +98,35 @@ private:
     void skipped(const std::string& why) { warn(why + "; the line is skipped"); }
     static std::string quoted(std::string_view text) { return "\"" + std::string(text) + "\""; }
 
+    // A setting or block line with a control character other than a tab (a NUL, say) is not
+    // what its author sees in an editor: it is reported as an error and skipped, never read in
+    // part. True when the line holds one.
+    bool controlCharacter(std::string_view line) {
+        const auto at = std::find_if(line.begin(), line.end(), [](char c) {
+            const auto code = static_cast<unsigned char>(c);
+            return (code < 32 && c != '\t') || code == 127;
+        });
+        if (at == line.end())
+            return false;
+        char code[8];
+        std::snprintf(code, sizeof code, "\\x%02X",
+                      static_cast<unsigned>(static_cast<unsigned char>(*at)));
+        const char* kind = line[0] == '>'   ? "block line"
+                           : line[0] == '<' ? "read offset line"
+                                            : "setting line";
+        std::string why = std::string("control character ") + code + " at character " +
+                          std::to_string(at - line.begin() + 1) + " of a " + kind +
+                          "; the line is skipped";
+        if (line[0] == '>' && m_blockNum)
+            why += ", and the items after it stay in block " + blockNumberText(*m_blockNum);
+        report(why);
+        return true;
+    }
+
     void handleLine(std::string_view line) {
         FormatSettings& s = m_model.settings;
+        if ((line[0] == '!' || line[0] == '<' || line[0] == '>') && controlCharacter(line))
+            return;
         switch (line[0]) {
         case ';':
         case '#':

@@ -55,7 +55,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         const bool stored = messages.HandleData(answer);
         if (stored != (answer[0] == vk::kMarker && answer[7] != vk::kDroppedBlockByte))
             std::abort();
-        const auto result = messages.decode(block);
+        const auto result = messages.decode(block, (data[at] & 0x80) != 0);
         if (result.taken && !result.known)
             std::abort();
         for (size_t b = 0; b < vk::kMessageLength; ++b)

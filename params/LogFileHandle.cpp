@@ -10,13 +10,50 @@
 
 namespace vk {
 
+namespace {
+
+// What a file that is not a regular one is, for the message that refuses it.
+const char* kindOf(mode_t mode) {
+    if (S_ISFIFO(mode))
+        return "a FIFO";
+    if (S_ISSOCK(mode))
+        return "a socket";
+    if (S_ISCHR(mode) || S_ISBLK(mode))
+        return "a device";
+    if (S_ISDIR(mode))
+        return "a folder";
+    return "a special file";
+}
+
+} // namespace
+
 bool LogFileHandle::open(const std::string& path, std::string& error) {
     close();
+    // Only a regular file is a log: opening a FIFO for writing waits for a reader, for ever when
+    // none comes, and a device may do anything. Not blocking in the open, the type is checked
+    // on what was opened, whatever the name led to before.
+    struct stat named {};
+    if (::stat(path.c_str(), &named) == 0 && !S_ISREG(named.st_mode)) {
+        error = std::string("it is ") + kindOf(named.st_mode) + ", not a regular file";
+        return false;
+    }
     errno = 0;
-    m_handle = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
-    if (m_handle < 0)
-        error = std::strerror(errno);
-    return m_handle >= 0;
+    const int fd =
+        ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NONBLOCK, 0666);
+    if (fd < 0) {
+        error = errno == ENXIO ? "it is a FIFO, not a regular file" : std::strerror(errno);
+        return false;
+    }
+    struct stat opened {};
+    if (::fstat(fd, &opened) != 0 || !S_ISREG(opened.st_mode)) {
+        error = std::string("it is ") + kindOf(opened.st_mode) + ", not a regular file";
+        ::close(fd);
+        return false;
+    }
+    // A regular file never blocks; the flag goes so that each line is written whole.
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    m_handle = fd;
+    return true;
 }
 
 void LogFileHandle::close() {

@@ -43,6 +43,12 @@ bool LogFileHandle::open(const std::string& path, std::string& error) {
         error = win32ErrorText(::GetLastError());
         return false;
     }
+    // Only a file on a disk is a log: a pipe may wait for a reader, a device may do anything.
+    if (::GetFileType(handle) != FILE_TYPE_DISK) {
+        ::CloseHandle(handle);
+        error = "it is a pipe or a device, not a regular file";
+        return false;
+    }
     m_handle = reinterpret_cast<std::intptr_t>(handle);
     return true;
 }

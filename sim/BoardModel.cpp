@@ -16,6 +16,7 @@ constexpr std::pair<BoardFailure, std::string_view> kFailureNames[] = {
     {BoardFailure::WrongMarker, "wrong-marker"},   {BoardFailure::BlockByte55, "block-55"},
     {BoardFailure::NoReadFlag, "no-read-flag"},    {BoardFailure::SplitFrames, "split"},
     {BoardFailure::CloseAfter, "close-after"},     {BoardFailure::NoStore, "no-store"},
+    {BoardFailure::ReadFlagAlways, "read-flag"},
 };
 
 bool validBlock(int32_t number) {
@@ -103,6 +104,8 @@ BoardReply BoardModel::handleRequest(const THidData& request) {
         answer[0] = kWrongMarker;
     if (s.has(BoardFailure::NoReadFlag))
         answer[7] = static_cast<uint8_t>(answer[7] & ~kReadFlag);
+    if (s.has(BoardFailure::ReadFlagAlways))
+        answer[7] = static_cast<uint8_t>(answer[7] | kReadFlag);
     if (s.has(BoardFailure::BlockByte55))
         answer[7] = kDroppedBlockByte;
     reply.answer = answer;

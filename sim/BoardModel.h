@@ -15,20 +15,23 @@ namespace vk {
 // Failure modes of the simulated board. Each is off unless listed in BoardSettings::failures;
 // its parameters live in BoardSettings.
 enum class BoardFailure {
-    SilentBlocks, // blocks in `silentBlocks` ignore every request: no answer, nothing stored
-    DropAnswers,  // each answer is lost with probability `dropRate`; the request is carried out
-    DelayAnswers, // each answer is returned with `delayMs`
-    WrongBlock,   // byte 7 of the answer names another block (the next block byte, never 0x55)
-    WrongMarker,  // byte 0 of the answer is 0xF1 instead of 0xF0
-    BlockByte55,  // byte 7 of the answer is 0x55, the value a receiver drops
-    NoReadFlag,   // byte 7 of the answer to a read lacks the read flag: the block, no values
-    SplitFrames,  // the answer frame is to be written in two parts
-    CloseAfter,   // the connection is to be closed after `closeAfterRequests` requests
-    NoStore,      // a write is confirmed as usual but its bytes are not stored
+    SilentBlocks,   // blocks in `silentBlocks` ignore every request: no answer, nothing stored
+    DropAnswers,    // each answer is lost with probability `dropRate`; the request is carried out
+    DelayAnswers,   // each answer is returned with `delayMs`
+    WrongBlock,     // byte 7 of the answer names another block (the next block byte, never 0x55)
+    WrongMarker,    // byte 0 of the answer is 0xF1 instead of 0xF0
+    BlockByte55,    // byte 7 of the answer is 0x55, the value a receiver drops
+    NoReadFlag,     // byte 7 of the answer to a read lacks the read flag: the block, no values
+    SplitFrames,    // the answer frame is to be written in two parts
+    CloseAfter,     // the connection is to be closed after `closeAfterRequests` requests
+    NoStore,        // a write is confirmed as usual but its bytes are not stored
+    ReadFlagAlways, // every answer carries the read flag, a write's too: the block's bytes, as a
+                    // read's answer (with NoStore: a board that keeps nothing and says so)
 };
 
 // Stable lower-case name of a failure mode ("silent-blocks", "drop", "delay", "wrong-block",
-// "wrong-marker", "block-55", "no-read-flag", "split", "close-after", "no-store").
+// "wrong-marker", "block-55", "no-read-flag", "split", "close-after", "no-store",
+// "read-flag").
 std::string_view boardFailureName(BoardFailure failure);
 
 // The failure mode of a name given by boardFailureName; nullopt for an unknown name.

@@ -228,7 +228,8 @@ TEST_F(ExchangeWiringTest, WriteSendsTheFormBackAndRefusesAnIncompleteForm) {
     const int64_t requests = m_server.model().requestCount();
     button("B_write")->click();
     EXPECT_EQ(m_dialogs.messages(),
-              (std::vector<Message>{{"Not all fields are filled", "Warning"}}));
+              (std::vector<Message>{
+                  {"Not all fields are filled: \"Limit\" (block $02) is empty", "Warning"}}));
     EXPECT_FALSE(m_window->exchangeCycle().running());
     QTest::qWait(50);
     EXPECT_EQ(m_server.model().requestCount(), requests);

@@ -3,6 +3,7 @@
 #include "cli/ArgumentReader.h"
 #include "cli/BoardOptions.h"
 #include "cli/ExchangeOptions.h"
+#include "cli/StationOptions.h"
 
 #include <gtest/gtest.h>
 
@@ -136,6 +137,40 @@ TEST(CommandLine, SwitchWithoutItsValueIsAUsageError) {
     EXPECT_EQ(options->formatFile, "-odd.vkf");
     EXPECT_TRUE(options->partial);
     EXPECT_TRUE(options->force);
+}
+
+// Which of two values was meant is not guessed: a switch given twice is a usage error naming
+// it; so is an empty file name. The station takes one --tcp per board.
+TEST(CommandLine, SwitchGivenTwiceOrAnEmptyNameIsAUsageError) {
+    struct Case {
+        bool reading;
+        Args args;
+        const char* error;
+    };
+    const Case cases[] = {
+        {true, {"--format", "f.vkf", "--tcp", "h:1", "--tcp", "h:2"}, "--tcp is given twice"},
+        {false,
+         {"--format", "f.vkf", "--tcp", "h:1", "--in", "a", "--in", "b"},
+         "--in is given twice"},
+        {true, {"--format", "f.vkf", "--format=g.vkf", "--tcp", "h:1"}, "--format is given twice"},
+        {true, {"-d", "x", "-Dy", "--format", "f.vkf", "--tcp", "h:1"}, "-d is given twice"},
+        {false,
+         {"--format", "f.vkf", "--tcp", "h:1", "--in", "a", "--force", "--force"},
+         "--force is given twice"},
+        {true, {"--format", "f.vkf", "--tcp", "h:1", "--out", ""}, "--out needs a value"},
+        {true, {"--format", "f.vkf", "--tcp", "h:1", "--out="}, "--out needs a value"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.args));
+        const std::string error = refusal([&] { vk::parseExchangeOptions(c.reading, c.args); });
+        EXPECT_NE(error.find(c.error), std::string::npos) << error;
+    }
+    const Args station{"--format", "f.vkf", "--in", "s.fmc", "--tcp", "h:1", "--tcp", "h:2"};
+    EXPECT_EQ(refusal([&] { vk::parseStationOptions(station); }), "");
+    Args twice = station;
+    twice.insert(twice.end(), {"--in", "t.fmc"});
+    EXPECT_NE(refusal([&] { vk::parseStationOptions(twice); }).find("--in is given twice"),
+              std::string::npos);
 }
 
 TEST(CommandLine, VerifyAndItsSwitchesBelongToTheirCommands) {

@@ -9,6 +9,7 @@
 #include "exchange/Codec.h"
 #include "files/Snapshot.h"
 #include "format/FormatParser.h"
+#include "format/ItemModel.h"
 #include "sim/BoardFormValues.h"
 #include "sim/BoardServer.h"
 
@@ -19,6 +20,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -354,10 +356,18 @@ TEST_F(ReadWriteCommandTest, IncompleteSnapshotSendsNothing) {
     ASSERT_NE(rated, items.end());
     form.setText(static_cast<std::size_t>(rated - items.begin()), "");
     vk::saveSnapshotFile(form, path("empty.fmc"));
+    // The field is named with its block and the line its value came from.
+    const std::string text = readFile(path("empty.fmc"));
+    const std::size_t at = text.find("\"Rated current mA\"");
+    ASSERT_NE(at, std::string::npos);
+    const auto line =
+        std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(at), '\n') + 1;
     QSignalSpy requests(m_board.get(), &BoardServer::requestHandled);
     const Outcome wrote = write(path("empty.fmc"));
     EXPECT_EQ(wrote.code, vk::kExitNotAllFilled);
-    EXPECT_EQ(wrote.err, "velmarko write: Not all fields are filled\n");
+    EXPECT_EQ(wrote.err, "velmarko write: Not all fields are filled: \"Rated current mA\" (block " +
+                             vk::blockNumberText(rated->BLOCKNUM) + ", snapshot line " +
+                             std::to_string(line) + ") is empty\n");
     QCoreApplication::processEvents();
     EXPECT_EQ(requests.count(), 0);
     EXPECT_EQ(m_board->connectionCount(), 0);
@@ -602,13 +612,16 @@ TEST_F(ReadWriteCommandTest, WriteThatStopsPartWaySaysWhatTheBoardHolds) {
     }
 }
 
-TEST_F(ReadWriteCommandTest, ReadRefusesABlockThatAnsweredWithoutValues) {
+// A write's answer to a read carries no values: the read asks again, gives the block up and
+// writes no snapshot.
+TEST_F(ReadWriteCommandTest, ReadGivesUpABlockAnsweredWithoutTheReadFlag) {
     BoardSettings settings;
     settings.failures = {BoardFailure::NoReadFlag};
     startBoard(settings);
     const Outcome got = read({"--out", path("got.fmc")});
     EXPECT_EQ(got.code, vk::kExitNotAnswered);
-    EXPECT_NE(got.err.find("velmarko read: block $10 answered without values\n"), std::string::npos)
+    EXPECT_NE(got.err.find("velmarko read: Device not responding to request $10\n"),
+              std::string::npos)
         << got.err;
     EXPECT_FALSE(std::filesystem::exists(path("got.fmc")));
 }
@@ -632,6 +645,36 @@ TEST_F(ReadWriteCommandTest, LogThatCannotBeWrittenIsSaidOnceAndLeavesTheStatus)
         EXPECT_NE(first, std::string::npos) << outcome.err;
         EXPECT_EQ(outcome.err.find(said, first + 1), std::string::npos) << outcome.err;
     }
+}
+
+// A FIFO where the log belongs is no log: the read says so once and goes on, and ends as
+// --timeout bounds it (opening the FIFO would wait for a reader for ever).
+TEST_F(ReadWriteCommandTest, FifoWhereTheLogBelongsIsSaidAndTheReadGoesOn) {
+    startBoard();
+    vk::putFormValues(shownForm(), m_board->model());
+    ASSERT_EQ(::mkfifo((docs() + "/velmarkoset.log").c_str(), 0600), 0);
+    QProcess reader;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("HOME", QString::fromStdString(m_dir.string()));
+    reader.setProcessEnvironment(env);
+    reader.start(VK_VELMARKO_PROGRAM, {"read", "-d", QString::fromStdString(docs()), "--format",
+                                       QString::fromStdString(m_format), "--tcp",
+                                       QString::fromStdString(endpoint()), "--timeout", "5"});
+    // The board answers from this process's event loop.
+    const bool ended =
+        vk::test::waitFor([&reader] { return reader.state() == QProcess::NotRunning; }, kWaitMs);
+    if (!ended) {
+        reader.kill();
+        reader.waitForFinished(kWaitMs);
+    }
+    ASSERT_TRUE(ended) << "the read waited on the FIFO";
+    const std::string err = reader.readAllStandardError().toStdString();
+    EXPECT_EQ(reader.exitCode(), vk::kExitDone) << err;
+    EXPECT_NE(err.find("no line could be written to the log: Cannot open log file"),
+              std::string::npos)
+        << err;
+    EXPECT_NE(err.find("it is a FIFO, not a regular file"), std::string::npos) << err;
+    EXPECT_EQ(reader.readAllStandardOutput().toStdString(), vk::saveSnapshot(shownForm()));
 }
 
 TEST_F(ReadWriteCommandTest, SnapshotFileIsReplacedOnlyByACompleteOne) {
@@ -815,6 +858,68 @@ TEST_F(ReadWriteCommandTest, WriteVerifyCatchesABoardThatConfirmsWithoutStoring)
         << got.out;
     // The control mode written (Speed, index 0) is what the board holds: not named.
     EXPECT_EQ(got.out.find("Control mode"), std::string::npos);
+}
+
+// A board that keeps nothing and answers every request, writes included, as a read of zeros:
+// its answers confirm no write, so neither write nor its read back passes, and the form the
+// read back compares with is what was meant, never what such answers put in.
+TEST_F(ReadWriteCommandTest, WriteVerifyFailsOnABoardThatAnswersEveryRequestAsARead) {
+    const std::string snapshot = defaultsSnapshot();
+    BoardSettings settings;
+    settings.failures = {BoardFailure::NoStore, BoardFailure::ReadFlagAlways};
+    for (const bool fast : {false, true}) {
+        SCOPED_TRACE(fast ? "answer-driven" : "tick-driven");
+        startBoard(settings);
+        std::vector<std::string> extra{"--verify", "--json"};
+        if (fast)
+            extra.push_back("--fast");
+        const Outcome got = write(snapshot, extra);
+        EXPECT_EQ(got.code, vk::kExitNotAnswered) << got.err;
+        EXPECT_EQ(got.out.find("\"equal\": true"), std::string::npos) << got.out;
+        EXPECT_NE(got.err.find("velmarko write: Device not responding to request $10\n"),
+                  std::string::npos)
+            << got.err;
+        EXPECT_NE(got.err.find("blocks sent without confirmation: $10"), std::string::npos)
+            << got.err;
+        EXPECT_EQ(verify(snapshot).code, vk::kExitDiffers);
+    }
+}
+
+// A value is the whole fifth field of its line: a line with more after its value is refused,
+// naming the file and the line, before anything is sent, by every command that reads it.
+TEST_F(ReadWriteCommandTest, SnapshotValueWithMoreAfterItIsRefused) {
+    startBoard();
+    const std::string good = readFile(defaultsSnapshot());
+    const std::size_t lineEnd = good.find("\r\n");
+    ASSERT_NE(lineEnd, std::string::npos);
+    struct Case {
+        const char* what;
+        std::string after; // put after the first line's value
+        const char* named; // what the message shows of it
+    };
+    const Case cases[] = {
+        {"a blank and more digits", " 500", "\"500\" follows the value"},
+        {"a comma", ",5", "\"5\" follows the value"},
+        {"a NUL", std::string("\0", 1) + "77", "\"77\" follows the value"},
+        {"a unit", " mA", "\"mA\" follows the value"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string file = path("more.fmc");
+        writeFile(file, good.substr(0, lineEnd) + c.after + good.substr(lineEnd));
+        QSignalSpy requests(m_board.get(), &BoardServer::requestHandled);
+        for (const Outcome& got : {write(file), write(file, {"--partial"}), verify(file)}) {
+            EXPECT_EQ(got.code, vk::kExitUsage) << got.err;
+            EXPECT_NE(got.err.find(file + ": Line 1: "), std::string::npos) << got.err;
+            EXPECT_NE(got.err.find(c.named), std::string::npos) << got.err;
+        }
+        std::ostringstream out, err;
+        EXPECT_EQ(vk::runDiffCommand({"--format", m_format, file, file}, out, err), vk::kExitUsage)
+            << err.str();
+        EXPECT_NE(err.str().find("Line 1: "), std::string::npos) << err.str();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(requests.count(), 0);
+    }
 }
 
 TEST_F(ReadWriteCommandTest, VerifyWithAGivenUpBlockOrAFileErrorComparesNothing) {

@@ -18,12 +18,16 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <csignal>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <random>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -441,6 +445,92 @@ TEST_F(StationCommandTest, TwoBoardsBehindTcpOneAnsweringLate) {
         EXPECT_EQ(json(line)["serial"].toString(), "");
         EXPECT_EQ(json(line)["result"].toString(), "pass");
     }
+}
+
+// A board that keeps nothing and answers every request, writes included, as a read of zeros
+// confirms no block: it fails, and the record says so.
+TEST_F(StationCommandTest, BoardThatAnswersEveryRequestAsAReadFails) {
+    vk::BoardSettings settings;
+    settings.failures = {vk::BoardFailure::NoStore, vk::BoardFailure::ReadFlagAlways};
+    vk::BoardServer server(settings);
+    ASSERT_TRUE(server.listen("127.0.0.1", 0));
+    const std::string endpoint = "127.0.0.1:" + std::to_string(server.serverPort());
+    for (const bool fast : {false, true}) {
+        SCOPED_TRACE(fast ? "answer-driven" : "tick-driven");
+        std::filesystem::remove(path("record.jsonl"));
+        std::vector<std::string> extra{"--verify", "--record", path("record.jsonl"), "--count", "1",
+                                       "--tcp",    endpoint};
+        if (fast)
+            extra.push_back("--fast");
+        const Outcome outcome = station(args(extra));
+        EXPECT_NE(outcome.code, 0) << outcome.out << outcome.err;
+        EXPECT_TRUE(linesStarting(outcome.out, "PASS ").empty()) << outcome.out;
+        EXPECT_EQ(linesStarting(outcome.out, "FAIL TCP " + endpoint +
+                                                 " (no serial) blocks $01 $02 $03 not confirmed")
+                      .size(),
+                  1u)
+            << outcome.out;
+        const std::vector<std::string> lines = linesOf(readFile(path("record.jsonl")));
+        ASSERT_EQ(lines.size(), 1u);
+        EXPECT_EQ(json(lines[0])["result"].toString(), "fail");
+        EXPECT_EQ(server.model().block(1)[0], 0);
+    }
+}
+
+// What a board or a record says is printed with its control characters escaped: a serial with
+// a line end does not split the line, and a record line without a time says so.
+TEST_F(StationCommandTest, BoardTextsArePrintedWithControlCharactersEscaped) {
+    writeFile(path("record.jsonl"), "{\"serial\": \"10\\n01\", \"result\": \"pass\"}\n");
+    plug({board("a", "10\\n01"), board("b", "10\\u001b[2J02")});
+    const Outcome outcome = station(args({"--record", path("record.jsonl"), "--count", "1"}));
+    EXPECT_EQ(outcome.code, 0) << outcome.out << outcome.err;
+    EXPECT_EQ(linesStarting(outcome.out, "SKIP Controller (serial 10\\x0A01): passed before, at "
+                                         "an unknown time; --again configures it again")
+                  .size(),
+              1u)
+        << outcome.out;
+    EXPECT_EQ(linesStarting(outcome.out, "PASS Controller (serial 10\\x1B[2J02)").size(), 1u)
+        << outcome.out;
+    EXPECT_EQ(outcome.out.find('\x1b'), std::string::npos);
+}
+
+// The record names by its hash the very snapshot that was written, also while the file is
+// replaced again and again as the station starts.
+TEST_F(StationCommandTest, RecordNamesTheSnapshotThatWasWritten) {
+    const std::string other = "$01, 1, 0,\"Speed\",700\r\n$02, 1, 0,\"Limit\",70\r\n"
+                              "$03, 1, 0,\"Boost\",30\r\n";
+    const auto sha = [](const std::string& text) {
+        return QCryptographicHash::hash(QByteArray::fromStdString(text), QCryptographicHash::Sha256)
+            .toHex()
+            .toStdString();
+    };
+    const std::map<std::string, int> speedOf{{sha(kSnapshot), 500}, {sha(other), 700}};
+    vk::BoardServer server;
+    ASSERT_TRUE(server.listen("127.0.0.1", 0));
+    const std::string endpoint = "127.0.0.1:" + std::to_string(server.serverPort());
+    std::atomic<bool> done{false};
+    std::thread replacer([&] {
+        for (int i = 0; !done; ++i) {
+            const std::string next = path("next.fmc");
+            writeFile(next, i % 2 ? kSnapshot : other);
+            std::filesystem::rename(next, path("good.fmc"));
+            std::this_thread::sleep_for(std::chrono::microseconds(100));
+        }
+    });
+    for (int run = 0; run < 60; ++run) {
+        std::filesystem::remove(path("record.jsonl"));
+        const Outcome outcome = station(
+            args({"--record", path("record.jsonl"), "--count", "1", "--fast", "--tcp", endpoint}));
+        ASSERT_EQ(outcome.code, 0) << outcome.out << outcome.err;
+        const std::vector<std::string> lines = linesOf(readFile(path("record.jsonl")));
+        ASSERT_EQ(lines.size(), 1u);
+        const auto speed = speedOf.find(json(lines[0])["snapshot_sha256"].toString().toStdString());
+        ASSERT_NE(speed, speedOf.end()) << lines[0];
+        EXPECT_EQ(server.model().block(1)[0] * 256 + server.model().block(1)[1], speed->second)
+            << "run " << run;
+    }
+    done = true;
+    replacer.join();
 }
 
 TEST_F(StationCommandTest, CtrlCLetsTheBoardsInProgressFinishAndBeRecorded) {

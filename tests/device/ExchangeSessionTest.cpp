@@ -123,8 +123,9 @@ protected:
     std::vector<std::string> events; // "finished" and "linkLost", in order
 
     // The session over the three blocks, ticking every `tickMs`.
-    void makeSession(int tickMs, bool fast, vk::ExchangeSessionSettings settings = {}) {
-        vk::test::loadForm(form, kThreeBlocks);
+    void makeSession(int tickMs, bool fast, vk::ExchangeSessionSettings settings = {},
+                     const char* format = kThreeBlocks) {
+        vk::test::loadForm(form, format);
         settings.tickTimerName = QStringLiteral("Timer1");
         settings.tickIntervalMs = tickMs;
         session = std::make_unique<ExchangeSession>(form, &sink, std::move(settings));
@@ -466,6 +467,8 @@ TEST_F(ExchangeSessionTest, StopEndsTheCycleAndVerifyComparesWithTheValuesMeant)
     ASSERT_TRUE(session->write().started());
     ASSERT_TRUE(waitFor([this] { return results.size() == 2; }));
     link->memory[2] = {0x01, 0x2D};
+    // What comes into the form after the write is not what was written.
+    form.setText(vk::test::itemIndex(form, "B"), "999");
     ASSERT_TRUE(session->verifyWrite());
     ASSERT_TRUE(waitFor([this] { return results.size() == 3; }));
     const ExchangeResult& verified = results.back();
@@ -475,6 +478,40 @@ TEST_F(ExchangeSessionTest, StopEndsTheCycleAndVerifyComparesWithTheValuesMeant)
     EXPECT_EQ(verified.differences[0].first, "300");
     EXPECT_EQ(verified.differences[0].second, "301");
     EXPECT_TRUE(verified.byteDifferences.empty()); // a whole write keeps no other bytes
+}
+
+// A write accounts for every block it was meant to send: one that a selector change during the
+// write left without a shown item is named, and the write is not complete.
+TEST_F(ExchangeSessionTest, WriteThatLeavesABlockOutIsNotComplete) {
+    makeSession(2, false, {}, R"([Main]
+>1
+Show:select:1:No;Yes:Yes
+{1:SEL:1:YES
+[More]
+>2
+B:val1:1:0:100:2
+}
+)");
+    FakeLink* link = connectFake();
+    form.ShowForm();
+    form.setText(vk::test::itemIndex(form, "B"), "5");
+    const size_t show = vk::test::itemIndex(form, "Show");
+    const auto hides = QObject::connect(
+        session.get(), &ExchangeSession::trafficRecorded, [this, show](const auto& event) {
+            if (event.kind == vk::BlockTrafficEvent::Kind::Request && event.block == 1)
+                form.setSelected(show, 0);
+        });
+    ASSERT_TRUE(session->write().started());
+    ASSERT_TRUE(waitFor([this] { return !results.empty(); }));
+    QObject::disconnect(hides);
+    const ExchangeResult& wrote = results.front();
+    EXPECT_EQ(wrote.end, ExchangeResult::End::Completed);
+    EXPECT_EQ(wrote.unsent, (std::vector<int32_t>{2}));
+    EXPECT_FALSE(wrote.complete());
+    EXPECT_EQ(wrote.unfinished, (std::vector<std::string>{"blocks confirmed by the board: $01",
+                                                          "blocks never sent: $02"}));
+    for (const THidData& request : link->requests)
+        EXPECT_EQ(request[7], 1);
 }
 
 // A format file's "!T0" stops the ticks rather than firing them without pause, until it gives

@@ -329,48 +329,53 @@ TEST(ExchangeCycle, AnswerBeyondTheLastBlockEndsTheCycleAtOnce) {
     EXPECT_TRUE(bench.value("A").enabled);
 }
 
-TEST(ExchangeCycle, AnswersForAnotherBlockCountAsMissing) {
+// An answer is taken for what byte 7 says it is. One for another block, a read's answer to a
+// write (the read flag: the board's bytes, no confirmation) and a write's answer to a read (no
+// read flag: no values) all count as missing: the block is asked again and given up, and no
+// value of the form changes.
+TEST(ExchangeCycle, AnswersOfTheWrongKindCountAsMissing) {
     struct Case {
         const char* what;
-        const char* format;
+        bool read;
         std::function<void(THidData&)> alter;
-        const char* logLine;
+        Mark mark;
     };
+    const auto readFlag = [](THidData& a) { a[7] |= 0x80; };
     const Case cases[] = {
-        {"board answers for the next block", "[Main]\n>1\nA:val1:1:0:100:1\n",
-         [](THidData& a) { a[7] = static_cast<uint8_t>(a[7] + 1); },
-         "Device not responding to request $01"},
+        {"board answers a read for the next block", true,
+         [](THidData& a) { a[7] = static_cast<uint8_t>(a[7] + 1); }, Mark::Yellow},
+        {"board answers a read without the read flag", true, [](THidData& a) { a[7] &= 0x7F; },
+         Mark::Yellow},
+        {"board answers a write as a read of zeros", false,
+         [](THidData& a) {
+             a = THidData{0xF0, 0, 0, 0, 0, 0, 0, static_cast<uint8_t>(a[7] | 0x80), 0};
+         },
+         Mark::SkyBlue},
+        {"board answers a write with the read flag on its bytes", false, readFlag, Mark::SkyBlue},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        Bench bench(c.format);
+        Bench bench("[Main]\n>1\nA:val1:1:0:100:1\nOn:check:2:0\n");
+        bench.board.memory[1] = {7};
         bench.board.alter = c.alter;
-        bench.cycle.startRead();
+        if (c.read) {
+            bench.cycle.startRead();
+        } else {
+            bench.form.setText(bench.item("A"), "42");
+            bench.form.setChecked(bench.item("On"), true);
+            ASSERT_TRUE(bench.cycle.startWrite());
+        }
         EXPECT_EQ(bench.runToEnd(), 44);
         EXPECT_EQ(bench.board.requests.size(), 22u);
-        EXPECT_EQ(bench.log.back(), c.logLine);
-        EXPECT_EQ(bench.value("A").mark, Mark::Yellow);
+        EXPECT_EQ(bench.log.back(), "Device not responding to request $01");
+        EXPECT_EQ(bench.cycle.givenUpBlocks(), (std::vector<int32_t>{1}));
+        EXPECT_TRUE(bench.cycle.answeredBlocks().empty());
+        EXPECT_TRUE(bench.cycle.valuelessBlocks().empty());
+        EXPECT_EQ(bench.value("A").mark, c.mark);
+        // A read keeps the fields it emptied empty; a write keeps the values meant.
+        EXPECT_EQ(bench.value("A").text, c.read ? "" : "42");
+        EXPECT_EQ(bench.value("On").checked, !c.read);
     }
-}
-
-// An answer that echoes the block without the read flag belongs to the block but gives no
-// value: the cycle moves on as the board answered, and the block is named as valueless, so
-// that a read is not taken for a good one.
-TEST(ExchangeCycle, ReadAnswerWithoutValuesIsNamed) {
-    Bench bench(kThreeBlocks);
-    bench.board.alter = [](THidData& answer) {
-        if (answer[7] == 0x82)
-            answer[7] = 0x02;
-    };
-    bench.cycle.startRead();
-    EXPECT_EQ(bench.runToEnd(), 7);
-    EXPECT_TRUE(bench.cycle.givenUpBlocks().empty());
-    EXPECT_EQ(bench.cycle.valuelessBlocks(), (std::vector<int32_t>{2}));
-    EXPECT_EQ(bench.value("B").text, "");
-    bench.board.alter = nullptr;
-    bench.cycle.startRead();
-    bench.runToEnd();
-    EXPECT_TRUE(bench.cycle.valuelessBlocks().empty());
 }
 
 TEST(ExchangeCycle, AutomaticReadWaitsForARunningCycle) {
@@ -440,8 +445,16 @@ TEST(ExchangeCycle, WriteNeedsANumberInEveryShownFieldAndAListChoice) {
             EXPECT_TRUE(bench.sink.boxes.empty());
             EXPECT_EQ(bench.value("Mode").mark, Mark::None);
         } else {
-            EXPECT_EQ(bench.sink.boxes,
-                      (std::vector<Box>{{"Not all fields are filled", "Warning"}}));
+            // The box names the field, its block and what it holds.
+            ASSERT_EQ(bench.sink.boxes.size(), 1u);
+            const Box& box = bench.sink.boxes.front();
+            EXPECT_EQ(box.title, "Warning");
+            const std::string field =
+                "Not all fields are filled: \"" + std::string(c.label) + "\" (block " +
+                vk::blockNumberText(bench.form.items()[bench.item(c.label)].BLOCKNUM) + ") ";
+            EXPECT_EQ(box.text, field + (*c.text ? "holds \"" + std::string(c.text) +
+                                                       "\", which is not a number"
+                                                 : std::string("is empty")));
             EXPECT_TRUE(bench.reported.empty());
             EXPECT_EQ(bench.value("Mode").mark, Mark::Yellow);
         }
@@ -772,7 +785,8 @@ TEST(ExchangeCycle, ReadOfBlockBytesSaysWhichBlocksGaveNone) {
     const Case cases[] = {
         {"answers", false, false, {}, {}, true},
         {"silent", true, false, {0}, {}, false},
-        {"answers without values", false, true, {}, {0}, true},
+        // A write's answer to the read is none: the block is given up and its bytes stay unknown.
+        {"answers without the read flag", false, true, {0}, {}, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -149,7 +149,7 @@ TEST(ExchangeMessages, DecodingPutsValuesIntoVisibleItems) {
     // The check box shows the group of "Late" on the way, so Late takes its byte too; the list
     // index 7 of 3 entries is refused and the selection stays.
     messages.HandleData({0xF0, 0x00, 0x0A, 0x07, 0x01, 0, 0, 0x85, 0});
-    const auto result = messages.decode(5);
+    const auto result = messages.decode(5, true);
     EXPECT_TRUE(result.known);
     EXPECT_TRUE(result.taken);
     EXPECT_EQ(form.value(hex).text, "$000A");
@@ -160,7 +160,7 @@ TEST(ExchangeMessages, DecodingPutsValuesIntoVisibleItems) {
 
     // The box is cleared before "Late" is reached: Late's group is hidden and keeps its text.
     messages.HandleData({0xF0, 0x00, 0x0B, 0x02, 0x00, 0, 0, 0x85, 0});
-    messages.decode(5);
+    messages.decode(5, true);
     EXPECT_EQ(form.value(hex).text, "$000B");
     EXPECT_EQ(form.value(mode).selected, 2);
     EXPECT_FALSE(form.placement(static_cast<size_t>(form.items()[late].group)).visible);
@@ -176,12 +176,12 @@ TEST(ExchangeMessages, SameTextSetsNothingAndLaysNothingOut) {
     form.setObserver(&counter);
 
     messages.HandleData({0xF0, 0x00, 0x0A, 0x01, 0x00, 0, 0, 0x85, 0});
-    EXPECT_TRUE(messages.decode(5).taken);
+    EXPECT_TRUE(messages.decode(5, true).taken);
     EXPECT_EQ(counter.items, 0);
     EXPECT_EQ(counter.layouts, 0);
 
     messages.HandleData({0xF0, 0x00, 0x0C, 0x01, 0x00, 0, 0, 0x85, 0});
-    messages.decode(5);
+    messages.decode(5, true);
     EXPECT_EQ(counter.items, 1);
     EXPECT_EQ(counter.layouts, 1);
     form.setObserver(nullptr);
@@ -190,18 +190,23 @@ TEST(ExchangeMessages, SameTextSetsNothingAndLaysNothingOut) {
 TEST(ExchangeMessages, WhichAnswersBelongToTheBlock) {
     struct Case {
         const char* what;
+        bool read; // the cycle's direction
         int32_t block;
         uint8_t blockByte;
         bool known;
         bool taken;
     };
     const Case cases[] = {
-        {"read answer", 5, 0x85, true, true},
-        {"write confirmation", 5, 0x05, true, false},
-        {"answer for block 6", 5, 0x86, false, false},
-        {"echo of block 200 cut to 8 bits", 200, 0x48, false, false},
+        {"read answer", true, 5, 0x85, true, true},
+        {"write confirmation", false, 5, 0x05, true, false},
+        // The other kind of answer is not the block's: a write's echo gives a read no values,
+        // and a read's answer confirms no write and puts nothing into the form.
+        {"write's echo during a read", true, 5, 0x05, false, false},
+        {"read's answer during a write", false, 5, 0x85, false, false},
+        {"answer for block 6", true, 5, 0x86, false, false},
+        {"echo of block 200 cut to 8 bits", true, 200, 0x48, false, false},
         // Block 133 confirmed: known through block 5's number, but it fills no item of block 5.
-        {"confirmation of block 133", 133, 0x85, true, false},
+        {"confirmation of block 133", false, 133, 0x85, true, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -209,7 +214,7 @@ TEST(ExchangeMessages, WhichAnswersBelongToTheBlock) {
         loadForm(form, kReadForm);
         ExchangeMessages messages(form);
         messages.HandleData({0xF0, 0x00, 0x0A, 0x00, 0x00, 0, 0, c.blockByte, 0});
-        const auto result = messages.decode(c.block);
+        const auto result = messages.decode(c.block, c.read);
         EXPECT_EQ(result.known, c.known);
         EXPECT_EQ(result.taken, c.taken);
         EXPECT_EQ(form.value(itemIndex(form, "Hex")).text, c.taken ? "$000A" : "");

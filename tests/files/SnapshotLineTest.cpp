@@ -75,9 +75,8 @@ TEST(SnapshotLine, ParseExamples) {
         {"$05, 3, 3,\"Invert\",-1", {5, 3, 3, "Invert", "-1"}},
         {"$12, 4, 0,\"Mode\",Fast", {18, 4, 0, "Mode", "Fast"}},
         {"$0A,-1, 0,\"Group\",B", {10, -1, 0, "Group", "B"}},
-        {"$05, 1, 0,\"Max speed\",12 34", {5, 1, 0, "Max speed", "12"}},
+        {"$05, 1, 0,\"Max speed\",\"12 34\"", {5, 1, 0, "Max speed", "12 34"}},
         {"$05, 1, 0,\"Max speed\",", {5, 1, 0, "Max speed", ""}},
-        {"5,1,0,,x,extra", {5, 1, 0, "", "x"}},
         {"$05, 1, 0,\"Speed, max\",7\r", {5, 1, 0, "Speed, max", "7"}},
     };
     for (const auto& [line, entry] : cases) {
@@ -94,11 +93,22 @@ TEST(SnapshotLine, ParseErrorsStopTheLoad) {
         {"$0G, 1, 0,\"Max speed\",1", "\"$0G\" is an invalid integer"},
         {"$05, one, 0,\"Max speed\",1", "\"one\" is an invalid integer"},
         {"$05, 1, ,\"Max speed\",1", "\"\" is an invalid integer"},
+        // A value is the whole fifth field: nothing after it is dropped.
+        {"$05, 1, 0,\"Max speed\",12 34",
+         "\"34\" follows the value \"12\": a line holds five fields, and a value with a blank "
+         "or a comma goes between double quotes"},
+        {"5,1,0,,x,extra", "\"extra\" follows the value \"x\": a line holds five fields, and a "
+                           "value with a blank or a comma goes between double quotes"},
+        {"$05, 1, 0,\"Max speed\",1,5", "\"5\" follows the value \"1\": a line holds"},
+        {std::string("$05, 1, 0,\"Max speed\",7\0 77", 27), "\"77\" follows the value \"7\""},
+        {"$05, 1, 0,\"Max speed\",4,\"a\x01"
+         "b\"",
+         "\"a\\x01b\" follows the value \"4\""},
     };
     for (const auto& [line, error] : cases) {
         const auto result = vk::parseSnapshotLine(line);
         EXPECT_FALSE(result.ok()) << line;
-        EXPECT_EQ(result.error, error) << line;
+        EXPECT_EQ(result.error.rfind(error, 0), 0u) << line << ": " << result.error;
     }
 }
 

@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -111,6 +112,36 @@ TEST(FormatParser, LinesSkippedOrReported) {
     ASSERT_EQ(sel.items.size(), 1u);
     EXPECT_TRUE(sel.items[0].entries.empty());
     EXPECT_EQ(errorCount(sel), 1);
+}
+
+// A control character inside a setting or block line (a NUL, say) is an error naming the line,
+// and the line is skipped whole: "!T1\0" sets no interval, ">$1\0 2" starts no block.
+TEST(FormatParser, ControlCharacterInASettingOrBlockLineIsAnError) {
+    struct Case {
+        std::string line;
+        const char* message;
+    };
+    const Case cases[] = {
+        {std::string(">$1\0 2", 6), "control character \\x00 at character 4 of a block line; the "
+                                    "line is skipped, and the items after it stay in block $05"},
+        {std::string("!T1\0", 4), "control character \\x00 at character 4 of a setting line"},
+        {"!C2\x1b", "control character \\x1B at character 4 of a setting line"},
+        {"<12\x7f", "control character \\x7F at character 4 of a read offset line"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.message);
+        const FormModel m = parse("[G]\n>5\nA:val1:1\n" + c.line + "\nB:val1:2\n");
+        ASSERT_EQ(errorCount(m), 1);
+        EXPECT_EQ(m.issues[0].line, 4);
+        EXPECT_EQ(m.issues[0].message.rfind(c.message, 0), 0u) << m.issues[0].message;
+        EXPECT_EQ(m.blocks, (std::vector<int32_t>{5}));
+        EXPECT_EQ(m.settings.timerInterval, 100);
+        EXPECT_EQ(m.settings.REC_REPEAT, 20);
+        EXPECT_EQ(m.settings.READOFFSET, 128);
+    }
+    // A tab is a blank, as before.
+    for (const ParseIssue& issue : parse("!T50\t\n[G]\n>5\t\nA:val1:1\n").issues)
+        EXPECT_EQ(issue.message.find("control character"), std::string::npos) << issue.message;
 }
 
 TEST(FormatParser, ItemsNeedAGroupAndABlock) {

@@ -9,8 +9,21 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <future>
+#include <string>
+
+#ifndef _WIN32
+#include <fcntl.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+#endif
 
 namespace {
 
@@ -143,18 +156,61 @@ TEST(LogFile, LineThatWouldPassTheLimitStartsANewLogAndKeepsOneOld) {
     EXPECT_EQ(readFile(path), "passes\r\n");
 }
 
-// A log name that leads to a device is written to and never moved.
-TEST(LogFile, DeviceUnderTheLogsNameIsNotMoved) {
+// Only a regular file is a log. A FIFO (whose open would wait for a reader for ever), a device
+// or a socket under the log's name is refused with its kind, at once, and never moved.
+TEST(LogFile, NameThatIsNoRegularFileIsRefusedAtOnce) {
 #ifdef _WIN32
-    GTEST_SKIP() << "a symbolic link to /dev/null, POSIX only";
+    GTEST_SKIP() << "FIFOs, device links and sockets under a file name are POSIX cases";
+#else
+    struct Case {
+        const char* name;
+        std::function<void(const std::string& path)> make;
+        const char* kind;
+    };
+    const Case cases[] = {
+        {"FIFO", [](const std::string& path) { ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0); },
+         "it is a FIFO, not a regular file"},
+        {"device",
+         [](const std::string& path) { std::filesystem::create_symlink("/dev/null", path); },
+         "it is a device, not a regular file"},
+        {"socket",
+         [](const std::string& path) {
+             const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+             sockaddr_un address{};
+             address.sun_family = AF_UNIX;
+             std::snprintf(address.sun_path, sizeof address.sun_path, "%s", path.c_str());
+             ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+             ::close(fd);
+         },
+         "it is a socket, not a regular file"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempFolder tmp;
+        const std::string path = tmp.dir() + "velmarkoset.log";
+        c.make(path);
+        const vk::LogFile log(tmp.dir(), 4);
+        auto outcome = std::async(std::launch::async, [&log] {
+            try {
+                log.LOG("a line");
+            } catch (const vk::IoError& e) {
+                return std::string(e.what());
+            }
+            return std::string("written");
+        });
+        if (outcome.wait_for(std::chrono::seconds(20)) != std::future_status::ready) {
+            // Held in the open: a reader lets it go, so that the test can end.
+            const int reader = ::open(path.c_str(), O_RDONLY | O_NONBLOCK);
+            outcome.wait();
+            ::close(reader);
+            FAIL() << "the line waited for a reader";
+        }
+        const std::string said = outcome.get();
+        EXPECT_NE(said.find("Cannot open log file"), std::string::npos) << said;
+        EXPECT_NE(said.find(c.kind), std::string::npos) << said;
+        EXPECT_FALSE(std::filesystem::exists(path + ".old"));
+    }
 #endif
-    TempFolder tmp;
-    std::filesystem::create_symlink("/dev/null", tmp.dir() + "velmarkoset.log");
-    const vk::LogFile log(tmp.dir(), 4);
-    log.LOG("a line");
-    log.LOG("another line");
-    EXPECT_TRUE(std::filesystem::is_symlink(log.path()));
-    EXPECT_FALSE(std::filesystem::exists(log.path() + ".old"));
 }
 
 } // namespace
