@@ -454,6 +454,8 @@ void TForm1::B_readClick() {
         showOutcome(kNotConnectedText);
         return;
     }
+    if (refusedWhileCycleRuns("Read refused"))
+        return;
     const ChangeTracker::ExchangeScope exchange(*m_tracker);
     showOutcome({});
     if (!m_session->read())
@@ -465,6 +467,8 @@ void TForm1::B_writeClick() {
         showOutcome(kNotConnectedText);
         return;
     }
+    if (refusedWhileCycleRuns("Write refused"))
+        return;
     showOutcome({});
     WriteCommand write(*m_session, *m_tickMessages, m_dialogs);
     if (!write.run())
@@ -732,7 +736,7 @@ void TForm1::showFormatEditControls() {
 }
 
 void TForm1::applyTimer1Interval(int milliseconds) {
-    // An interval of 0 or less stops the timer rather than firing it continuously.
+    // An interval of 0 or less runs at the session's smallest tick, as in velmarko.
     m_session->setTickInterval(milliseconds);
     if (m_timer1Wanted)
         m_session->startTicks();

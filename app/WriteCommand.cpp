@@ -49,6 +49,8 @@ bool WriteCommand::run() {
                     (start.beyondBytes.size() == 1 ? " value its bytes cannot carry"
                                                    : " values their bytes cannot carry") +
                     "; nothing was sent";
+    } else if (start.refusal == WriteStart::Refusal::Busy) {
+        m_outcome = "Write refused: a read or write is running; nothing was sent";
     } else {
         m_outcome = "Write refused: nothing was sent"; // the cycle said why in its box
     }

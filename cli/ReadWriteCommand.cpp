@@ -402,6 +402,9 @@ std::optional<int> BoardRun::startWrite(const WriteRequest& request) {
     case WriteStart::Refusal::NotConnected: // the link went before the write
         m_err << m_p.prefix << kNotConnectedText << "\n";
         return kExitNotAnswered;
+    case WriteStart::Refusal::Busy: // the command runs one cycle at a time: never here
+        m_err << m_p.prefix << "another cycle runs; nothing was sent\n";
+        return kExitNotAnswered;
     }
     return kExitNotAllFilled;
 }

@@ -124,17 +124,12 @@ void ExchangeSession::newLink() {
 }
 
 void ExchangeSession::setTickInterval(int milliseconds) {
-    m_tickIntervalMs = milliseconds;
-    if (milliseconds <= 0) {
-        m_ticks.stop();
-        return;
-    }
-    m_ticks.setInterval(milliseconds);
+    // An interval of 0 or less would fire the timer without pause, or stop a read for good.
+    m_tickIntervalMs = std::max(kSmallestTickMs, milliseconds);
+    m_ticks.setInterval(m_tickIntervalMs);
 }
 
 void ExchangeSession::startTicks() {
-    if (m_tickIntervalMs <= 0)
-        return;
     const bool wasTicking = m_ticks.isActive();
     m_ticks.start();
     // The answer-driven cycle sends its first request at once, not on the first tick. Ticks that
@@ -243,7 +238,7 @@ void ExchangeSession::began(ExchangeResult::Kind kind) {
 }
 
 bool ExchangeSession::read() {
-    if (linkGone())
+    if (linkGone() || m_active)
         return false;
     const bool refused = exchangeRefusal(m_form.model()).has_value();
     m_cycle.startRead(); // says why in a box when refused
@@ -257,6 +252,10 @@ WriteStart ExchangeSession::write(const WriteRequest& request) {
     WriteStart start;
     if (linkGone()) {
         start.refusal = WriteStart::Refusal::NotConnected;
+        return start;
+    }
+    if (m_active) {
+        start.refusal = WriteStart::Refusal::Busy;
         return start;
     }
     if (request.source) {
@@ -344,7 +343,7 @@ bool ExchangeSession::verifyWrite() {
 
 bool ExchangeSession::startVerify(const FormState& expected, const std::vector<bool>& given,
                                   std::map<int32_t, THidData> bytesMeant) {
-    if (linkGone())
+    if (linkGone() || m_active)
         return false;
     if (exchangeRefusal(m_form.model())) {
         m_cycle.startRead(); // says why in a box
@@ -361,7 +360,7 @@ bool ExchangeSession::startVerify(const FormState& expected, const std::vector<b
 }
 
 bool ExchangeSession::readBlockBytes(const std::vector<int32_t>& blocks) {
-    if (linkGone() || !m_cycle.readBlockBytes(blocks))
+    if (linkGone() || m_active || !m_cycle.readBlockBytes(blocks))
         return false;
     began(ExchangeResult::Kind::BlockBytes);
     return true;

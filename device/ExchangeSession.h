@@ -94,6 +94,7 @@ struct WriteStart {
         Form,    // the cycle's own check: the format file, or "Not all fields are filled" (boxed)
         Values,  // a value outside its range or its bytes
         NotConnected, // no link is connected (kNotConnectedText)
+        Busy,         // another read, write or verify runs: it is left to its end
     };
     Refusal refusal = Refusal::None;
     std::vector<std::string> sourceProblems; // snapshotSourceProblems
@@ -198,10 +199,10 @@ public:
     // --- The pace
 
     QTimer& tickTimer() { return m_ticks; }
-    // The tick interval in ms; a running timer goes on at the new interval. 0 or less stops the
-    // timer (it would fire without pause) until an interval above 0 is set and startTicks().
+    // The tick interval in ms, kSmallestTickMs at least (a "!T0" runs at that); a running timer
+    // goes on at the new interval.
     void setTickInterval(int milliseconds);
-    // Starts the tick timer (at an interval above 0); a running answer-driven cycle takes its
+    // Starts the tick timer; a running answer-driven cycle takes its
     // next step at once when the timer was stopped (one that only starts again, at a new
     // interval, leaves the request on its way to its wait).
     void startTicks();
@@ -212,8 +213,10 @@ public:
     void setFast(bool fast) { m_cycle.setFast(fast); }
     bool fast() const { return m_cycle.fast(); }
 
-    // --- The cycles. A cycle started while another runs takes its place; finished() comes once,
-    // for the cycle that ends.
+    // --- The cycles. One runs at a time: while a cycle started here has not reported finished(),
+    // read(), write(), verify(), verifyWrite() and readBlockBytes() start nothing and change
+    // nothing (write() says Busy); the running one goes on to its end. finished() comes once,
+    // for the cycle that ends, and a handler of it may start the next.
 
     // Reads every shown block (ExchangeCycle::startRead). False, with nothing started and the
     // form as it was, when the link was closed or lost (linkGone(); no box: the caller says
@@ -312,7 +315,7 @@ private:
     // The answer-driven cycle: the end of a request's wait for its answer when it is shorter
     // than a tick (the tick timer, restarted by each request, ends a wait of one tick).
     QTimer m_answerWait;
-    int m_tickIntervalMs = 0; // 0 or less: the timer stays stopped
+    int m_tickIntervalMs = kSmallestTickMs;
     std::function<void(const std::string&)> m_logWriter;
     std::function<void(Step, const std::function<void()>&)> m_stepScope;
 

@@ -80,7 +80,7 @@ std::string notFilledText(const std::vector<std::string>& fields) {
 double worstCaseCycleMs(const FormState& form) {
     const FormatSettings& settings = form.model().settings;
     const double requests = std::max(1.0, static_cast<double>(settings.REC_REPEAT) + 2.0);
-    const double interval = static_cast<double>(std::max(1, settings.timerInterval));
+    const double interval = static_cast<double>(std::max(kSmallestTickMs, settings.timerInterval));
     const double blocks = static_cast<double>(form.model().blocks.size());
     return (2.0 * blocks * 2.0 * requests + 1.0) * interval;
 }
@@ -104,10 +104,11 @@ void ExchangeCycle::start(bool read) {
     m_answered.clear();
     m_itemsRead.assign(m_form.items().size(), false);
     m_logErrorReported = false;
-    if (read)
-        m_status.readEnabled = false;
-    else
-        m_status.writeEnabled = false;
+    // A read or write runs alone: a write started during a read would send what the read has
+    // just emptied, and a read started during a write would cut the write short. Both buttons
+    // wait for the end.
+    m_status.readEnabled = false;
+    m_status.writeEnabled = false;
     m_status.message = read ? "Reading data" : "Writing data";
     m_status.messageVisible = true;
     m_form.disp_enable(false);

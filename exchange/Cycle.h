@@ -31,6 +31,10 @@ struct CycleHooks {
     std::function<void(const CycleStatus&)> statusChanged;
 };
 
+// The shortest tick every front end runs the cycle at: a format file's "!T" of 0 or less (which
+// would fire a timer without pause, or stop it for good) gives this.
+inline constexpr int kSmallestTickMs = 1;
+
 // The longest a cycle over the blocks of `form` can take, in milliseconds, when no block answers:
 // each block asked REC_REPEAT + 2 times, two ticks a request, and a read going over every block
 // once more; plus the tick that ends it. Never overflows (a large result stays large).

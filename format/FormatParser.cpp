@@ -228,6 +228,9 @@ private:
             break;
         case 't':
             s.timerInterval = *v;
+            if (*v <= 0)
+                warn("a timer interval of " + std::to_string(*v) +
+                     " ms is no interval: the cycle runs at 1 ms");
             break;
         case 'c':
             s.REC_REPEAT = *v;

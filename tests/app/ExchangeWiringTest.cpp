@@ -235,6 +235,43 @@ TEST_F(ExchangeWiringTest, WriteSendsTheFormBackAndRefusesAnIncompleteForm) {
     EXPECT_EQ(m_server.model().requestCount(), requests);
 }
 
+// A read or write runs alone: Write (its button, Enter, the handler) starts nothing while a
+// read runs, which would send what the read has just emptied, and Read starts nothing while a
+// write runs, which would cut the write short.
+TEST_F(ExchangeWiringTest, ReadAndWriteRunAlone) {
+    start();
+    connectToBoard();
+    runCycle("B_read");
+    const BoardModel::TBlock block1 = m_server.model().block(1);
+
+    button("B_read")->click();
+    ASSERT_TRUE(m_window->exchangeCycle().running());
+    EXPECT_FALSE(button("B_write")->isEnabled());
+    QTest::keyClick(edit(Speed), Qt::Key_Return);
+    button("B_write")->click();
+    m_window->B_writeClick();
+    EXPECT_TRUE(m_window->exchangeCycle().status().reading);
+    EXPECT_NE(status().find("Write refused: a read is running"), std::string::npos) << status();
+    ASSERT_TRUE(waitFor([&] { return !m_window->exchangeCycle().running(); }));
+    EXPECT_EQ(m_server.model().block(1), block1); // nothing was written
+    EXPECT_EQ(edit(Speed)->text(), "300");
+
+    typeInto(Speed, "500");
+    typeInto(Limit, "55");
+    button("B_write")->click();
+    ASSERT_TRUE(m_window->exchangeCycle().running());
+    EXPECT_FALSE(button("B_read")->isEnabled());
+    m_window->B_readClick();
+    EXPECT_FALSE(m_window->exchangeCycle().status().reading);
+    ASSERT_TRUE(waitFor([&] { return !m_window->exchangeCycle().running(); }));
+    // The write went to its end.
+    EXPECT_EQ(m_server.model().block(1)[1], 0xF4);
+    EXPECT_EQ(m_server.model().block(2)[0], 55);
+    EXPECT_EQ(m_server.model().block(3)[0], 7);
+    EXPECT_EQ(edit(Speed)->text(), "500");
+    EXPECT_NE(status().find("Write: 3 of 3 blocks confirmed"), std::string::npos) << status();
+}
+
 TEST_F(ExchangeWiringTest, WriteOfAValueItsBytesCannotCarrySendsNothingAndSaysWhy) {
     start();
     connectToBoard();
@@ -801,6 +838,32 @@ TEST_F(ExchangeWiringTest, FastExchangeIsRememberedAndReadsAnswerDriven) {
     EXPECT_EQ(edit(Boost)->text(), "7");
     EXPECT_TRUE(m_window->exchangeCycle().givenUpBlocks().empty());
     EXPECT_TRUE(m_dialogs.messages().empty());
+}
+
+// A format file's "!T0" runs the window's cycle at the smallest tick, as velmarko does: a read
+// reaches the board and ends.
+class ZeroIntervalTest : public test::WindowOnTcpBoard {
+protected:
+    void SetUp() override {
+        std::string format = kFormat;
+        format.replace(format.find("!T10"), 4, "!T0");
+        m_format = format;
+        prepare(m_format.c_str(), {{1, {0x01, 0x2C, 0x01, 0x02, 0, 0}},
+                                   {2, {42, 0, 0, 0, 0, 0}},
+                                   {3, {7, 0, 0, 0, 0, 0}}});
+    }
+    std::string m_format;
+};
+
+TEST_F(ZeroIntervalTest, ReadReachesTheBoard) {
+    start();
+    connectToBoard();
+    EXPECT_EQ(control<QTimer>("Timer1")->interval(), 1);
+    button("B_read")->click();
+    ASSERT_TRUE(m_window->exchangeCycle().running());
+    ASSERT_TRUE(waitFor([&] { return !m_window->exchangeCycle().running(); }));
+    EXPECT_EQ(m_window->formView().edit(Speed)->text(), "300");
+    EXPECT_GT(m_server.model().requestCount(), 0);
 }
 
 } // namespace

@@ -514,19 +514,26 @@ B:val1:1:0:100:2
         EXPECT_EQ(request[7], 1);
 }
 
-// A format file's "!T0" stops the ticks rather than firing them without pause, until it gives
-// an interval again.
-TEST_F(ExchangeSessionTest, TickIntervalOfZeroKeepsTheTimerStopped) {
+// A format file's "!T0" (or less) runs the ticks at the smallest tick, as every front end does:
+// a read reaches the board and ends, where a stopped timer would leave it "Reading data" for
+// good.
+TEST_F(ExchangeSessionTest, TickIntervalOfZeroOrLessRunsAtTheSmallestTick) {
     makeSession(5, false);
-    session->startTicks();
-    EXPECT_TRUE(session->tickTimer().isActive());
-    session->setTickInterval(0);
-    EXPECT_FALSE(session->tickTimer().isActive());
-    session->startTicks();
-    EXPECT_FALSE(session->tickTimer().isActive());
+    FakeLink* link = connectFake();
+    for (const int interval : {0, -5}) {
+        SCOPED_TRACE(interval);
+        session->setTickInterval(interval);
+        session->startTicks();
+        EXPECT_TRUE(session->tickTimer().isActive());
+        EXPECT_EQ(session->tickTimer().interval(), vk::kSmallestTickMs);
+        results.clear();
+        ASSERT_TRUE(session->read());
+        ASSERT_TRUE(waitFor([this] { return !results.empty(); }));
+        EXPECT_TRUE(results.back().complete());
+        EXPECT_EQ(value("A").text, "42");
+    }
+    EXPECT_FALSE(link->requests.empty());
     session->setTickInterval(7);
-    session->startTicks();
-    EXPECT_TRUE(session->tickTimer().isActive());
     EXPECT_EQ(session->tickTimer().interval(), 7);
 }
 

@@ -132,7 +132,7 @@ TEST(ExchangeCycle, ThreeAnsweringBlocks) {
     EXPECT_TRUE(started.hideEndpoint);
     EXPECT_TRUE(started.running);
     EXPECT_FALSE(started.readEnabled);
-    EXPECT_TRUE(started.writeEnabled);
+    EXPECT_FALSE(started.writeEnabled); // a read runs alone
     EXPECT_TRUE(started.messageVisible);
     EXPECT_EQ(started.message, "Reading data");
     EXPECT_EQ(started.position, 1u);
@@ -704,7 +704,7 @@ TEST(ExchangeCycle, CommandRestartsARunningCycleAtTheFirstBlock) {
     ASSERT_TRUE(bench.cycle.startWrite());
     EXPECT_EQ(bench.cycle.status().position, 1u);
     EXPECT_FALSE(bench.cycle.status().writeEnabled);
-    EXPECT_FALSE(bench.cycle.status().readEnabled); // left as the read set it
+    EXPECT_FALSE(bench.cycle.status().readEnabled);
     bench.runToEnd();
     EXPECT_EQ(bench.board.requests.back()[7], 3); // the write reached block 3
 }
