@@ -1,26 +1,11 @@
 #include "cli/StationLines.h"
 
+#include "base/PrintableText.h"
 #include "format/ItemModel.h"
 
 #include <cstdio>
 
 namespace vk {
-
-std::string printableText(const std::string& text) {
-    std::string out;
-    out.reserve(text.size());
-    for (const char c : text) {
-        const auto code = static_cast<unsigned char>(c);
-        if (code < 32 || code == 127) {
-            char hex[8];
-            std::snprintf(hex, sizeof hex, "\\x%02X", static_cast<unsigned>(code));
-            out += hex;
-        } else {
-            out += c;
-        }
-    }
-    return out;
-}
 
 std::string stationBoardName(const std::string& text, const std::string& serial) {
     return printableText(text) +

@@ -14,12 +14,8 @@
 
 namespace vk {
 
-// `text` with each control character as \xNN: what a board or a record says can neither split a
-// line nor move the terminal's cursor.
-std::string printableText(const std::string& text);
-
 // "Controller (serial 1234)", "Controller (no serial)": the board as the lines name it, its
-// texts printable.
+// texts printable (printableText: a serial cannot split a line).
 std::string stationBoardName(const std::string& text, const std::string& serial);
 
 struct StationTally {

@@ -2,6 +2,7 @@
 
 #include "base/IntegerConversion.h"
 #include "base/IoError.h"
+#include "base/PrintableText.h"
 #include "exchange/LogLines.h"
 #include "format/BlockRequestCheck.h"
 #include "format/ItemModel.h"
@@ -10,7 +11,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <cstdio>
 
 namespace vk {
 
@@ -44,24 +44,6 @@ void emptyReadFields(FormState& form) {
             break;
         }
     }
-}
-
-// A value as a message quotes it: in double quotes, control characters as \xNN, at most 40
-// characters of it.
-std::string quotedValue(const std::string& text) {
-    constexpr size_t kShown = 40;
-    std::string out = "\"";
-    for (size_t i = 0; i < text.size() && i < kShown; ++i) {
-        const auto c = static_cast<unsigned char>(text[i]);
-        if (c < 32 || c == 127) {
-            char hex[8];
-            std::snprintf(hex, sizeof hex, "\\x%02X", static_cast<unsigned>(c));
-            out += hex;
-        } else {
-            out += static_cast<char>(c);
-        }
-    }
-    return out + (text.size() > kShown ? "…\"" : "\"");
 }
 
 // "Not all fields are filled: " and the fields, at most ten of them named.
@@ -165,7 +147,7 @@ bool ExchangeCycle::canStartWrite() {
             (!ISSIGNEDNUMBER(value.text) || !toInt32(value.text).has_value()))
             problem = value.text.empty()
                           ? "is empty"
-                          : "holds " + quotedValue(value.text) + ", which is not a number";
+                          : "holds " + quotedForMessage(value.text) + ", which is not a number";
         else if (items[i].control == ValueControl::List && value.selected < 0)
             problem = "has no entry chosen";
         if (problem.empty())

@@ -1,6 +1,7 @@
 #include "files/SnapshotLine.h"
 
 #include "base/IntegerConversion.h"
+#include "base/PrintableText.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -42,26 +43,6 @@ std::string lowerAscii(std::string_view text) {
         if (c >= 'A' && c <= 'Z')
             c = static_cast<char>(c - 'A' + 'a');
     return out;
-}
-
-// A field as an error message shows it: in double quotes, control characters as \xNN, at most
-// 40 characters of it.
-std::string shownField(std::string_view field) {
-    constexpr std::size_t kShown = 40;
-    std::string out(1, kQuote);
-    for (std::size_t i = 0; i < field.size() && i < kShown; ++i) {
-        const auto code = static_cast<unsigned char>(field[i]);
-        if (code < 32 || code == 127) {
-            char hex[8];
-            std::snprintf(hex, sizeof hex, "\\x%02X", static_cast<unsigned>(code));
-            out += hex;
-        } else {
-            out += field[i];
-        }
-    }
-    if (field.size() > kShown)
-        out += "...";
-    return out + kQuote;
 }
 
 } // namespace
@@ -128,8 +109,8 @@ SnapshotResult<SnapshotEntry> parseSnapshotLine(std::string_view line) {
     // A value is the whole fifth field: what follows it (a blank, a comma or a control character
     // splits "4 500" into two fields) is never dropped, or 4 would be written for 4 500.
     if (fields.size() > 5)
-        return {std::nullopt, shownField(fields[5]) + " follows the value " +
-                                  shownField(fields[4]) +
+        return {std::nullopt, quotedForMessage(fields[5]) + " follows the value " +
+                                  quotedForMessage(fields[4]) +
                                   ": a line holds five fields, and a value with a blank or a "
                                   "comma goes between double quotes"};
     int32_t numbers[3] = {};

@@ -2,11 +2,11 @@
 
 #include "base/IntegerConversion.h"
 #include "base/IoError.h"
+#include "base/PrintableText.h"
 #include "format/BlockRequestCheck.h"
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -108,13 +108,11 @@ private:
         });
         if (at == line.end())
             return false;
-        char code[8];
-        std::snprintf(code, sizeof code, "\\x%02X",
-                      static_cast<unsigned>(static_cast<unsigned char>(*at)));
+        const std::string code = printableText(std::string_view(&*at, 1));
         const char* kind = line[0] == '>'   ? "block line"
                            : line[0] == '<' ? "read offset line"
                                             : "setting line";
-        std::string why = std::string("control character ") + code + " at character " +
+        std::string why = "control character " + code + " at character " +
                           std::to_string(at - line.begin() + 1) + " of a " + kind +
                           "; the line is skipped";
         if (line[0] == '>' && m_blockNum)
