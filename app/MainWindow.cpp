@@ -82,7 +82,17 @@ TForm1::TForm1(UserDialogs& dialogs, StartupEnvironment startup, QWidget* parent
         ExchangeSessionSettings{QStringLiteral("Timer1"), Qt::CoarseTimer, kTimer1Interval,
                                 m_startup.hidPlatform},
         this);
-    m_session->setLogWriter([this](const std::string& line) { m_log.LOG(line); });
+    // A log name that leads to no file (a FIFO, a device) is said on the status line with how the
+    // cycle ended, not in a box at every cycle; other log errors go to the cycle's box.
+    m_session->setLogWriter([this](const std::string& line) {
+        try {
+            m_log.LOG(line);
+        } catch (const LogNotAFile& e) {
+            const std::string note = std::string(e.what()) + "; nothing is logged";
+            if (m_noteAfterCycle.find(note) == std::string::npos)
+                m_noteAfterCycle += (m_noteAfterCycle.empty() ? "" : ". ") + note;
+        }
+    });
     m_session->setStepScope([this](ExchangeSession::Step kind, const std::function<void()>& step) {
         std::optional<DeferredMessages::Tick> tick;
         if (kind == ExchangeSession::Step::Tick)

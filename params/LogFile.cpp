@@ -20,8 +20,13 @@ void LogFile::LOG(const std::string& STR) const {
         if (file.stillAt(m_path))
             return;
         std::string reason;
-        if (!file.open(m_path, reason))
-            throw IoError("Cannot open log file \"" + m_path + "\": " + reason);
+        bool notAFile = false;
+        if (!file.open(m_path, reason, notAFile)) {
+            const std::string what = "Cannot open log file \"" + m_path + "\": " + reason;
+            if (notAFile)
+                throw LogNotAFile(what);
+            throw IoError(what);
+        }
     };
     const std::string line = STR + "\r\n";
     open();

@@ -27,26 +27,30 @@ const char* kindOf(mode_t mode) {
 
 } // namespace
 
-bool LogFileHandle::open(const std::string& path, std::string& error) {
+bool LogFileHandle::open(const std::string& path, std::string& error, bool& notAFile) {
     close();
+    notAFile = false;
     // Only a regular file is a log: opening a FIFO for writing waits for a reader, for ever when
     // none comes, and a device may do anything. Not blocking in the open, the type is checked
     // on what was opened, whatever the name led to before.
     struct stat named {};
     if (::stat(path.c_str(), &named) == 0 && !S_ISREG(named.st_mode)) {
         error = std::string("it is ") + kindOf(named.st_mode) + ", not a regular file";
+        notAFile = true;
         return false;
     }
     errno = 0;
     const int fd =
         ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NONBLOCK, 0666);
     if (fd < 0) {
-        error = errno == ENXIO ? "it is a FIFO, not a regular file" : std::strerror(errno);
+        notAFile = errno == ENXIO;
+        error = notAFile ? "it is a FIFO, not a regular file" : std::strerror(errno);
         return false;
     }
     struct stat opened {};
     if (::fstat(fd, &opened) != 0 || !S_ISREG(opened.st_mode)) {
         error = std::string("it is ") + kindOf(opened.st_mode) + ", not a regular file";
+        notAFile = true;
         ::close(fd);
         return false;
     }

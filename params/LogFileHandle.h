@@ -16,8 +16,10 @@ public:
     LogFileHandle& operator=(const LogFileHandle&) = delete;
 
     // Opens `path` for appending, creating it when missing, so that other programs may read,
-    // write, rename and delete it meanwhile. False with the reason in `error` when it cannot.
-    bool open(const std::string& path, std::string& error);
+    // write, rename and delete it meanwhile. False with the reason in `error` when it cannot;
+    // `notAFile` is then set when the name leads to no regular file (a FIFO, a device, a
+    // socket), which is never opened for writing.
+    bool open(const std::string& path, std::string& error, bool& notAFile);
     void close();
 
     // True when the open file is a regular file with content that `size` more bytes would take

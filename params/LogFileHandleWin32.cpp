@@ -34,8 +34,9 @@ bool sameFile(HANDLE a, HANDLE b) {
 
 } // namespace
 
-bool LogFileHandle::open(const std::string& path, std::string& error) {
+bool LogFileHandle::open(const std::string& path, std::string& error, bool& notAFile) {
     close();
+    notAFile = false;
     const HANDLE handle = ::CreateFileW(
         nativePath(path).c_str(), FILE_APPEND_DATA | FILE_READ_ATTRIBUTES | SYNCHRONIZE, kShareAll,
         nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -47,6 +48,7 @@ bool LogFileHandle::open(const std::string& path, std::string& error) {
     if (::GetFileType(handle) != FILE_TYPE_DISK) {
         ::CloseHandle(handle);
         error = "it is a pipe or a device, not a regular file";
+        notAFile = true;
         return false;
     }
     m_handle = reinterpret_cast<std::intptr_t>(handle);

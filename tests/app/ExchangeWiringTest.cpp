@@ -27,6 +27,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -270,6 +272,23 @@ TEST_F(ExchangeWiringTest, ReadAndWriteRunAlone) {
     EXPECT_EQ(m_server.model().block(3)[0], 7);
     EXPECT_EQ(edit(Speed)->text(), "500");
     EXPECT_NE(status().find("Write: 3 of 3 blocks confirmed"), std::string::npos) << status();
+}
+
+// A FIFO where the log belongs is never opened (that would wait for a reader): the read goes on,
+// and the status line says why nothing is logged, with no box.
+TEST_F(ExchangeWiringTest, FifoWhereTheLogBelongsIsSaidOnTheStatusLine) {
+    start();
+    const std::string log = doc() + "velmarkoset.log";
+    std::filesystem::remove(log);
+    ASSERT_EQ(::mkfifo(log.c_str(), 0600), 0);
+    connectToBoard();
+    runCycle("B_read");
+    EXPECT_EQ(edit(Speed)->text(), "300");
+    EXPECT_TRUE(m_dialogs.messages().empty());
+    EXPECT_EQ(status().rfind("Read 3 blocks in ", 0), 0u) << status();
+    EXPECT_NE(status().find("it is a FIFO, not a regular file; nothing is logged"),
+              std::string::npos)
+        << status();
 }
 
 TEST_F(ExchangeWiringTest, WriteOfAValueItsBytesCannotCarrySendsNothingAndSaysWhy) {
