@@ -46,12 +46,16 @@ HelpSection filesHelp() {
             "  CONF/velmarko.ini\n"
             "                    the window's options, with its backup velmarko.old; CONF is the\n"
             "                    folder -i or velmarkoconf names, else $HOME/Velmarko/\n"
+#ifndef _WIN32
+            // What the Linux package installs beside the programs.
             "  /usr/lib/udev/rules.d/70-velmarko.rules\n"
             "                    gives the logged-in user read and write access to the board's\n"
             "                    hidraw nodes (vendor 04d8), without root\n"
             "  /usr/share/velmarkoset/examples/\n"
             "                    example format files (motor.vkf, minimal.vkf) and a file of\n"
-            "                    virtual boards for VELMARKO_HID_SIM (virtual-boards.json)\n"};
+            "                    virtual boards for VELMARKO_HID_SIM (virtual-boards.json)\n"
+#endif
+    };
 }
 
 ProgramHelp windowHelp() {
