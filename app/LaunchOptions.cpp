@@ -11,6 +11,14 @@ LaunchOptions parseLaunchOptions(const std::vector<std::string>& argv) {
     LaunchOptions options;
     for (std::size_t i = 0; i < argv.size(); ++i) {
         const std::string& arg = argv[i];
+        if (i > 0 && arg == "--version") {
+            options.version = true;
+            continue;
+        }
+        if (i > 0 && arg == "--help") {
+            options.help = true;
+            continue;
+        }
         if (i == 0 || !arg.starts_with(kScreenshot)) {
             options.args.push_back(arg);
             continue;

@@ -13,6 +13,10 @@ struct LaunchOptions {
     std::vector<std::string> args;
     // "--screenshot FILE" or "--screenshot=FILE": save a picture of the window and exit.
     std::string screenshotPath;
+    // "--version" or "--help": the program prints its version or its help and exits before
+    // anything else starts (no display needed).
+    bool version = false;
+    bool help = false;
     // Non-empty when an option could not be read; the program then prints it and exits.
     std::string error;
 };

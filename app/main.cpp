@@ -4,6 +4,8 @@
 #include "app/MainWindow.h"
 #include "app/QtUserDialogs.h"
 #include "app/RecordingUserDialogs.h"
+#include "base/ProgramVersion.h"
+#include "params/ProgramHelp.h"
 
 #include <QPixmap>
 
@@ -41,6 +43,14 @@ int main(int argc, char** argv) {
     if (!early.error.empty()) {
         std::cerr << "velmarkoset: " << early.error << "\n";
         return 2;
+    }
+    if (early.help) {
+        std::cout << vk::helpText(vk::windowHelp());
+        return 0;
+    }
+    if (early.version) {
+        std::cout << vk::versionLine("velmarkoset");
+        return 0;
     }
     const vk::EnvironmentLookup env = vk::processEnvironment();
     if (!vk::displayAvailable(env, original)) {

@@ -75,6 +75,9 @@ int runCheckCommand(const std::vector<std::string>& args, std::ostream& out, std
     for (const std::string& a : args) {
         if (a == "--json") {
             json = true;
+        } else if (a == "--help" || a == "-h") {
+            out << commandUsage(CommandName::Check);
+            return kExitHelp;
         } else if (file.empty() && (a.empty() || a[0] != '-' || a == "-")) {
             file = a;
         } else {

@@ -133,9 +133,30 @@ const char* const kLayoutUsage =
     "\n"
     "Exit status: 0 no overlaps, 1 overlaps, 2 usage error or a file that cannot be read.\n";
 
-const char* const kCheckUsage = "usage: velmarko check [--json] FILE\n";
+const char* const kCheckUsage =
+    "usage: velmarko check [--json] FILE\n"
+    "\n"
+    "Parses the format file FILE as the window does and prints its errors and warnings, one\n"
+    "per line, as FILE:LINE: MESSAGE (a warning as FILE:LINE: warning: MESSAGE). The window\n"
+    "builds its form from a file with warnings as from one without.\n"
+    "\n"
+    "  --json            the whole model as one JSON object: settings, blocks, groups,\n"
+    "                    selectors, items, errors and warnings\n"
+    "\n"
+    "Exit status: 0 no errors (warnings allowed), 1 errors, 2 usage error or a file that\n"
+    "cannot be read.\n";
 
-const char* const kPathsUsage = "usage: velmarko paths [-d DIR] [-i PATH]\n";
+const char* const kPathsUsage =
+    "usage: velmarko paths [-d DIR] [-i PATH]\n"
+    "\n"
+    "Prints the folders the tool uses, as the window finds them with the same switches and\n"
+    "environment, as one JSON object: {\"documents\", \"config\", \"ini\"}.\n"
+    "\n"
+    "  -d DIR            documents folder (also -dDIR)\n"
+    "  -i PATH           configuration folder, and optionally the ini file's name (also\n"
+    "                    -iPATH)\n"
+    "\n"
+    "Exit status: 0 the folders were printed, 2 usage error.\n";
 
 const char* const kReadUsage =
     "usage: velmarko read [-d DIR] --format FILE BOARD [--out SNAPSHOT] [--strict]\n"
@@ -296,6 +317,117 @@ const char* const kStationUsage =
     "error, 3 the record could not be opened, read or written (no new board is started then).\n";
 
 } // namespace
+
+std::string commandWord(CommandName command) {
+    switch (command) {
+    case CommandName::Check:
+        return "check";
+    case CommandName::Paths:
+        return "paths";
+    case CommandName::Board:
+        return "board";
+    case CommandName::Devices:
+        return "devices";
+    case CommandName::Diff:
+        return "diff";
+    case CommandName::Layout:
+        return "layout";
+    case CommandName::Read:
+        return "read";
+    case CommandName::Write:
+        return "write";
+    case CommandName::Verify:
+        return "verify";
+    case CommandName::Migrate:
+        return "migrate";
+    case CommandName::Station:
+        return "station";
+    }
+    return std::string();
+}
+
+std::string commandSummary(CommandName command) {
+    switch (command) {
+    case CommandName::Check:
+        return "parse a format file and report its errors";
+    case CommandName::Paths:
+        return "show the folders the tool uses, as JSON";
+    case CommandName::Board:
+        return "run a simulated board on TCP";
+    case CommandName::Devices:
+        return "list the USB boards and the TCP entry, as the window does";
+    case CommandName::Diff:
+        return "compare two snapshot files field by field";
+    case CommandName::Layout:
+        return "print which byte and bit of each block is whose";
+    case CommandName::Read:
+        return "read a board into a snapshot file";
+    case CommandName::Write:
+        return "write a snapshot file to a board";
+    case CommandName::Verify:
+        return "compare a board with a snapshot file";
+    case CommandName::Migrate:
+        return "carry a snapshot over to a new format file";
+    case CommandName::Station:
+        return "configure every board plugged in, in parallel";
+    }
+    return std::string();
+}
+
+bool commandNeedsQt(CommandName command) {
+    switch (command) {
+    case CommandName::Board:
+    case CommandName::Read:
+    case CommandName::Write:
+    case CommandName::Verify:
+    case CommandName::Station:
+        return true;
+    default:
+        return false;
+    }
+}
+
+ProgramHelp programHelp(bool boardCommands) {
+    std::string commands;
+    for (const CommandName command : kCommands) {
+        if (!boardCommands && commandNeedsQt(command))
+            continue;
+        const std::string word = commandWord(command);
+        commands += "  " + word + std::string(word.size() < 10 ? 10 - word.size() : 1, ' ') +
+                    commandSummary(command) + "\n";
+    }
+    return {
+        "velmarko",
+        "settings of the Velmarko2 controller board from the command line",
+        {
+            {"", "usage: velmarko COMMAND [ARGS]\n"
+                 "       velmarko COMMAND --help\n"
+                 "       velmarko --version | --help\n"
+                 "\n"
+                 "The engine of the desktop tool velmarkoset(1) without a window, for scripts and\n"
+                 "production lines: it checks format files, reads a board into a snapshot file\n"
+                 "and writes a snapshot file to a board over USB HID or TCP, compares and\n"
+                 "migrates snapshots, runs a simulated board, and configures every board plugged\n"
+                 "into a production-line station. \"velmarko COMMAND --help\" shows the\n"
+                 "command's switches.\n"},
+            {"Commands", commands},
+            environmentHelp(),
+            filesHelp(),
+            {"Exit status",
+             "  0  the command did what it was asked: no error, no difference, every block\n"
+             "     answered or confirmed\n"
+             "  1  a finding: errors in the format file (check), overlaps (layout), fields that\n"
+             "     differ (diff, verify, write --verify), values left at a default (migrate), a\n"
+             "     board that failed (station); a simulated board that cannot listen (board)\n"
+             "  2  a usage error, a file that cannot be read or written, or standard output\n"
+             "     that cannot be written\n"
+             "  3  the board: a block given up, a connection that failed or was lost, --timeout\n"
+             "     passed, no such board (read, write, verify); a record that cannot be read or\n"
+             "     written (station)\n"
+             "  4  a value outside its range or its bytes (write; read and verify with --strict)\n"
+             "Each command's usage gives its statuses in full.\n"},
+        }};
+}
 
 std::string commandPrefix(CommandName command) {
     switch (command) {

@@ -1,8 +1,10 @@
 #pragma once
 // The usage texts of velmarko's commands, in one place, and the one way a command answers
 // "--help" and a wrong command line: the usage on stdout and exit 0, or "velmarko COMMAND: WHAT"
-// and the usage on stderr and exit 2.
+// and the usage on stderr and exit 2. The manual page velmarko(1) and the shell completions are
+// made from these texts (cli/ManualPage.h, cli/ShellCompletion.h), so they say what --help says.
 #include "cli/ArgumentReader.h"
+#include "params/ProgramHelp.h"
 
 #include <optional>
 #include <ostream>
@@ -23,6 +25,23 @@ enum class CommandName {
     Migrate,
     Station
 };
+
+// Every command, in the order the overview lists them.
+inline constexpr CommandName kCommands[] = {
+    CommandName::Check, CommandName::Paths,  CommandName::Devices, CommandName::Board,
+    CommandName::Read,  CommandName::Write,  CommandName::Verify,  CommandName::Station,
+    CommandName::Diff,  CommandName::Layout, CommandName::Migrate};
+
+// The command's word on the command line: "check".
+std::string commandWord(CommandName command);
+// What the command does, in a few words: the overview's line and the completions' description.
+std::string commandSummary(CommandName command);
+// True for the commands that need Qt's event loop; a build without Qt has none of them.
+bool commandNeedsQt(CommandName command);
+
+// The help of velmarko itself, as "velmarko --help" prints it; without `boardCommands` (a
+// build without Qt) the commands that need Qt are left out of its overview.
+ProgramHelp programHelp(bool boardCommands);
 
 // "velmarko NAME: ", the start of each message of the command.
 std::string commandPrefix(CommandName command);

@@ -1,5 +1,7 @@
 // velmarko: the tool's engine without a window, for scripts, production lines and bug reports.
+#include "base/ProgramVersion.h"
 #include "cli/CheckCommand.h"
+#include "cli/CommandUsage.h"
 #include "cli/DeviceListCommand.h"
 #include "cli/DiffCommand.h"
 #include "cli/LayoutCommand.h"
@@ -28,33 +30,21 @@
 
 namespace {
 
+#ifdef VK_WITH_QT
+constexpr bool kBoardCommands = true;
+#else
+constexpr bool kBoardCommands = false;
+#endif
+
+// A wrong command line gets the synopsis and the list of commands; "--help" the whole help.
 int usage(std::ostream& out, int status) {
-    out << "usage: velmarko COMMAND [ARGS]\n"
-           "commands:\n"
-           "  check [--json] FILE        parse a format file and report its errors\n"
-           "  paths [-d DIR] [-i PATH]   show the folders the tool uses, as JSON\n"
-           "  diff --format FILE [--json] [--ignore-labels] A.fmc B.fmc\n"
-           "                             compare two snapshot files field by field\n"
-           "  layout --format FILE       print which byte and bit of each block is whose\n"
-           "  migrate --from OLD.vkf --to NEW.vkf [--out NEW.fmc] [--new-defaults] [--json]\n"
-           "          OLD.fmc            carry a snapshot over to a new format file\n"
-#ifdef VK_WITH_QT
-           "  board [--listen HOST:PORT] [--format FILE] [--verbose] [failure modes]\n"
-           "                             run a simulated board on TCP (see board --help)\n"
-#endif
-           "  devices [--format FILE] [--json]\n"
-           "                             list the USB boards and the TCP entry, as the window\n"
-#ifdef VK_WITH_QT
-           "  read [-d DIR] --format FILE (--tcp HOST:PORT | --usb N) [--out SNAPSHOT]\n"
-           "                             read a board into a snapshot file\n"
-           "  write [-d DIR] --format FILE (--tcp HOST:PORT | --usb N) --in SNAPSHOT\n"
-           "                             write a snapshot file to a board\n"
-           "  verify [-d DIR] --format FILE (--tcp HOST:PORT | --usb N) --in SNAPSHOT [--json]\n"
-           "                             compare a board with a snapshot file\n"
-           "  station [-d DIR] --format FILE --in SNAPSHOT [--verify] [--record FILE] ...\n"
-           "                             configure every board plugged in (see station --help)\n"
-#endif
-        ;
+    const vk::ProgramHelp help = vk::programHelp(kBoardCommands);
+    if (status == 0) {
+        out << vk::helpText(help);
+    } else {
+        out << vk::helpText(
+            {help.name, help.summary, {help.sections.begin(), help.sections.begin() + 2}});
+    }
     return status;
 }
 
@@ -90,6 +80,10 @@ int runCommand(const std::string& command, const std::vector<std::string>& args)
 #endif
     if (command == "--help" || command == "-h" || command == "help")
         return usage(std::cout, 0);
+    if (command == "--version") {
+        std::cout << vk::versionLine("velmarko");
+        return 0;
+    }
     std::cerr << "velmarko: unknown command \"" << command << "\"\n";
     return usage(std::cerr, 2);
 }

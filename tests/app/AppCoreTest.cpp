@@ -22,6 +22,8 @@ struct LaunchCase {
     Args args;
     std::string screenshot;
     bool error = false;
+    bool version = false;
+    bool help = false;
 };
 
 TEST(LaunchOptions, SeparatesTheProgramsOwnOptionsFromTheToolsSwitches) {
@@ -32,6 +34,12 @@ TEST(LaunchOptions, SeparatesTheProgramsOwnOptionsFromTheToolsSwitches) {
         {{"p", "--screenshots", "x"}, {"p", "--screenshots", "x"}, ""},
         {{"p", "--screenshot"}, {"p"}, "", true},
         {{"p", "--screenshot="}, {"p"}, "", true},
+        {{"p", "-e", "--version"}, {"p", "-e"}, "", false, true, false},
+        {{"p", "--help", "-dX"}, {"p", "-dX"}, "", false, false, true},
+        // Only the whole word: "--versions" is no switch of the program's own.
+        {{"p", "--versions", "--helpme"}, {"p", "--versions", "--helpme"}, ""},
+        // The program's name is never a switch.
+        {{"--version"}, {"--version"}, ""},
     };
     for (const LaunchCase& c : cases) {
         SCOPED_TRACE(c.argv.back());
@@ -39,6 +47,8 @@ TEST(LaunchOptions, SeparatesTheProgramsOwnOptionsFromTheToolsSwitches) {
         EXPECT_EQ(options.args, c.args);
         EXPECT_EQ(options.screenshotPath, c.screenshot);
         EXPECT_EQ(!options.error.empty(), c.error);
+        EXPECT_EQ(options.version, c.version);
+        EXPECT_EQ(options.help, c.help);
     }
 }
 
@@ -70,7 +80,8 @@ TEST(LaunchOptions, ADisplayComesFromTheEnvironmentOrAPlatformOption) {
 }
 
 TEST(VersionInfo, FileVersionIsTheBuildsFourPartVersion) {
-    EXPECT_EQ(GET_INFO("FileVersion"), VK_PROJECT_VERSION);
+    // The project version, which the package carries, with a build part of 0.
+    EXPECT_EQ(GET_INFO("FileVersion"), VK_PROJECT_VERSION ".0");
     EXPECT_EQ(GET_INFO("anything"), GET_INFO("FileVersion"));
     EXPECT_EQ(versionLabelText("1.2.3.4"), "Version 1.2.3.4 by Quillamor");
 }

@@ -11,6 +11,7 @@ namespace {
 struct ProgramRun {
     int exitCode = -1;
     QString errors;
+    QString output;
 };
 
 // Runs the program in folder with a clean environment plus the given variables.
@@ -27,7 +28,8 @@ ProgramRun runProgram(const QStringList& arguments, const QString& folder,
     process.start(VK_VELMARKOSET, arguments);
     EXPECT_TRUE(process.waitForFinished(60000));
     return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
-            QString::fromLocal8Bit(process.readAllStandardError())};
+            QString::fromLocal8Bit(process.readAllStandardError()),
+            QString::fromLocal8Bit(process.readAllStandardOutput())};
 }
 
 TEST(VelmarkosetProgram, ScreenshotModeRunsTheStartUpAndWritesAPng) {
@@ -75,6 +77,25 @@ TEST(VelmarkosetProgram, WithoutADisplayItExplainsWhatToDoInsteadOfStarting) {
     EXPECT_EQ(run.exitCode, 2);
     for (const char* hint : {"display", "--screenshot", "QT_QPA_PLATFORM=offscreen", "xvfb-run"})
         EXPECT_TRUE(run.errors.contains(hint)) << hint << ": " << run.errors.toStdString();
+}
+
+// --version and --help need no display and start nothing: a packager's check, or a user on a
+// console, gets the answer where the window could not open.
+TEST(VelmarkosetProgram, VersionAndHelpAnswerWithoutADisplay) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const ProgramRun version = runProgram({"--version"}, dir.path(), {});
+    EXPECT_EQ(version.exitCode, 0) << version.errors.toStdString();
+    EXPECT_EQ(version.output, "velmarkoset " VK_PROJECT_VERSION "\n");
+    EXPECT_EQ(version.errors, "");
+
+    const ProgramRun help = runProgram({"-e", "--help"}, dir.path(), {});
+    EXPECT_EQ(help.exitCode, 0) << help.errors.toStdString();
+    for (const char* part : {"usage: velmarkoset", "-fNAME.vkf", "--screenshot FILE.png",
+                             "velmarkoconf", "velmarkoset.log", "Exit status:"})
+        EXPECT_TRUE(help.output.contains(part)) << part << ": " << help.output.toStdString();
+    // Nothing of the window ran: no documents folder was made in the home folder.
+    EXPECT_FALSE(QFile::exists(dir.path() + "/Velmarko")) << dir.path().toStdString();
 }
 
 } // namespace
