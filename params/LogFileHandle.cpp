@@ -20,8 +20,6 @@ const char* kindOf(mode_t mode) {
         return "a socket";
     if (S_ISCHR(mode) || S_ISBLK(mode))
         return "a device";
-    if (S_ISDIR(mode))
-        return "a folder";
     return "a special file";
 }
 
@@ -33,8 +31,9 @@ bool LogFileHandle::open(const std::string& path, std::string& error, bool& notA
     // Only a regular file is a log: opening a FIFO for writing waits for a reader, for ever when
     // none comes, and a device may do anything. Not blocking in the open, the type is checked
     // on what was opened, whatever the name led to before.
+    // A folder is left to the open, which fails as for any name that cannot be written.
     struct stat named {};
-    if (::stat(path.c_str(), &named) == 0 && !S_ISREG(named.st_mode)) {
+    if (::stat(path.c_str(), &named) == 0 && !S_ISREG(named.st_mode) && !S_ISDIR(named.st_mode)) {
         error = std::string("it is ") + kindOf(named.st_mode) + ", not a regular file";
         notAFile = true;
         return false;
