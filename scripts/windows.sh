@@ -26,6 +26,10 @@ cmake -S "$root" -B "$build" -G Ninja \
 echo "== build"
 cmake --build "$build" -j"$(nproc)"
 echo "== tests under wine"
+# The prefix is made before the tests start side by side: two first starts of wine at once race
+# to make it, and the loser fails.
+"$wine" wineboot --init >/dev/null 2>&1 || true
+wineserver -w 2>/dev/null || true
 (cd "$build" && ctest --output-on-failure -j"$(nproc)")
 
 velmarko="$build/cli/velmarko.exe"
