@@ -298,7 +298,7 @@ std::string zshAction(CompletionValue value) {
     return " ";
 }
 
-// A description inside the brackets of an _arguments spec.
+// The explanation inside the brackets of an option of zsh's _arguments.
 std::string zshExplanation(const std::string& help) {
     std::string out;
     for (const char c : help) {
@@ -309,16 +309,16 @@ std::string zshExplanation(const std::string& help) {
     return out;
 }
 
-std::string zshSpec(const CompletionSwitch& s) {
-    std::string spec = s.repeatable ? "*" : "";
-    spec += s.name;
+std::string zshOptionWord(const CompletionSwitch& s) {
+    std::string word = s.repeatable ? "*" : "";
+    word += s.name;
     if (s.value != CompletionValue::None)
-        spec += s.name.starts_with("--") ? "=" : "+";
+        word += s.name.starts_with("--") ? "=" : "+";
     if (!s.help.empty())
-        spec += "[" + zshExplanation(s.help) + "]";
+        word += "[" + zshExplanation(s.help) + "]";
     if (s.value != CompletionValue::None)
-        spec += ":" + valueName(s.value) + ":" + zshAction(s.value);
-    return singleQuoted(spec);
+        word += ":" + valueName(s.value) + ":" + zshAction(s.value);
+    return singleQuoted(word);
 }
 
 // A word inside single quotes of fish.
@@ -431,7 +431,7 @@ std::string zshCompletion() {
     for (const CompletionCommand& command : commands) {
         script += "  (" + command.word + ")\n    _arguments -s";
         for (const CompletionSwitch& s : command.switches)
-            script += " \\\n      " + zshSpec(s);
+            script += " \\\n      " + zshOptionWord(s);
         if (command.operands != CompletionValue::None)
             script += " \\\n      " + singleQuoted("*:" + valueName(command.operands) + ":" +
                                                    zshAction(command.operands));
