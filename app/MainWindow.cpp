@@ -247,7 +247,7 @@ void TForm1::FormClose() {
     m_session->stopTicks();
     // The reading thread ends before the window goes: no report reaches a released component.
     if (m_session->state().link() == ConnectionState::Link::Usb)
-        m_session->connection().disconnectLink();
+        m_session->disconnect();
 }
 
 void TForm1::ShowForm() {
@@ -366,7 +366,7 @@ void TForm1::B_connectClick() {
     if (m_session->connected()) {
         m_valuesOutliveLink = false;
         m_session->disconnect(); // the USB device and the TCP client alike
-        m_session->cycle().resetControls(true);
+        m_session->resetControls(true);
         showConnectionState();
         disp_enable(true);
         showOutcome("Disconnected.");
@@ -379,7 +379,7 @@ void TForm1::B_connectClick() {
         connected = connectUsb(m_ui.ComboBox1->currentIndex());
     if (!connected)
         return;
-    m_session->cycle().resetControls(true);
+    m_session->resetControls(true);
     showConnectionState();
     disp_enable(true);
     showOutcome(keepValues ? "Connected: the values in the form are not yet written."
@@ -455,7 +455,7 @@ void TForm1::keepValuesOfLostLink() {
 
 void TForm1::resetToNotConnected() {
     showConnectionState();
-    m_session->cycle().resetControls(false);
+    m_session->resetControls(false);
     disp_enable(true);
 }
 

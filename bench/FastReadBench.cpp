@@ -129,7 +129,7 @@ bool openLink(QCoreApplication& application, vk::ExchangeSession& session, quint
 // each request sent from the handler of the previous answer, in milliseconds: the path the cycle
 // takes, without the cycle (the idle session still sees each answer).
 double eventLoopPingMs(QCoreApplication& application, vk::ExchangeSession& session) {
-    vk::ConnectionManager& connection = session.connection();
+    vk::ConnectionManager& connection = session.linkForMeasurement();
     int answers = 0;
     QElapsedTimer clock;
     const QMetaObject::Connection answered =

@@ -194,7 +194,10 @@ public:
     // A link was asked for (a connect) and is not connected now: closed by the user, lost, or
     // never made. No cycle starts then.
     bool linkGone() const { return m_linkAsked && !connected(); }
-    ConnectionManager& connection() { return m_connection; }
+    const ConnectionManager& connection() const { return m_connection; }
+    // The link alone, for a bench that times its round trips without a cycle. Front ends connect,
+    // disconnect and send through the session's own calls.
+    ConnectionManager& linkForMeasurement() { return m_connection; }
 
     // --- The pace
 
@@ -258,8 +261,11 @@ public:
         m_stepScope = std::move(scope);
     }
 
+    // What the connection does to the exchange controls on connect, disconnect or a lost device
+    // (ExchangeCycle::resetControls); a running cycle goes on.
+    void resetControls(bool buttonsEnabled) { m_cycle.resetControls(buttonsEnabled); }
+
     FormState& form() { return m_form; }
-    ExchangeCycle& cycle() { return m_cycle; }
     const ExchangeCycle& cycle() const { return m_cycle; }
     // What went over the wire per block since the last clear(), for the wire view and a partial
     // write's plan.
