@@ -1,5 +1,6 @@
 #include "device/UsbBoardChoice.h"
 
+#include <utility>
 #include <vector>
 
 namespace vk {
@@ -68,6 +69,56 @@ UsbBoardChoice usbBoardByPath(const DeviceList& list, const std::string& path) {
     }
     choice.reason =
         "no board with path \"" + path + "\"; paths found: " + joined(everyEntry(list), false);
+    return choice;
+}
+
+BoardAddress BoardAddress::tcp(std::string host, uint16_t port) {
+    BoardAddress address;
+    address.host = std::move(host);
+    address.port = port;
+    return address;
+}
+
+BoardAddress BoardAddress::usbPlace(std::size_t place) {
+    BoardAddress address;
+    address.kind = Kind::UsbPlace;
+    address.place = place;
+    return address;
+}
+
+BoardAddress BoardAddress::usbSerial(std::string serial) {
+    BoardAddress address;
+    address.kind = Kind::UsbSerial;
+    address.serial = std::move(serial);
+    return address;
+}
+
+BoardAddress BoardAddress::usbPath(std::string path) {
+    BoardAddress address;
+    address.kind = Kind::UsbPath;
+    address.path = std::move(path);
+    return address;
+}
+
+UsbBoardChoice usbBoardAt(const DeviceList& list, const BoardAddress& address) {
+    switch (address.kind) {
+    case BoardAddress::Kind::Tcp:
+        return {nullptr, "a TCP board is no USB board"};
+    case BoardAddress::Kind::UsbSerial:
+        return usbBoardBySerial(list, address.serial);
+    case BoardAddress::Kind::UsbPath:
+        return usbBoardByPath(list, address.path);
+    case BoardAddress::Kind::UsbPlace:
+        break;
+    }
+    UsbBoardChoice choice;
+    choice.entry = list.usbEntryAt(static_cast<int64_t>(address.place));
+    if (!choice.entry) {
+        const std::size_t boards = list.usbEntries().size();
+        choice.reason = boards == 0 ? std::string(kNoBoardText)
+                                    : "the device list holds " + std::to_string(boards) +
+                                          " USB board" + (boards == 1 ? "" : "s");
+    }
     return choice;
 }
 
