@@ -8,15 +8,13 @@
 #include "cli/ExchangeFiles.h"
 #include "cli/ExchangeOptions.h"
 #include "cli/LabelRefusal.h"
-#include "cli/PartialWritePlan.h"
 
 #include "base/IoError.h"
 #include "base/TextFile.h"
+#include "device/BoardJob.h"
 #include "device/ExchangeSession.h"
 #include "device/UsbBoardChoice.h"
-#include "exchange/LogLines.h"
 #include "exchange/ReadValueCheck.h"
-#include "exchange/UnfinishedRead.h"
 #include "exchange/WriteChecks.h"
 #include "files/Snapshot.h"
 #include "files/SnapshotCompare.h"
@@ -31,7 +29,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <iostream>
@@ -57,8 +54,6 @@ bool standardErrorIsATerminal() {
 
 // How long a connection may take to come up before the command gives up on it.
 constexpr int kConnectTimeoutMs = 10000;
-// What the default --timeout adds to the connection and the cycles' worst case.
-constexpr double kTimeoutMarginSeconds = 10.0;
 
 CommandName commandName(ExchangeCommand command) {
     switch (command) {
@@ -222,8 +217,8 @@ std::optional<int> prepareForm(PreparedForm& p, const EnvironmentLookup& env, st
 }
 
 // ---------------------------------------------------------------------------------------------
-// Running on the board: one exchange session, one connection, the cycles the command needs one
-// after the other on it, and the two time limits. Then the report.
+// Running on the board: one exchange session, one connection and the job the command asks for
+// (its cycles, its time limit and its verdict: device/BoardJob). Then the report.
 
 class BoardRun {
 public:
@@ -234,30 +229,21 @@ public:
 
 private:
     int runAndReport();
-    // Checks and starts the write; the exit status when it refuses (nothing was sent).
-    std::optional<int> startWrite(const WriteRequest& request);
-    void armTimeouts();
+    JobRequest jobRequest() const;
     // Starts connecting; the exit status when the board is refused at once.
     std::optional<int> connect();
-    // Runs the event loop until the cycle ends or the command stops early.
-    void wait();
-    void quit();
-    // The command stops early: a running cycle ends, and the report says why.
-    void fail(const std::string& reason);
-    // write --partial once the board's values are in; the exit status when it stops there.
-    std::optional<int> partialWrite();
-    // Nothing more goes to the board.
-    void hangUp();
 
-    // The report.
-    int report();
-    int writeReport();
+    // The report of the job's verdict.
+    int report(const JobVerdict& verdict);
+    // A write its checks refused: nothing was sent.
+    int refusalReport(const JobVerdict& verdict);
+    int writeReport(const JobVerdict& verdict);
+    // What went wrong with a read: the blocks given up, why the job stopped, what it left undone.
+    void sayReadFailure(const JobVerdict& verdict);
     void endProgress();
-    void sayStop();
-    // What went wrong with the last read; kExitDone when every block answered with values.
-    int readFailure();
+    void sayStop(const JobVerdict& verdict);
     // Read, verify: the values the board sent that their items cannot stand for.
-    int valueProblems();
+    int valueProblems(const JobVerdict& verdict);
     // The differences of a verify, on stdout.
     int sayDifferences(const std::vector<FieldDifference>& differences,
                        const std::string& expectedName);
@@ -267,21 +253,13 @@ private:
     std::ostream& m_out;
     std::ostream& m_err;
     QEventLoop m_loop;
-    bool m_quit = false;
     ExchangeSession m_session;
+    std::unique_ptr<BoardJob> m_job;
     QTimer m_connectTimeout;
-    QTimer m_commandTimeout;
-    int64_t m_timeoutSeconds = 0;
     const bool m_showProgress;
     bool m_progressShown = false;
-    bool m_linkUp = false;
     // How a failed link is named: "TCP error with HOST:PORT", "USB error with ENTRY".
     std::string m_linkName;
-    std::optional<std::string> m_failure; // why the command stopped early
-    bool m_timedOut = false;              // that reason is --timeout, not the link
-    std::optional<ExchangeResult> m_result;
-    bool m_readBack = false;               // the last cycle read the written blocks back
-    std::vector<int32_t> m_readBefore;     // blocks of the read before a read of block bytes
     std::optional<std::string> m_logError; // the first log line that could not be written
 };
 
@@ -296,7 +274,7 @@ std::string lostLinkText(ConnectionState::Link kind, const std::string& reason) 
 
 ExchangeSessionSettings sessionSettings(const PreparedForm& p, const EnvironmentLookup& env) {
     ExchangeSessionSettings settings;
-    settings.tickIntervalMs = std::max(1, p.form.model().settings.timerInterval);
+    settings.tickIntervalMs = p.form.model().settings.timerInterval;
     settings.hidPlatform = hidPlatformSelectedBy(env);
     return settings;
 }
@@ -324,29 +302,8 @@ BoardRun::BoardRun(PreparedForm& p, const EnvironmentLookup& env, std::ostream& 
                                << status.blockCount << " blocks" << std::flush;
                          m_progressShown = true;
                      });
-    QObject::connect(&m_session, &ExchangeSession::linkUp, &m_loop, [this] {
-        m_linkUp = true;
-        m_connectTimeout.stop();
-        if (m_p.command == ExchangeCommand::Verify)
-            m_session.verify(m_p.fileSide->form, m_p.fileSide->given);
-        else if (m_p.reading() || m_p.options.partial)
-            m_session.read();
-        m_session.startTicks();
-    });
-    QObject::connect(&m_session, &ExchangeSession::finished, &m_loop,
-                     [this](const ExchangeResult& result) {
-                         m_result = result;
-                         if (result.end == ExchangeResult::End::LinkLost && !m_failure)
-                             m_failure = lostLinkText(result.link, result.reason);
-                         quit();
-                     });
-    // A link that went before it came up leaves no cycle to finish; one that goes later ends
-    // the cycle that needs it.
-    QObject::connect(&m_session, &ExchangeSession::linkLost, &m_loop,
-                     [this](ConnectionState::Link kind, const QString& reason, bool) {
-                         if (!m_linkUp)
-                             fail(lostLinkText(kind, reason.toStdString()));
-                     });
+    QObject::connect(&m_session, &ExchangeSession::linkUp, &m_loop,
+                     [this] { m_connectTimeout.stop(); });
 }
 
 int BoardRun::run() {
@@ -357,85 +314,49 @@ int BoardRun::run() {
     return status;
 }
 
+JobRequest BoardRun::jobRequest() const {
+    JobRequest request;
+    switch (m_p.command) {
+    case ExchangeCommand::Read:
+        request.kind = JobRequest::Kind::Read;
+        break;
+    case ExchangeCommand::Verify:
+        request.kind = JobRequest::Kind::Verify;
+        request.expected = &m_p.fileSide->form;
+        request.given = &m_p.fileSide->given;
+        break;
+    case ExchangeCommand::Write:
+        request.kind = JobRequest::Kind::Write;
+        request.loaded = &m_p.loaded;
+        request.snapshotText = m_p.snapshotText;
+        request.partial = m_p.options.partial;
+        request.force = m_p.options.force;
+        request.readBack = m_p.options.verify;
+        break;
+    }
+    request.timeLimitSeconds = m_p.options.timeoutSeconds;
+    return request;
+}
+
 int BoardRun::runAndReport() {
-    const bool writing = m_p.command == ExchangeCommand::Write;
+    m_job = std::make_unique<BoardJob>(m_session, jobRequest());
+    QObject::connect(m_job.get(), &BoardJob::ended, &m_loop, [this] { m_loop.quit(); });
     // A write of the file alone is checked before the board is connected: an incomplete form, a
     // value without a source or one its item cannot take sends nothing and connects nothing.
-    if (writing && !m_p.options.partial) {
-        if (const auto status = startWrite({&m_p.loaded, nullptr, std::nullopt, m_p.options.force}))
-            return *status;
-    }
-    armTimeouts();
-    if (const auto status = connect())
-        return *status;
-    wait();
-    if (writing && m_p.options.partial) {
-        if (const auto status = partialWrite())
-            return *status;
-    }
-    // write --verify: the written blocks read back on the same connection.
-    if (writing && m_p.options.verify && !m_failure && m_result && m_result->complete() &&
-        m_session.verifyWrite()) {
-        m_readBack = true;
-        wait();
-    }
-    m_session.stopTicks();
-    m_session.disconnect();
-    return report();
-}
-
-std::optional<int> BoardRun::startWrite(const WriteRequest& request) {
-    const WriteStart start = m_session.write(request);
-    switch (start.refusal) {
-    case WriteStart::Refusal::None:
-        return std::nullopt;
-    case WriteStart::Refusal::Sources:
-        saySourceProblems(m_p, start.sourceProblems, start.conflicts, m_err);
-        return kExitUsage;
-    case WriteStart::Refusal::Form: // said by the cycle
-        return kExitNotAllFilled;
-    case WriteStart::Refusal::Values:
-        for (const std::string& problem : start.valueProblems)
-            m_err << m_p.prefix << problem << "\n";
-        m_err << m_p.prefix << "nothing was sent (--force sends such values as they are)\n";
-        return kExitNotAllFilled;
-    case WriteStart::Refusal::NotConnected: // the link went before the write
-        m_err << m_p.prefix << kNotConnectedText << "\n";
-        return kExitNotAnswered;
-    case WriteStart::Refusal::Busy: // the command runs one cycle at a time: never here
-        m_err << m_p.prefix << "another cycle runs; nothing was sent\n";
-        return kExitNotAnswered;
-    }
-    return kExitNotAllFilled;
-}
-
-void BoardRun::armTimeouts() {
+    if (!m_job->start(false))
+        return report(m_job->verdict());
     m_connectTimeout.setSingleShot(true);
     QObject::connect(&m_connectTimeout, &QTimer::timeout, &m_loop,
-                     [this] { fail("no connection within 10 s"); });
+                     [this] { m_job->stop("no connection within 10 s"); });
     m_connectTimeout.start(kConnectTimeoutMs);
-    // The whole command has a time limit: an absurd "!T" or "!C" must not hold a script for
-    // ever. By default each cycle it runs may take its worst case, plus the connection and a
-    // margin.
-    if (m_p.options.timeoutSeconds) {
-        m_timeoutSeconds = *m_p.options.timeoutSeconds;
-    } else {
-        // A partial write reads first, and may read some blocks' bytes once more (at most
-        // half a read's worst case, which counts every block twice).
-        const double cycles =
-            1.0 + (m_p.options.partial ? 1.5 : 0.0) + (m_p.options.verify ? 1.0 : 0.0);
-        const double seconds = cycles * worstCaseCycleMs(m_p.form) / 1000.0 +
-                               kConnectTimeoutMs / 1000.0 + kTimeoutMarginSeconds;
-        m_timeoutSeconds = static_cast<int64_t>(
-            std::min(std::ceil(seconds), static_cast<double>(kMaxTimeoutSeconds)));
-    }
-    m_commandTimeout.setSingleShot(true);
-    QObject::connect(&m_commandTimeout, &QTimer::timeout, &m_loop, [this] {
-        m_timedOut = true;
-        fail("the command did not end within " + std::to_string(m_timeoutSeconds) + " s (" +
-             (m_p.options.timeoutSeconds ? "--timeout" : "the default --timeout") + ")");
-    });
-    m_commandTimeout.start(static_cast<int>(m_timeoutSeconds * 1000));
+    if (const auto status = connect())
+        return *status;
+    if (!m_job->done())
+        m_loop.exec();
+    m_connectTimeout.stop();
+    m_session.stopTicks();
+    m_session.disconnect();
+    return report(m_job->verdict());
 }
 
 std::optional<int> BoardRun::connect() {
@@ -457,147 +378,117 @@ std::optional<int> BoardRun::connect() {
     const FormatSettings& settings = m_p.form.model().settings;
     const DeviceList list = m_session.scanDevices(settings.VELMARKODEV, settings.VELMARKOPROD);
     const std::size_t boards = list.usbEntries().size();
-    const UsbDeviceEntry* entry = nullptr;
-    std::string named; // how the options named the board
-    if (options.usb) {
-        named = "--usb " + std::to_string(*options.usb);
-        entry = list.usbEntryAt(*options.usb);
-        if (!entry)
-            m_err << m_p.prefix << named << ": the device list holds " << boards << " USB board"
-                  << (boards == 1 ? "" : "s")
+    const BoardAddress address =
+        options.usb      ? BoardAddress::usbPlace(static_cast<std::size_t>(*options.usb))
+        : options.serial ? BoardAddress::usbSerial(*options.serial)
+                         : BoardAddress::usbPath(*options.path);
+    const UsbBoardChoice choice = usbBoardAt(list, address);
+    // How the options named the board.
+    const std::string named = options.usb      ? "--usb " + std::to_string(*options.usb)
+                              : options.serial ? "--serial \"" + *options.serial + "\""
+                                               : "--path \"" + *options.path + "\"";
+    if (!choice.entry && boards > 0) { // with no board at all, the hint below says more
+        if (options.usb)
+            m_err << m_p.prefix << named << ": " << choice.reason
                   << " (1 for the first; \"velmarko devices --format FILE\" lists them)\n";
-    } else {
-        named = options.serial ? "--serial \"" + *options.serial + "\""
-                               : "--path \"" + *options.path + "\"";
-        const UsbBoardChoice choice = options.serial ? usbBoardBySerial(list, *options.serial)
-                                                     : usbBoardByPath(list, *options.path);
-        entry = choice.entry;
-        if (!entry && boards > 0) // with no board at all, the hint below says more
+        else
             m_err << m_p.prefix << choice.reason << "\n";
     }
-    if (!entry) {
+    if (!choice.entry) {
         if (boards == 0)
             m_err << m_p.prefix << noUsbBoardHint(usb.simulated()) << "\n";
         return kExitNotAnswered;
     }
-    m_linkName = "USB error with \"" + entry->text + "\"";
+    const UsbDeviceEntry& entry = *choice.entry;
+    m_linkName = "USB error with \"" + entry.text + "\"";
     // A device that cannot be opened is reported from the loop, which then ends. The session
     // says why a device that is not the board is refused.
-    if (m_session.connectUsb(*entry) == ExchangeSession::Connect::NotTheBoard) {
-        m_err << m_p.prefix << named << " is \"" << entry->text << "\"\n";
+    if (m_session.connectUsb(entry) == ExchangeSession::Connect::NotTheBoard) {
+        m_err << m_p.prefix << named << " is \"" << entry.text << "\"\n";
         return kExitNotAnswered;
     }
     return std::nullopt;
 }
 
-void BoardRun::wait() {
-    if (!m_quit)
-        m_loop.exec();
-    m_quit = false;
-}
-
-void BoardRun::quit() {
-    m_quit = true;
-    m_loop.quit();
-}
-
-void BoardRun::fail(const std::string& reason) {
-    if (!m_failure)
-        m_failure = reason;
-    m_session.stop(reason);
-    quit();
-}
-
-void BoardRun::hangUp() {
-    m_session.stopTicks();
-    m_session.disconnect();
-}
-
-std::optional<int> BoardRun::partialWrite() {
-    const auto nothingSent = [this](int status) {
-        hangUp();
+int BoardRun::report(const JobVerdict& verdict) {
+    endProgress();
+    switch (verdict.step) {
+    case JobVerdict::Step::ReadBack:
+        if (verdict.status == JobVerdict::Status::NotAnswered) {
+            sayReadFailure(verdict);
+            m_err << m_p.prefix << "the board confirmed every block, but the read back failed\n";
+            return kExitNotAnswered;
+        } else {
+            // Every value of a shown item was written; a partial write also meant to keep every
+            // other byte of its blocks as it was.
+            const int status = sayDifferences(verdict.last.differences, "written");
+            for (const std::string& line : verdict.lines)
+                m_err << m_p.prefix << line << "\n";
+            return status == kExitEqual && !verdict.lines.empty() ? kExitDiffers : status;
+        }
+    case JobVerdict::Step::Write:
+        return verdict.status == JobVerdict::Status::Refused ? refusalReport(verdict)
+                                                             : writeReport(verdict);
+    case JobVerdict::Step::PreRead:
+    case JobVerdict::Step::BytesRead:
+        // The read before a partial write failed: nothing was sent.
+        sayReadFailure(verdict);
         m_err << m_p.prefix << "nothing was sent\n";
+        return kExitNotAnswered;
+    case JobVerdict::Step::Read:
+    case JobVerdict::Step::Verify:
+        break;
+    }
+    if (verdict.status == JobVerdict::Status::NotAnswered) {
+        sayReadFailure(verdict);
+        return kExitNotAnswered;
+    }
+    if (const int status = valueProblems(verdict); status != kExitDone)
         return status;
-    };
-    // The board's values are in; the file's go on top, and the write follows on the same
-    // connection.
-    if (const int status = readFailure(); status != kExitDone)
-        return nothingSent(status);
-    FormState& form = m_p.form;
-    std::vector<bool> fromBoard = m_result->itemsRead;
-    m_p.loaded = loadSnapshot(form, m_p.snapshotText); // loaded on a copy before
-    // Groups that the file shows and the board did not were not read: their blocks' bytes are
-    // asked for now, no value of the form changing, so that the write keeps them.
-    const std::vector<int32_t> unread =
-        blocksWithoutBoardBytes(form, m_session.traffic().readBytes());
-    m_readBefore = m_result->answered;
-    if (!unread.empty() && m_session.readBlockBytes(unread)) {
-        wait();
-        if (const int status = readFailure(); status != kExitDone)
-            return nothingSent(status);
-    }
-    // What the file leaves out of those groups, the board gives.
-    fromBoard =
-        takeUnnamedBoardValues(form, m_p.loaded, fromBoard, m_session.traffic().readBytes());
-    if (!sourcesComplete(m_p, form, &fromBoard, m_err)) {
-        hangUp();
-        return kExitUsage;
-    }
-    // Each block goes back with the bytes the board sent, only the named items on top.
-    PartialWritePlan plan = makePartialWritePlan(form, m_p.loaded, m_session.traffic().readBytes());
-    if (!plan.problems.empty()) {
-        hangUp();
-        for (const std::string& problem : plan.problems)
+    if (m_p.command == ExchangeCommand::Verify)
+        return sayDifferences(verdict.last.differences, "file");
+    return writeSnapshot();
+}
+
+int BoardRun::refusalReport(const JobVerdict& verdict) {
+    const WriteStart& start = verdict.refusal;
+    if (!verdict.planProblems.empty()) {
+        for (const std::string& problem : verdict.planProblems)
             m_err << m_p.prefix << problem << "\n";
         m_err << m_p.prefix << "nothing was sent\n";
         return kExitUsage;
     }
-    if (const auto status =
-            startWrite({&m_p.loaded, &fromBoard, std::move(plan.write), m_p.options.force})) {
-        hangUp();
-        return *status;
+    switch (start.refusal) {
+    case WriteStart::Refusal::None:
+    case WriteStart::Refusal::Sources:
+        saySourceProblems(m_p, start.sourceProblems, start.conflicts, m_err);
+        return kExitUsage;
+    case WriteStart::Refusal::Form: // said by the cycle
+        return kExitNotAllFilled;
+    case WriteStart::Refusal::Values:
+        for (const std::string& problem : start.valueProblems)
+            m_err << m_p.prefix << problem << "\n";
+        m_err << m_p.prefix << "nothing was sent (--force sends such values as they are)\n";
+        return kExitNotAllFilled;
+    case WriteStart::Refusal::NotConnected: // the link went before the write
+        m_err << m_p.prefix << kNotConnectedText << "\n";
+        return kExitNotAnswered;
+    case WriteStart::Refusal::Busy: // the command runs one job at a time: never here
+        m_err << m_p.prefix << "another cycle runs; nothing was sent\n";
+        return kExitNotAnswered;
     }
-    wait();
-    return std::nullopt;
+    return kExitNotAllFilled;
 }
 
-int BoardRun::report() {
-    if (m_readBack) {
-        if (const int status = readFailure(); status != kExitDone) {
-            m_err << m_p.prefix << "the board confirmed every block, but the read back failed\n";
-            return status;
-        }
-        // Every value of a shown item was written; a partial write also meant to keep every
-        // other byte of its blocks as it was.
-        const int status = sayDifferences(m_result->differences, "written");
-        for (const std::string& line : m_result->byteDifferences)
-            m_err << m_p.prefix << line << "\n";
-        return status == kExitEqual && !m_result->byteDifferences.empty() ? kExitDiffers : status;
-    }
-    if (m_p.command == ExchangeCommand::Write)
-        return writeReport();
-    if (const int status = readFailure(); status != kExitDone)
-        return status;
-    if (const int status = valueProblems(); status != kExitDone)
-        return status;
-    if (m_p.command == ExchangeCommand::Verify)
-        return sayDifferences(m_result->differences, "file");
-    return writeSnapshot();
-}
-
-int BoardRun::writeReport() {
-    endProgress();
-    const std::vector<int32_t> givenUp = m_result ? m_result->givenUp : std::vector<int32_t>{};
-    for (const int32_t block : givenUp)
-        m_err << m_p.prefix << notRespondingLogLine(block) << "\n";
-    if (m_failure)
-        sayStop();
-    if (!m_failure && m_result && m_result->complete())
+int BoardRun::writeReport(const JobVerdict& verdict) {
+    for (const std::string& line : verdict.givenUpLines)
+        m_err << m_p.prefix << line << "\n";
+    if (verdict.stop != JobVerdict::Stop::None)
+        sayStop(verdict);
+    if (verdict.passed())
         return kExitDone;
     // What the board holds now: the blocks confirmed, sent without confirmation, never sent.
-    const std::vector<std::string> lines =
-        m_result ? m_result->unfinished : unfinishedWriteLines(m_p.form, {}, {});
-    for (const std::string& line : lines)
+    for (const std::string& line : verdict.lines)
         m_err << m_p.prefix << line << "\n";
     return kExitNotAnswered;
 }
@@ -608,56 +499,38 @@ void BoardRun::endProgress() {
     m_progressShown = false;
 }
 
-void BoardRun::sayStop() {
-    if (!m_timedOut) {
-        m_err << m_p.prefix << m_linkName << ": " << *m_failure << "\n";
+void BoardRun::sayStop(const JobVerdict& verdict) {
+    switch (verdict.stop) {
+    case JobVerdict::Stop::None:
+        return;
+    case JobVerdict::Stop::TimeLimit:
+        m_err << m_p.prefix << "the command did not end within " << m_job->timeLimitSeconds()
+              << " s (" << (m_p.options.timeoutSeconds ? "--timeout" : "the default --timeout")
+              << ")\n";
+        return;
+    case JobVerdict::Stop::LinkLost:
+        m_err << m_p.prefix << m_linkName << ": " << lostLinkText(verdict.link, verdict.stopReason)
+              << "\n";
+        return;
+    case JobVerdict::Stop::Stopped:
+        m_err << m_p.prefix << m_linkName << ": " << verdict.stopReason << "\n";
         return;
     }
-    m_err << m_p.prefix << *m_failure << "\n";
-    // A read stopped by the time limit names the blocks it read, those of the read before a
-    // read of block bytes included, and those it did not.
-    if (!m_result || m_result->kind != ExchangeResult::Kind::Write) {
-        std::vector<int32_t> answered = m_readBefore;
-        if (m_result)
-            answered.insert(answered.end(), m_result->answered.begin(), m_result->answered.end());
-        for (const std::string& line : unfinishedReadLines(m_p.form, answered))
-            m_err << m_p.prefix << line << "\n";
-    }
 }
 
-int BoardRun::readFailure() {
-    endProgress();
-    const ExchangeResult result = m_result.value_or(ExchangeResult{});
-    for (const int32_t block : result.givenUp)
-        m_err << m_p.prefix << notRespondingLogLine(block) << "\n";
-    if (m_failure) {
-        sayStop();
-        return kExitNotAnswered;
-    }
-    if (!result.givenUp.empty())
-        return kExitNotAnswered;
-    // An answer that gave no value would leave the snapshot with empty values: not a read.
-    if (!result.valueless.empty()) {
-        for (const int32_t block : result.valueless) {
-            char text[64];
-            std::snprintf(text, sizeof text, "block $%.2X answered without values",
-                          static_cast<unsigned>(block));
-            m_err << m_p.prefix << text << "\n";
-        }
-        return kExitNotAnswered;
-    }
-    // A shown field without a value would be saved empty: not a read.
-    for (const int32_t block : result.unread)
-        m_err << m_p.prefix << "block " << blockNumberText(block)
-              << " was not read: its group came to show during the read\n";
-    if (!result.unread.empty())
-        return kExitNotAnswered;
-    return kExitDone;
+void BoardRun::sayReadFailure(const JobVerdict& verdict) {
+    for (const std::string& line : verdict.givenUpLines)
+        m_err << m_p.prefix << line << "\n";
+    sayStop(verdict);
+    // A read stopped by its time limit: the blocks it read and those it did not; otherwise the
+    // blocks answered without values or not read.
+    for (const std::string& line : verdict.lines)
+        m_err << m_p.prefix << line << "\n";
 }
 
-int BoardRun::valueProblems() {
+int BoardRun::valueProblems(const JobVerdict& verdict) {
     const std::vector<std::string> problems =
-        readValueProblems(m_p.form, m_result->itemsRead, m_session.traffic().readBytes());
+        readValueProblems(m_p.form, verdict.last.itemsRead, m_session.traffic().readBytes());
     for (const std::string& problem : problems)
         m_err << m_p.prefix << problem << "\n";
     if (!problems.empty() && m_p.options.strict) {

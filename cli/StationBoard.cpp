@@ -14,12 +14,6 @@ namespace {
 
 // How often an endpoint that does not answer is tried again.
 constexpr int kRetryMs = 1000;
-// What the time limit of a board adds to its cycles' worst case.
-constexpr double kTimeLimitMarginMs = 20000;
-
-bool contains(const std::vector<int32_t>& blocks, int32_t block) {
-    return std::find(blocks.begin(), blocks.end(), block) != blocks.end();
-}
 
 // " $10 $11": the blocks, each after a blank.
 std::string blockNumbers(const std::vector<int32_t>& blocks) {
@@ -61,18 +55,14 @@ void StationBoard::Messages::showMessage(const std::string& text, const std::str
 StationBoard::StationBoard(StationBoardIdentity identity, const StationBoardSettings& settings,
                            QObject* parent)
     : QObject(parent), m_identity(std::move(identity)), m_settings(settings), m_messages(*this),
-      m_form(*settings.form), m_session(m_form, &m_messages, sessionSettingsFor(settings)) {
+      m_form(*settings.form), m_session(m_form, &m_messages, sessionSettingsFor(settings)),
+      m_loaded(*settings.loaded) {
     m_form.setMessageSink(&m_messages);
     m_session.setFast(settings.fast);
     if (settings.log)
         m_session.setLogWriter(settings.log);
     m_retry.setSingleShot(true);
     connect(&m_retry, &QTimer::timeout, this, &StationBoard::connectBoard);
-    m_timeLimit.setSingleShot(true);
-    connect(&m_timeLimit, &QTimer::timeout, this, [this] {
-        m_session.stop("did not end within " + std::to_string(m_timeLimit.interval() / 1000) +
-                       " s");
-    });
     connect(&m_session, &ExchangeSession::linkUp, this, [this] {
         if (m_ended || m_up)
             return;
@@ -81,7 +71,6 @@ StationBoard::StationBoard(StationBoardIdentity identity, const StationBoardSett
     });
     connect(&m_session, &ExchangeSession::linkLost, this,
             [this](ConnectionState::Link, const QString& reason, bool) { onLinkLost(reason); });
-    connect(&m_session, &ExchangeSession::finished, this, &StationBoard::onFinished);
 }
 
 StationBoard::~StationBoard() {
@@ -106,7 +95,7 @@ void StationBoard::connectBoard() {
     const auto entry = std::find_if(entries.begin(), entries.end(),
                                     [this](const auto& e) { return e.path == m_identity.path; });
     if (entry == entries.end()) {
-        fail("left before it was written", writtenBlocks());
+        fail("left before it was written", writtenBlocks(m_form));
         return;
     }
     switch (m_session.connectUsb(*entry)) {
@@ -124,20 +113,16 @@ void StationBoard::start() {
         return;
     m_started = true;
     m_clock.start();
-    const double worstMs = worstCaseCycleMs(m_form) * (m_settings.verify ? 2 : 1);
-    m_timeLimit.start(static_cast<int>(std::min(worstMs + kTimeLimitMarginMs, 2147483647.0)));
-    // The same checks as at the station's start, on this board's copy of the form.
-    const WriteStart write = m_session.write({m_settings.loaded, nullptr, std::nullopt, false});
-    if (!write.started()) {
-        std::vector<std::string> problems = write.sourceProblems;
-        problems.insert(problems.end(), write.conflicts.begin(), write.conflicts.end());
-        problems.insert(problems.end(), write.valueProblems.begin(), write.valueProblems.end());
-        fail("the write was refused, nothing was sent" +
-                 (problems.empty() ? std::string() : ": " + joined(problems)),
-             {});
-        return;
-    }
-    m_session.startTicks();
+    // The same checks as at the station's start, on this board's copy of the form; then the
+    // write and its read back, within the job's time limit.
+    JobRequest request;
+    request.kind = JobRequest::Kind::Write;
+    request.loaded = &m_loaded;
+    request.readBack = m_settings.verify;
+    m_job = std::make_unique<BoardJob>(m_session, request);
+    connect(m_job.get(), &BoardJob::ended, this, &StationBoard::onJobEnded);
+    if (!m_job->start(true))
+        onJobEnded(m_job->verdict());
 }
 
 void StationBoard::leave() {
@@ -166,102 +151,63 @@ void StationBoard::onLinkLost(const QString& reason) {
     }
     fail(m_up ? "left before it was written"
               : "could not be opened: " + lostText(m_identity, reason.toStdString()),
-         writtenBlocks());
+         writtenBlocks(m_form));
 }
 
-std::vector<int32_t> StationBoard::writtenBlocks() const {
-    std::vector<int32_t> blocks;
-    for (std::size_t i = 0; i < m_form.items().size(); ++i) {
-        const int32_t block = m_form.items()[i].BLOCKNUM;
-        if (!contains(blocks, block) && isWrittenItem(m_form, i))
-            blocks.push_back(block);
-    }
-    // In the order of the file's block lines.
-    std::vector<int32_t> ordered;
-    for (const int32_t block : m_form.model().blocks)
-        if (contains(blocks, block) && !contains(ordered, block))
-            ordered.push_back(block);
-    return ordered;
-}
-
-void StationBoard::onFinished(const ExchangeResult& result) {
+void StationBoard::onJobEnded(const JobVerdict& verdict) {
     if (m_ended)
         return;
-    const std::vector<int32_t> written = writtenBlocks();
-    const auto notIn = [&](const std::vector<int32_t>& done) {
-        std::vector<int32_t> left;
-        for (const int32_t block : written)
-            if (!contains(done, block))
-                left.push_back(block);
-        return left;
-    };
-    const std::string during = m_readingBack ? "the read back" : "the write";
-    if (!m_readingBack)
-        m_confirmed = static_cast<int64_t>(written.size() - notIn(result.answered).size());
-    if (result.end == ExchangeResult::End::LinkLost) {
-        const std::string left =
-            m_identity.tcp ? "lost its link during " + during : "left during " + during;
-        fail(left + " (" + lostText(m_identity, result.reason) + ")" +
-                 (m_readingBack ? ", every block confirmed" : "") +
-                 (result.unfinished.empty() ? "" : ": " + joined(result.unfinished)),
-             notIn(result.answered));
+    m_confirmed = verdict.confirmed;
+    if (verdict.passed()) {
+        StationBoardOutcome outcome;
+        outcome.passed = true;
+        outcome.blocks = m_confirmed;
+        end(std::move(outcome));
         return;
     }
-    if (result.end == ExchangeResult::End::Stopped) {
-        fail(result.reason + (m_readingBack ? " (in the read back)" : "") +
-                 (result.unfinished.empty() ? "" : ": " + joined(result.unfinished)),
-             notIn(result.answered));
-        return;
+    fail(failureText(verdict), verdict.failedBlocks);
+}
+
+std::string StationBoard::failureText(const JobVerdict& verdict) const {
+    if (verdict.status == JobVerdict::Status::Refused) {
+        const std::string problems = verdict.summary();
+        return "the write was refused, nothing was sent" +
+               (problems.empty() ? std::string() : ": " + problems);
     }
-    if (!m_readingBack) {
-        if (!result.givenUp.empty()) {
-            fail(notConfirmedText(result.givenUp), result.givenUp);
-            return;
-        }
-        if (!result.unsent.empty()) {
-            fail("never sent:" + blockNumbers(result.unsent), result.unsent);
-            return;
-        }
-        if (m_settings.verify) {
-            m_readingBack = true;
-            if (!m_session.verifyWrite())
-                fail("the read back could not start", written);
-            return;
-        }
-    } else {
-        std::vector<int32_t> failed = result.givenUp;
-        std::string reason;
-        if (!result.givenUp.empty()) {
-            reason = "read back: " + std::string(result.givenUp.size() == 1 ? "block" : "blocks");
-            for (const int32_t block : result.givenUp)
-                reason += " " + blockNumberText(block);
-            reason += " not answered";
-        } else if (!result.valueless.empty()) {
-            reason = "read back: answered without values:" + blockNumbers(result.valueless);
-            failed = result.valueless;
-        } else if (!result.unread.empty()) {
-            reason = "read back: not read:" + blockNumbers(result.unread);
-            failed = result.unread;
-        } else if (!result.differences.empty()) {
-            reason = "read back differs:";
-            for (const FieldDifference& difference : result.differences) {
-                reason += (failed.empty() ? " \"" : "; \"") + difference.label + "\" (" +
-                          blockNumberText(difference.block) + ") written " +
-                          difference.first.value_or("(not shown)") + ", board " +
-                          difference.second.value_or("(not shown)");
-                if (!contains(failed, difference.block))
-                    failed.push_back(difference.block);
-            }
-        }
-        if (!reason.empty()) {
-            fail(reason, failed);
-            return;
-        }
+    const bool readingBack = verdict.step == JobVerdict::Step::ReadBack;
+    const std::string during = readingBack ? "the read back" : "the write";
+    const std::string undone =
+        verdict.last.unfinished.empty() ? "" : ": " + joined(verdict.last.unfinished);
+    switch (verdict.stop) {
+    case JobVerdict::Stop::LinkLost:
+        return (m_identity.tcp ? "lost its link during " : "left during ") + during + " (" +
+               lostText(m_identity, verdict.stopReason) + ")" +
+               (readingBack ? ", every block confirmed" : "") + undone;
+    case JobVerdict::Stop::TimeLimit:
+    case JobVerdict::Stop::Stopped:
+        return verdict.stopReason + (readingBack ? " (in the read back)" : "") + undone;
+    case JobVerdict::Stop::None:
+        break;
     }
-    StationBoardOutcome outcome;
-    outcome.passed = true;
-    outcome.blocks = m_confirmed;
-    end(std::move(outcome));
+    if (!readingBack) {
+        if (!verdict.last.givenUp.empty())
+            return notConfirmedText(verdict.last.givenUp);
+        return "never sent:" + blockNumbers(verdict.last.unsent);
+    }
+    if (verdict.status == JobVerdict::Status::Differs && verdict.lines.empty()) {
+        std::string reason = "read back differs:";
+        bool first = true;
+        for (const FieldDifference& difference : verdict.last.differences) {
+            reason += (first ? " \"" : "; \"") + difference.label + "\" (" +
+                      blockNumberText(difference.block) + ") written " +
+                      difference.first.value_or("(not shown)") + ", board " +
+                      difference.second.value_or("(not shown)");
+            first = false;
+        }
+        return reason;
+    }
+    return (verdict.status == JobVerdict::Status::Differs ? "read back differs: " : "read back: ") +
+           verdict.summary();
 }
 
 void StationBoard::fail(const std::string& reason, std::vector<int32_t> failedBlocks) {
@@ -278,7 +224,8 @@ void StationBoard::end(StationBoardOutcome outcome) {
     m_ended = true;
     outcome.seconds = m_clock.isValid() ? static_cast<double>(m_clock.nsecsElapsed()) / 1e9 : 0;
     m_retry.stop();
-    m_timeLimit.stop();
+    if (m_job)
+        m_job->stop("ended");
     m_session.stopTicks();
     m_session.disconnect();
     emit ended(outcome);

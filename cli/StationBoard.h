@@ -5,7 +5,9 @@
 // it start or not; it then writes the snapshot with every check of "velmarko write", with
 // --verify reads the written blocks back and compares them, and reports how it ended once.
 #include "base/MessageSink.h"
+#include "device/BoardJob.h"
 #include "device/ExchangeSession.h"
+#include "device/JobVerdict.h"
 #include "files/Snapshot.h"
 #include "format/FormState.h"
 
@@ -15,6 +17,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -87,12 +90,12 @@ signals:
     void ended(const vk::StationBoardOutcome& outcome);
 
 private:
-    void onFinished(const ExchangeResult& result);
+    void onJobEnded(const JobVerdict& verdict);
+    // The FAIL line's reason for a job that did not pass.
+    std::string failureText(const JobVerdict& verdict) const;
     void onLinkLost(const QString& reason);
     void end(StationBoardOutcome outcome);
     void fail(const std::string& reason, std::vector<int32_t> failedBlocks);
-    // The blocks the write sends, in the file's order.
-    std::vector<int32_t> writtenBlocks() const;
 
     class Messages : public MessageSink {
     public:
@@ -108,12 +111,12 @@ private:
     Messages m_messages;
     FormState m_form;
     ExchangeSession m_session;
-    QTimer m_retry;     // TCP: the next try of an endpoint that did not answer
-    QTimer m_timeLimit; // the write and its read back together
+    SnapshotLoadResult m_loaded;     // the station's load of the snapshot, for this board's job
+    std::unique_ptr<BoardJob> m_job; // the write and its read back, once started
+    QTimer m_retry;                  // TCP: the next try of an endpoint that did not answer
     QElapsedTimer m_clock;
     bool m_up = false;
     bool m_started = false;
-    bool m_readingBack = false;
     bool m_ended = false;
     int64_t m_confirmed = 0;
 };

@@ -16,7 +16,9 @@
 #include "device/ConnectionManager.h"
 #include "device/ConnectionState.h"
 #include "device/DeviceList.h"
+#include "device/ExchangeResult.h"
 #include "device/UsbBoards.h"
+#include "device/WriteStart.h"
 #include "exchange/BlockTraffic.h"
 #include "exchange/Cycle.h"
 #include "exchange/CycleStatus.h"
@@ -66,85 +68,6 @@ std::function<HidPlatform()> hidPlatformSelectedBy(EnvironmentLookup env);
 // write checked before it connects.)
 inline constexpr const char* kNotConnectedText =
     "Not connected: press Connect first. Nothing was sent.";
-
-// What a write sends and where its values come from.
-struct WriteRequest {
-    // The snapshot loaded into the form, whose lines give the values: every value the write
-    // sends must come from one of its lines (or from `fromBoard`), and every line must name a
-    // shown item. None: the form as it stands is the source, as the user sees it.
-    const SnapshotLoadResult* source = nullptr;
-    // Per item, the board gave its value (the read before a partial write).
-    const std::vector<bool>* fromBoard = nullptr;
-    // A partial write: each block goes back with the board's bytes and only the named items on
-    // top. None: every shown item is sent.
-    std::optional<PartialWrite> partial;
-    // Values outside their range or bytes go as they are, and of two lines for one field the
-    // later stands.
-    bool force = false;
-    // The user's yes to sending values that lie outside their item's range but that their bytes
-    // carry (the window's red fields). A value its bytes cannot carry is refused all the same.
-    bool outOfRangeAllowed = false;
-};
-
-// Whether a write started; when not, why, and nothing was sent.
-struct WriteStart {
-    enum class Refusal {
-        None,
-        Sources, // a line names no shown item, a value has no source, or two lines for a field
-        Form,    // the cycle's own check: the format file, or "Not all fields are filled" (boxed)
-        Values,  // a value outside its range or its bytes
-        NotConnected, // no link is connected (kNotConnectedText)
-        Busy,         // another read, write or verify runs: it is left to its end
-    };
-    Refusal refusal = Refusal::None;
-    std::vector<std::string> sourceProblems; // snapshotSourceProblems
-    std::vector<std::string> conflicts;      // snapshotConflicts
-    std::vector<std::string> valueProblems;  // writeValueProblems, partialWriteValueProblems
-    // The same problems by kind (writeValueFaults): refused for the first alone, when the
-    // request allows values outside their range.
-    std::vector<std::string> beyondBytes;
-    std::vector<std::string> outOfRange;
-    bool started() const { return refusal == Refusal::None; }
-};
-
-// How a cycle started through the session ended.
-struct ExchangeResult {
-    enum class Kind { Read, Write, Verify, BlockBytes };
-    enum class End {
-        Completed, // the cycle went over its blocks to the end (some may have been given up)
-        LinkLost,  // the link went: the answers in before were evaluated, nothing more was sent
-        Stopped,   // stop() or disconnect()
-    };
-    Kind kind = Kind::Read;
-    End end = End::Completed;
-    // LinkLost: the link's reason, empty when the peer closed it or the USB board went away;
-    // Stopped: the reason given.
-    std::string reason;
-    ConnectionState::Link link = ConnectionState::Link::None; // LinkLost: the link that went
-    // The cycle's blocks (ExchangeCycle): given up, answered without values, shown but not read,
-    // sent (a request that the lost link kept back is not counted) and answered, each in order.
-    std::vector<int32_t> givenUp;
-    std::vector<int32_t> valueless;
-    std::vector<int32_t> unread;
-    std::vector<int32_t> sent;
-    std::vector<int32_t> answered;
-    // A write: the blocks it was meant to send (those with a shown item when Write was pressed)
-    // that it neither sent nor gave up, in order; a write that leaves one out did not do what
-    // was meant.
-    std::vector<int32_t> unsent;
-    std::vector<bool> itemsRead;
-    // When not complete(): what was done and what not. A write: the blocks confirmed, sent
-    // without confirmation and never sent; otherwise the blocks read and not read.
-    std::vector<std::string> unfinished;
-    // Verify, when the read was complete and every block gave values: the fields that differ
-    // (first: the values meant, second: the board's) and, after a partial write, each block
-    // byte that differs from the bytes meant.
-    std::vector<FieldDifference> differences;
-    std::vector<std::string> byteDifferences;
-
-    // Every block done: the cycle ran to its end, gave none up and left none out.
-    bool complete() const { return end == End::Completed && givenUp.empty() && unsent.empty(); }
-};
 
 class ExchangeSession : public QObject {
     Q_OBJECT

@@ -1,4 +1,4 @@
-#include "cli/PartialWritePlan.h"
+#include "device/PartialWritePlan.h"
 
 #include "exchange/WriteChecks.h"
 #include "format/ItemModel.h"
