@@ -6,6 +6,7 @@
 #include "files/Snapshot.h"
 #include "hid/simulated/SimulatedHidBackend.h"
 #include "sim/BoardServer.h"
+#include "tests/support/FakeLink.h"
 #include "tests/support/FormFixtures.h"
 #include "tests/support/QtTestSupport.h"
 #include "tests/support/RecordingSink.h"
@@ -38,67 +39,7 @@ bool waitFor(const std::function<bool()>& done) {
 using vk::test::Box;
 using vk::test::RecordingSink;
 
-// A link that records each request sent while it is open and answers as the board does: a read
-// with the block's six bytes, a write confirmed with the same message.
-class FakeLink : public vk::Transport {
-public:
-    bool refuses = false;   // open() fails
-    bool autoAnswer = true; // each request is answered from the event loop
-    std::vector<THidData> requests;
-    std::map<int, std::array<uint8_t, 6>> memory;
-
-    void open() override {
-        m_open = !refuses;
-        QMetaObject::invokeMethod(
-            this,
-            [this] {
-                if (m_open)
-                    emit connected();
-                else
-                    emit errorOccurred(QStringLiteral("Connection refused"));
-            },
-            Qt::QueuedConnection);
-    }
-    void close() override { m_open = false; }
-    bool isOpen() const override { return m_open; }
-    void send(const THidData& message) override {
-        if (!m_open)
-            return;
-        requests.push_back(message);
-        if (autoAnswer)
-            QMetaObject::invokeMethod(
-                this,
-                [this, message] {
-                    if (m_open)
-                        emit received(answerTo(message));
-                },
-                Qt::QueuedConnection);
-    }
-
-    // The board answers request `index` now.
-    void answer(std::size_t index) { emit received(answerTo(requests.at(index))); }
-    // The board's end of the link goes.
-    void peerCloses() {
-        m_open = false;
-        emit disconnected();
-    }
-
-private:
-    THidData answerTo(const THidData& request) {
-        THidData answer = request;
-        answer[8] = 0;
-        std::array<uint8_t, 6>& bytes = memory[request[7] & 0x7F];
-        for (std::size_t b = 0; b < 6; ++b) {
-            if (request[7] & 0x80)
-                answer[b + 1] = bytes[b];
-            else
-                bytes[b] = request[b + 1];
-        }
-        return answer;
-    }
-
-    bool m_open = false;
-};
+using vk::test::FakeLink;
 
 const char* const kThreeBlocks = R"([Main]
 >1
