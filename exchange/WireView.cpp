@@ -16,11 +16,11 @@ std::string ownValueProblem(const TItem& item, const ItemValue& value) {
     if (item.control == ValueControl::Edit) {
         if (!toInt32(value.text))
             return "\"" + value.text + "\" is not a number";
-        const std::string problem = writeValueProblem(item, value.text);
-        if (!problem.empty()) {
-            const bool range = problem.find("lies outside") != std::string::npos;
-            return (range ? "out of range: " : "") + value.text + " " + problem;
-        }
+        const WriteValueCheck check = checkWriteValue(item, value.text);
+        if (check.fault == WriteValueFault::OutOfRange)
+            return "out of range: " + value.text + " " + check.problem;
+        if (check.fault == WriteValueFault::BeyondBytes)
+            return value.text + " " + check.problem;
     }
     if (item.control == ValueControl::List && !isGroupChoice(item) && value.selected < 0)
         return "no entry chosen";

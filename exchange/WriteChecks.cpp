@@ -100,20 +100,12 @@ WriteValueFaults writeValueFaults(const FormState& form, const PartialWrite* par
             continue;
         const TItem& item = form.items()[i];
         const std::string& text = form.value(i).text;
-        switch (writeValueFault(item, text)) {
-        case WriteValueFault::None:
-            break;
-        case WriteValueFault::OutOfRange:
-            faults.outOfRange.push_back(describeItem(item) + " " + text + " " +
-                                        writeValueProblem(item, text));
-            break;
-        case WriteValueFault::BeyondBytes:
-            faults.beyondBytes.push_back(
-                describeItem(item) + " " + text + ": " + bytesHoldText(item) +
-                ", so it would reach the board as " +
-                std::to_string(fieldNumber(text, item.SIZE, item.VALTYPE)->read));
-            break;
-        }
+        const WriteValueCheck check = checkWriteValue(item, text);
+        const std::string said = describeItem(item) + " " + text + " " + check.problem;
+        if (check.fault == WriteValueFault::OutOfRange)
+            faults.outOfRange.push_back(said);
+        else if (check.fault == WriteValueFault::BeyondBytes)
+            faults.beyondBytes.push_back(said);
     }
     return faults;
 }

@@ -37,9 +37,8 @@ std::vector<std::string> writeValueProblems(const FormState& form);
 std::vector<std::string> partialWriteValueProblems(const FormState& form,
                                                    const PartialWrite& write);
 
-// The problems of writeValueProblems by kind (writeValueFault), one message each. Beyond its
-// bytes: "\"Release delay ms\" (block $17, byte 1) 40000: its 2 bytes hold -32768 to 32767, so it
-// would reach the board as -25536"; out of range as writeValueProblems says it. `partial`, when
+// The problems of writeValueProblems by kind (checkWriteValue), one message each, worded as
+// writeValueProblems words them. `partial`, when
 // given, lets in only the items it names.
 struct WriteValueFaults {
     std::vector<std::string> beyondBytes;

@@ -53,41 +53,39 @@ std::string holdsText(const TItem& item, int64_t low, int64_t high) {
 
 } // namespace
 
-std::string writeValueProblem(const TItem& item, const std::string& text) {
+WriteValueCheck checkWriteValue(const TItem& item, const std::string& text) {
     if (item.control != ValueControl::Edit)
         return {};
     const std::optional<FieldNumber> number = fieldNumber(text, item.SIZE, item.VALTYPE);
     if (!number)
+        return {WriteValueFault::NotANumber, "is not a number"};
+    // Beyond its bytes first: such a value would reach the board as another number, whatever
+    // its range says.
+    if (!number->fits)
+        return {WriteValueFault::BeyondBytes, "does not fit its " + byteCount(item.SIZE) +
+                                                  ": it would reach the board as " +
+                                                  std::to_string(number->read)};
+    if (inFieldRange(*number, item.RANGE.MIN, item.RANGE.MAX))
         return {};
-    if (!inFieldRange(*number, item.RANGE.MIN, item.RANGE.MAX)) {
-        std::string problem = howTaken(text, *number) + "lies outside its range " +
-                              std::to_string(item.RANGE.MIN) + " to " +
-                              std::to_string(item.RANGE.MAX);
-        // A range wider than the bytes can show: say what the field can hold at all.
-        if (item.SIZE > 0) {
-            const auto [low, high] = readableBounds(item);
-            if (item.RANGE.MIN < low || item.RANGE.MAX > high)
-                problem += " (" + holdsText(item, low, high) + ")";
-        }
-        return problem;
+    std::string problem = howTaken(text, *number) + "lies outside its range " +
+                          std::to_string(item.RANGE.MIN) + " to " + std::to_string(item.RANGE.MAX);
+    // A range wider than the bytes can show: say what the field can hold at all.
+    if (item.SIZE > 0) {
+        const auto [low, high] = readableBounds(item);
+        if (item.RANGE.MIN < low || item.RANGE.MAX > high)
+            problem += " (" + holdsText(item, low, high) + ")";
     }
-    if (number->fits)
-        return {};
-    return "does not fit its " + byteCount(item.SIZE) + ": it would reach the board as " +
-           std::to_string(number->read);
+    return {WriteValueFault::OutOfRange, problem};
+}
+
+std::string writeValueProblem(const TItem& item, const std::string& text) {
+    const WriteValueCheck check = checkWriteValue(item, text);
+    return check.fault == WriteValueFault::NotANumber ? std::string() : check.problem;
 }
 
 WriteValueFault writeValueFault(const TItem& item, const std::string& text) {
-    if (item.control != ValueControl::Edit)
-        return WriteValueFault::None;
-    const std::optional<FieldNumber> number = fieldNumber(text, item.SIZE, item.VALTYPE);
-    if (!number)
-        return WriteValueFault::None;
-    if (!number->fits)
-        return WriteValueFault::BeyondBytes;
-    if (!inFieldRange(*number, item.RANGE.MIN, item.RANGE.MAX))
-        return WriteValueFault::OutOfRange;
-    return WriteValueFault::None;
+    const WriteValueFault fault = checkWriteValue(item, text).fault;
+    return fault == WriteValueFault::NotANumber ? WriteValueFault::None : fault;
 }
 
 std::string bytesHoldText(const TItem& item) {

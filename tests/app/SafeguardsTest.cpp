@@ -146,8 +146,8 @@ TEST_F(SafeguardsTest, WriteRefusesValuesBeyondTheirBytesAndAsksBeforeValuesOutO
         if (c.refusedBox) {
             const std::string& box = m_dialogs.messages()[0].text;
             EXPECT_EQ(m_dialogs.messages()[0].title, WriteCommand::kRefusedTitle);
-            EXPECT_NE(box.find("\"Delay\" (block $01, byte 1) 40000: its 2 bytes hold -32768 to "
-                               "32767"),
+            EXPECT_NE(box.find("\"Delay\" (block $01, byte 1) 40000 does not fit its 2 bytes: it "
+                               "would reach the board as -25536"),
                       std::string::npos)
                 << box;
             EXPECT_NE(box.find("Nothing was sent."), std::string::npos);

@@ -566,8 +566,9 @@ TEST_F(ReadWriteCommandTest, WriteRefusesValuesOutsideTheirRangeOrBytesUnlessFor
     QSignalSpy requests(m_board.get(), &BoardServer::requestHandled);
     const Outcome refused = write(path("wide.fmc"));
     EXPECT_EQ(refused.code, vk::kExitNotAllFilled);
-    EXPECT_NE(refused.err.find("velmarko write: \"Pole pairs\" (block $10, byte 3) 200 lies "
-                               "outside its range 1 to 32\n"),
+    // Beyond its byte and outside its range: beyond its byte, as the window says it.
+    EXPECT_NE(refused.err.find("velmarko write: \"Pole pairs\" (block $10, byte 3) 200 does not "
+                               "fit its 1 byte: it would reach the board as -56\n"),
               std::string::npos)
         << refused.err;
     EXPECT_NE(refused.err.find("\"Rated current mA\" (block $10, byte 4) 4294969796 does not "

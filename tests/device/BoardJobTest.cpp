@@ -248,12 +248,12 @@ TEST_F(BoardJobTest, ASecondJobWhileOneRunsIsRefused) {
 // A write its checks refuse ends before it starts: nothing is sent, and the verdict says why.
 TEST_F(BoardJobTest, ARefusedWriteSendsNothing) {
     JobRequest request = writeRequest(false);
-    form.setText(vk::test::itemIndex(form, "A"), "200"); // outside 0 to 100
+    form.setText(vk::test::itemIndex(form, "A"), "101"); // outside 0 to 100
     BoardJob job(*session, request);
     EXPECT_FALSE(job.start(true));
     EXPECT_EQ(job.verdict().status, JobVerdict::Status::Refused);
     EXPECT_EQ(job.verdict().refusal.refusal, vk::WriteStart::Refusal::Values);
-    EXPECT_NE(job.verdict().summary().find("200 lies outside its range 0 to 100"),
+    EXPECT_NE(job.verdict().summary().find("101 lies outside its range 0 to 100"),
               std::string::npos);
     vk::test::waitFor([] { return false; }, 20);
     EXPECT_TRUE(link->requests.empty());

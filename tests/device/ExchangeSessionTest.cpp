@@ -159,8 +159,8 @@ TEST_F(ExchangeSessionTest, WriteChecksRefuseAndNothingIsSent) {
         const char* problem; // the start of the first problem said, or the box
     };
     const Case cases[] = {
-        {"out of range", "A", "200", "", WriteStart::Refusal::Values,
-         "\"A\" (block $01, byte 1) 200 lies outside its range 0 to 100"},
+        {"out of range", "A", "101", "", WriteStart::Refusal::Values,
+         "\"A\" (block $01, byte 1) 101 lies outside its range 0 to 100"},
         {"beyond its bytes", "C", "300", "", WriteStart::Refusal::Values,
          "\"C\" (block $03, byte 1) 300 does not fit its 1 byte"},
         {"not filled", "A", "", "", WriteStart::Refusal::Form, "Not all fields are filled"},
@@ -227,8 +227,8 @@ TEST_F(ExchangeSessionTest, UsersYesSendsValuesOutOfRangeButNeverBeyondTheirByte
         std::vector<std::string> outOfRange;
     };
     const std::string range = "\"A\" (block $01, byte 1) 101 lies outside its range 0 to 100";
-    const std::string bytes = "\"A\" (block $01, byte 1) 300: its 1 byte holds -128 to 127, so "
-                              "it would reach the board as 44";
+    const std::string bytes =
+        "\"A\" (block $01, byte 1) 300 does not fit its 1 byte: it would reach the board as 44";
     const Case cases[] = {
         {"out of range, no yes", "101", false, false, {}, {range}},
         {"beyond its bytes, with yes", "300", true, false, {bytes}, {}},

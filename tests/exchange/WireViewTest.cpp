@@ -102,7 +102,8 @@ TEST_F(WireViewTest, ValueThatWouldNotBeWrittenShowsWhyInsteadOfBytes) {
     const Case cases[] = {
         {"Speed", "2000", "form     out of range: 2000 lies outside its range 0 to 1000\n"},
         {"Small", "x", "form     \"x\" is not a number\n"},
-        {"Speed", "$FFFFF", "form     out of range: $FFFFF lies outside its range 0 to 1000\n"},
+        {"Speed", "$FFFFF",
+         "form     $FFFFF does not fit its 2 bytes: it would reach the board as -1\n"},
     };
     for (const Case& c : cases) {
         vk::FormState fresh;

@@ -80,7 +80,10 @@ TEST(WriteChecks, ValuesOutsideTheirRangeOrBytesAreNamed) {
         const char* problem; // part of the problem, or "" for none
     };
     const Case cases[] = {
-        {"Pole pairs:val1:3:1:32:4", "200", "lies outside its range 1 to 32"},
+        {"Pole pairs:val1:3:1:32:4", "40", "lies outside its range 1 to 32"},
+        // Beyond its bytes and outside its range: beyond its bytes, everywhere.
+        {"Pole pairs:val1:3:1:32:4", "200",
+         "does not fit its 1 byte: it would reach the board as -56"},
         {"Pole pairs:val1:3:1:32:4", "32", ""},
         {"Rated current:val2:4:100:30000", "4294969796", "would reach the board as 2500"},
         {"Any:val1:1", "200", "does not fit its 1 byte: it would reach the board as -56"},
