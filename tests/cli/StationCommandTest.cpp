@@ -4,6 +4,7 @@
 // its write, duplicate serials, the record and its failures, a stop with boards in progress.
 #include "cli/StationCommand.h"
 #include "tests/support/QtTestSupport.h"
+#include "tests/support/SimulatedBoardsFile.h"
 #include "tests/support/TestFiles.h"
 
 #include "sim/BoardServer.h"
@@ -108,24 +109,13 @@ protected:
 
     std::string path(const std::string& name) const { return (m_dir / name).string(); }
 
-    // Plugs exactly these boards: the file is replaced whole, as a program writes it, so that
-    // the watch never reads half a file.
+    // Plugs exactly these boards.
     void plug(const std::vector<std::string>& boards) {
-        std::string text = "{\"devices\": [";
-        for (std::size_t i = 0; i < boards.size(); ++i)
-            text += (i ? ",\n" : "\n") + boards[i];
-        writeFile(path("boards.json.new"), text + "\n]}\n");
-        std::filesystem::rename(path("boards.json.new"), path("boards.json"));
+        vk::test::plugBoards(path("boards.json"), boards);
     }
 
     vk::EnvironmentLookup environment() const {
-        const std::string home = m_dir.string();
-        const std::string boards = path("boards.json");
-        return [home, boards](const std::string& name) {
-            if (name == "HOME")
-                return home;
-            return name == "VELMARKO_HID_SIM" ? boards : std::string();
-        };
+        return vk::test::environmentWithBoards(m_dir.string(), path("boards.json"));
     }
 
     std::vector<std::string> args(std::vector<std::string> extra,

@@ -4,6 +4,7 @@
 #include "cli/DevicesCommand.h"
 #include "cli/ReadWriteCommand.h"
 #include "tests/support/QtTestSupport.h"
+#include "tests/support/SimulatedBoardsFile.h"
 #include "tests/support/TestFiles.h"
 
 #include "files/Snapshot.h"
@@ -80,22 +81,14 @@ protected:
     std::string path(const std::string& name) const { return (m_dir / name).string(); }
 
     void plug(const std::vector<std::string>& boards) {
-        std::string text = "{\"devices\": [";
-        for (std::size_t i = 0; i < boards.size(); ++i)
-            text += (i ? ",\n" : "\n") + boards[i];
-        writeFile(path("boards.json"), text + "\n]}\n");
+        vk::test::plugBoards(path("boards.json"), boards);
     }
 
     // The tool's folders inside the test's folder; the virtual boards of boards.json, or the
     // machine's devices when `simulated` is false.
     vk::EnvironmentLookup environment(bool simulated = true) const {
-        const std::string home = m_dir.string();
-        const std::string boards = simulated ? path("boards.json") : std::string();
-        return [home, boards](const std::string& name) {
-            if (name == "HOME")
-                return home;
-            return name == "VELMARKO_HID_SIM" ? boards : std::string();
-        };
+        return vk::test::environmentWithBoards(m_dir.string(),
+                                               simulated ? path("boards.json") : std::string());
     }
 
     Outcome devices(const std::vector<std::string>& args, bool simulated = true) {
