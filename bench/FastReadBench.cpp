@@ -16,6 +16,7 @@
 // that drops a tenth of its answers (--drop 0.1 --seed 3) is still read completely, in under
 // 100 ms.
 #include "cli/ReadWriteCommand.h"
+#include "device/BoardJob.h"
 #include "device/ExchangeSession.h"
 #include "format/FormState.h"
 #include "format/FormatParser.h"
@@ -173,17 +174,16 @@ CycleRead cycleRead(QCoreApplication& application, vk::ExchangeSession& session,
                 clock.start();
             ++result.requests;
         });
-    const QMetaObject::Connection ended = QObject::connect(&session, &vk::ExchangeSession::finished,
-                                                           [&](const vk::ExchangeResult& read) {
-                                                               result.ms = elapsedMs(clock);
-                                                               result.complete = read.complete();
-                                                               application.quit();
-                                                           });
-    session.read(); // the first request goes out at once
-    if (session.running())
+    // The read as every front end runs it: a job, judged by its verdict.
+    vk::BoardJob job(session, vk::JobRequest{});
+    QObject::connect(&job, &vk::BoardJob::ended, [&](const vk::JobVerdict& verdict) {
+        result.ms = elapsedMs(clock);
+        result.complete = verdict.passed();
+        application.quit();
+    });
+    if (job.start(true)) // the first request goes out at once
         application.exec();
     QObject::disconnect(sent);
-    QObject::disconnect(ended);
     return result;
 }
 

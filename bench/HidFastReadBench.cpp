@@ -13,6 +13,7 @@
 // Aim: a fast read of 100 blocks takes at most 1.2 x 100 x 2 ms (240 ms). Against a board that
 // drops a tenth of its answers, each lost answer costs the wait the measured round trips give
 // before its request goes out again, instead of two ticks.
+#include "device/BoardJob.h"
 #include "device/ExchangeSession.h"
 #include "format/FormState.h"
 #include "format/FormatParser.h"
@@ -119,19 +120,19 @@ double cycleReadMs(QCoreApplication& application, vk::ExchangeSession& session, 
     form.ShowForm();
     session.setFast(fast);
     bool complete = false;
-    const QMetaObject::Connection ended = QObject::connect(&session, &vk::ExchangeSession::finished,
-                                                           [&](const vk::ExchangeResult& read) {
-                                                               complete = read.complete();
-                                                               application.quit();
-                                                           });
+    // The read as every front end runs it: a job, judged by its verdict.
+    vk::BoardJob job(session, vk::JobRequest{});
+    QObject::connect(&job, &vk::BoardJob::ended, [&](const vk::JobVerdict& verdict) {
+        complete = verdict.passed();
+        application.quit();
+    });
     QElapsedTimer clock;
     clock.start();
-    session.startTicks(); // a tick-driven read sends its first request one interval from now
-    session.read();       // the answer-driven one at once
-    if (session.running())
+    // A tick-driven read sends its first request one interval from now, the answer-driven one
+    // at once.
+    if (job.start(true))
         application.exec();
     const double ms = static_cast<double>(clock.nsecsElapsed()) / 1e6;
-    QObject::disconnect(ended);
     return complete ? ms : -1;
 }
 
