@@ -6,6 +6,8 @@
 
 #include <filesystem>
 #include <fstream>
+#include <string>
+#include <vector>
 
 #include <sys/stat.h>
 
@@ -51,6 +53,12 @@ TEST(TextFile, RefusesWhatIsNotASmallRegularFile) {
 #ifndef _WIN32
     EXPECT_EQ(readError(fifo), "Cannot read \"" + fifo + "\": it is not a regular file");
     EXPECT_EQ(readError("/dev/zero"), "Cannot read \"/dev/zero\": it is not a regular file");
+#else
+    // Windows' device names are devices in every folder: reading NUL would give an empty file,
+    // COM1 would wait for a serial port.
+    for (const std::string& device : std::vector<std::string>{"NUL", "nul", "CON", "COM1", "lpt9",
+                                                              "aux.vkf", folder.file("nul.fmc")})
+        EXPECT_EQ(readError(device), "Cannot read \"" + device + "\": it is not a regular file");
 #endif
     EXPECT_EQ(readError(folder.dir()), "Cannot read \"" + folder.dir() + "\": it is a folder");
     EXPECT_NE(readError(big).find("it is larger than 16 MB"), std::string::npos);
