@@ -15,8 +15,6 @@
 #include "app/WriteCommand.h"
 #include "base/ConversionError.h"
 #include "device/DeviceSelection.h"
-#include "device/TcpEndpoint.h"
-#include "device/UsbDeviceEntry.h"
 #include "format/ChangeTracker.h"
 #include "format/FormatParser.h"
 #include "params/ConfigPathResolver.h"
@@ -50,7 +48,6 @@ namespace {
 constexpr int kTimer1Interval = 100; // ms, until a format file's "!T" line sets another
 constexpr int kTimer2Interval = 1000;
 constexpr const char* kFormatErrorTitle = "Error in format file ";
-constexpr const char* kDeviceListText = "USB devices";
 
 QString qt(const std::string& text) {
     return QString::fromStdString(text);
@@ -88,9 +85,7 @@ TForm1::TForm1(UserDialogs& dialogs, StartupEnvironment startup, QWidget* parent
         try {
             m_log.LOG(line);
         } catch (const LogNotAFile& e) {
-            const std::string note = std::string(e.what()) + "; nothing is logged";
-            if (m_noteAfterCycle.find(note) == std::string::npos)
-                m_noteAfterCycle += (m_noteAfterCycle.empty() ? "" : ". ") + note;
+            m_runningCycle.addNoteOnce(std::string(e.what()) + "; nothing is logged");
         }
     });
     m_session->setStepScope([this](ExchangeSession::Step kind, const std::function<void()>& step) {
@@ -103,21 +98,15 @@ TForm1::TForm1(UserDialogs& dialogs, StartupEnvironment startup, QWidget* parent
     connect(m_session.get(), &ExchangeSession::statusChanged, this, &TForm1::showCycleStatus);
     connect(m_session.get(), &ExchangeSession::finished, this, &TForm1::cycleFinished);
     connect(m_session.get(), &ExchangeSession::linkLost, this, &TForm1::OnDiscon);
-    // Values kept from a lost link are the new link's to write once it is up.
-    connect(m_session.get(), &ExchangeSession::linkUp, this, [this] {
-        m_linkCameUp = true;
-        m_valuesOutliveLink = false;
-    });
-    // A cycle that a lost link ended is named where the loss is said.
+    connect(m_session.get(), &ExchangeSession::linkUp, this, [this] { m_connection->linkUp(); });
     connect(m_session.get(), &ExchangeSession::finished, this,
-            [this](const ExchangeResult& result) {
-                if (result.end == ExchangeResult::End::LinkLost)
-                    m_endedByLoss = result;
-            });
+            [this](const ExchangeResult& result) { m_connection->cycleEnded(result); });
     connect(m_session.get(), &ExchangeSession::deviceChange, this,
             &TForm1::HidDevices1DeviceChange);
     m_session->startTicks();
     m_tracker = std::make_unique<ChangeTracker>(*m_state);
+    m_connection = std::make_unique<ConnectionControls>(
+        m_ui, m_cycleControls, *statusBar(), *m_session, *m_state, *m_tracker, m_dialogs);
     m_tracker->setChangeHook([this] { updateTakeBackActions(); });
     // Typing in a field is one undo step until the focus moves on.
     m_focusConnection = connect(qApp, &QApplication::focusChanged, this, [this] {
@@ -303,109 +292,28 @@ std::vector<ParseIssue> TForm1::fill_form(const std::string& FILENAME) {
         if (QLineEdit* field = m_view->edit(i))
             field->installEventFilter(this);
     m_shownFormatPath = FILENAME;
-    m_valuesOutliveLink = false;  // the values of another file are gone
-    m_session->traffic().clear(); // block numbers of another file mean other things
+    m_connection->formatChanged(); // the values of another file are gone
+    m_session->traffic().clear();  // block numbers of another file mean other things
     m_wire->showItem(std::nullopt);
     applyTimer1Interval(m_settings.timerInterval);
     return issues;
 }
 
 void TForm1::HidDevices1DeviceChange() {
-    switch (m_session->onListRebuild()) {
-    case ConnectionState::RebuildEffect::DeviceGone:
-        keepValuesOfLostLink();
-        showOutcome(linkLostText(ConnectionState::Link::Usb, std::string(), true, endedByLoss()));
-        break;
-    case ConnectionState::RebuildEffect::WaitForConnection:
-        resetToNotConnected();
-        break;
-    case ConnectionState::RebuildEffect::Keep:
-        break;
-    }
-    // What was chosen stays chosen where the device list's rule says so.
-    DeviceListChoice before;
-    before.tcpEntry = tcpEntrySelected();
-    if (const UsbDeviceEntry* chosen = m_deviceList.usbEntryAt(m_ui.ComboBox1->currentIndex() + 1))
-        before.chosenPath = chosen->path;
-    before.usbConnected = m_session->usbBoards().deviceConnected();
-    before.connectedPath = m_session->usbBoards().connectedPath();
-    // The entries as "velmarko devices" lists them.
-    m_deviceList = m_session->scanDevices(m_settings.VELMARKODEV, m_settings.VELMARKOPROD);
-    m_ui.ComboBox1->clear();
-    for (const std::string& text : m_deviceList.texts())
-        m_ui.ComboBox1->addItem(qt(text));
-    m_ui.ComboBox1->setCurrentIndex(entryChosenAfterRebuild(m_deviceList, before));
-    if (m_ui.ComboBox1->currentIndex() < 0)
-        m_ui.ComboBox1->setEditText(QLatin1String(kDeviceListText));
+    m_connection->rebuildList(m_settings.VELMARKODEV, m_settings.VELMARKOPROD);
 }
 
 void TForm1::ComboBox1Change() {
-    if (tcpEntrySelected()) {
-        m_ui.Edit1->setText(QLatin1String(kDefaultEndpoint));
-        m_ui.Edit1->show();
-    } else {
-        m_ui.Edit1->hide();
-    }
-}
-
-bool TForm1::tcpEntrySelected() const {
-    const int chosen = m_ui.ComboBox1->currentIndex();
-    return chosen >= 0 && chosen == m_ui.ComboBox1->count() - 1;
+    m_connection->devices().showEndpointOfChoice();
 }
 
 void TForm1::B_connectClick() {
     const ChangeTracker::ExchangeScope exchange(*m_tracker);
-    m_state->Clear_Errors();
-    // The values of a link that was lost stay for the next connect, to be written.
-    const bool keepValues = m_valuesOutliveLink && !m_session->connected();
-    if (!keepValues) {
-        m_state->Clear_Fields();
-        m_tracker->formCleared();
-    }
-    m_linkCameUp = false;
-    if (m_session->connected()) {
-        m_valuesOutliveLink = false;
-        m_session->disconnect(); // the USB device and the TCP client alike
-        m_session->resetControls(true);
-        showConnectionState();
-        disp_enable(true);
-        showOutcome("Disconnected.");
-        return;
-    }
-    bool connected = false;
-    if (tcpEntrySelected())
-        connected = connectTcp();
-    else if (m_ui.ComboBox1->currentIndex() >= 0)
-        connected = connectUsb(m_ui.ComboBox1->currentIndex());
-    if (!connected)
-        return;
-    m_session->resetControls(true);
-    showConnectionState();
-    disp_enable(true);
-    showOutcome(keepValues ? "Connected: the values in the form are not yet written."
-                           : "Connected.");
-    // A read would put the board's values over those kept for writing.
-    if (m_state->model().settings.READ_ON_CONNECT && !keepValues)
+    const ConnectionControls::Pressed pressed = m_connection->connectPressed();
+    if (pressed.read)
         B_readClick();
-    selectFormatOfDevice();
-}
-
-bool TForm1::connectTcp() {
-    const std::string text = m_ui.Edit1->text().toStdString();
-    if (const std::string problem = endpointProblem(text); !problem.empty()) {
-        m_dialogs.showError(problem);
-        return false;
-    }
-    const TcpEndpoint endpoint = splitEndpoint(text);
-    return m_session->connectTcp(qt(endpoint.host), *endpoint.port) ==
-           ExchangeSession::Connect::Connected;
-}
-
-// A device that cannot be opened is reported from the event loop (OnDiscon). A device that
-// is not the board running its application is closed again at once, and said in a box.
-bool TForm1::connectUsb(int entry) {
-    const UsbDeviceEntry* listed = m_deviceList.usbEntryAt(entry + 1);
-    return listed && m_session->connectUsb(*listed) == ExchangeSession::Connect::Connected;
+    if (pressed.connected)
+        selectFormatOfDevice();
 }
 
 // Loads the last format file of the list that names the connected board, unless it is the one
@@ -429,34 +337,9 @@ void TForm1::selectFormatOfDevice() {
     loadChosenFormat(); // while the read on connect runs, as a choice of the user could not
     const std::string chosen = formatChosenText(formList().fileAt(found));
     showOutcome(chosen);
+    // The read on connect says how it ended: the choice stays.
     if (m_session->cycle().running())
-        m_noteAfterCycle = chosen; // the read on connect says how it ended: the choice stays
-}
-
-void TForm1::showConnectionState() {
-    m_ui.B_connect->setText(QLatin1String(m_session->state().caption()));
-    m_cycleControls.showLink(m_session->connected());
-}
-
-const ExchangeResult* TForm1::endedByLoss() {
-    m_lastLoss = std::exchange(m_endedByLoss, std::nullopt);
-    return m_lastLoss ? &*m_lastLoss : nullptr;
-}
-
-void TForm1::keepValuesOfLostLink() {
-    const ChangeTracker::ExchangeScope exchange(*m_tracker);
-    resetToNotConnected();
-    // The marks of the cycle go; the values, a value's own mark and the changed marks stay.
-    for (std::size_t i = 0; i < m_state->items().size(); ++i)
-        if (m_state->value(i).mark == Mark::Yellow || m_state->value(i).mark == Mark::SkyBlue)
-            m_state->setMark(i, Mark::None);
-    m_valuesOutliveLink = true;
-}
-
-void TForm1::resetToNotConnected() {
-    showConnectionState();
-    m_session->resetControls(false);
-    disp_enable(true);
+        m_runningCycle.noteAfterCycle(chosen);
 }
 
 void TForm1::B_readClick() {
@@ -488,11 +371,8 @@ void TForm1::B_writeClick() {
 void TForm1::cycleFinished(const ExchangeResult& result) {
     if (result.kind == ExchangeResult::Kind::Write && m_closing.writeEnded(result.complete()))
         QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
-    std::string text = cycleOutcomeText(
-        result, m_cycleClock.isValid() ? static_cast<double>(m_cycleClock.elapsed()) / 1000 : 0);
-    if (!m_noteAfterCycle.empty())
-        text = text.empty() ? m_noteAfterCycle : text + ". " + m_noteAfterCycle;
-    m_noteAfterCycle.clear();
+    const std::string text =
+        m_runningCycle.endText(cycleOutcomeText(result, m_runningCycle.seconds()));
     if (!text.empty())
         showOutcome(text);
 }
@@ -507,8 +387,7 @@ void TForm1::showOutcome(const std::string& text) {
 bool TForm1::refusedWhileCycleRuns(const char* refusal) {
     if (!m_session->cycle().running())
         return false;
-    showOutcome(std::string(refusal) + ": a " + (m_readRunning ? "read" : "write") +
-                " is running; try again once it has ended");
+    showOutcome(m_runningCycle.refusalText(refusal));
     return true;
 }
 
@@ -525,35 +404,27 @@ void TForm1::Timer2Timer() {
     m_session->autoReadTick();
 }
 
-// A link that failed or was lost ends the connection the window shows: "not connected" at once,
-// with Read and Write disabled, and the values stay for the next connect to write. The session
-// has ended a running cycle at once; the status line says why and what the cycle did.
 void TForm1::OnDiscon(ConnectionState::Link kind, const QString& reason, bool wasShownConnected) {
-    const ExchangeResult* ended = endedByLoss();
-    const bool cameUp = std::exchange(m_linkCameUp, false);
-    if (wasShownConnected && cameUp)
-        keepValuesOfLostLink();
-    else
-        resetToNotConnected(); // a link never made: the form stays as the connect left it
-    showOutcome(linkLostText(kind, reason.toStdString(), cameUp, ended));
+    m_connection->linkLost(kind, reason.toStdString(), wasShownConnected);
 }
 
 void TForm1::showCycleStatus(const CycleStatus& status) {
     // A read clears the changed marks as it starts and remembers what it read as it ends. A read
     // that a write took over remembers nothing: the write starts with nothing read.
     // A write that ends remembers what the board confirmed.
-    const bool reading = status.running && status.reading;
-    const bool writing = status.running && !status.reading;
-    if ((reading && !m_readRunning) || (writing && !m_writeRunning))
-        m_cycleClock.start();
-    if (reading && !m_readRunning)
+    switch (m_runningCycle.follow(status.running, status.reading)) {
+    case RunningCycle::Turn::ReadStarted:
         m_tracker->formCleared();
-    else if (!reading && m_readRunning)
+        break;
+    case RunningCycle::Turn::ReadEnded:
         m_tracker->readFinished(m_session->cycle().itemsRead());
-    else if (!status.running && m_writeRunning)
+        break;
+    case RunningCycle::Turn::WriteEnded:
         m_tracker->writeFinished(m_session->cycle().answeredBlocks());
-    m_readRunning = reading;
-    m_writeRunning = writing;
+        break;
+    case RunningCycle::Turn::None:
+        break;
+    }
     updateTakeBackActions();
     updateFileActions();
     // A cycle that ends after its link went away leaves Read and Write as the lost link left
