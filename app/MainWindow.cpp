@@ -2,6 +2,7 @@
 
 #include "app/CycleOutcome.h"
 #include "app/DeferredMessages.h"
+#include "app/FieldUndoKeys.h"
 #include "app/FindPopup.h"
 #include "app/FocusAway.h"
 #include "app/FormView.h"
@@ -10,6 +11,8 @@
 #include "app/ItemFocus.h"
 #include "app/LinkStatusText.h"
 #include "app/SnapshotFileCommands.h"
+#include "app/TakeBackActions.h"
+#include "app/UsbPlatformReport.h"
 #include "app/VersionInfo.h"
 #include "app/WirePanel.h"
 #include "app/WriteCommand.h"
@@ -24,8 +27,6 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
-#include <QKeyEvent>
-#include <QKeySequence>
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
@@ -67,6 +68,7 @@ TForm1::TForm1(UserDialogs& dialogs, StartupEnvironment startup, QWidget* parent
     connect(Timer2, &QTimer::timeout, this, &TForm1::Timer2Timer);
     Timer2->start(kTimer2Interval);
     m_tickMessages = new DeferredMessages(m_dialogs, this);
+    m_undoKeys = new FieldUndoKeys(this);
     m_state = std::make_unique<FormState>(m_tickMessages, m_layout.fixedGeometry());
     m_view = std::make_unique<FormView>(*m_state, m_ui.m_client);
     connect(m_view.get(), &FormView::layoutApplied, this,
@@ -105,6 +107,7 @@ TForm1::TForm1(UserDialogs& dialogs, StartupEnvironment startup, QWidget* parent
             &TForm1::HidDevices1DeviceChange);
     m_session->startTicks();
     m_tracker = std::make_unique<ChangeTracker>(*m_state);
+    m_takeBack = std::make_unique<TakeBackActions>(m_ui, *m_tracker, m_session->cycle());
     m_connection = std::make_unique<ConnectionControls>(
         m_ui, m_cycleControls, *statusBar(), *m_session, *m_state, *m_tracker, m_dialogs);
     m_tracker->setChangeHook([this] { updateTakeBackActions(); });
@@ -139,20 +142,8 @@ TForm1::TForm1(UserDialogs& dialogs, StartupEnvironment startup, QWidget* parent
     m_wireFocusConnection = connect(qApp, &QApplication::focusChanged, this,
                                     [this](QWidget*, QWidget* now) { focusChanged(now); });
     try {
-        // A simulated boards' file the user named that cannot be used is worth a box, one that
-        // is missing a line in the status line; a machine without a udev monitor still lists its
-        // boards on activation.
-        UsbBoards& usb = m_session->usbBoards();
-        if (usb.simulated() && !usb.platformError().empty())
-            m_dialogs.showError(usb.platformError());
-        else if (usb.simulated() && !usb.platformNotice().empty())
-            showOutcome(usb.platformNotice()); // no boards is a set-up of its own: no box
-        else if (!usb.platformError().empty())
-            qWarning("%s", usb.platformError().c_str());
-        // The file rewritten while the window runs: said where the user looks.
-        connect(&usb, &UsbBoards::platformProblem, this, [this](const std::string& reason) {
-            showOutcome(reason + "; the boards stay as they were");
-        });
+        reportUsbPlatform(m_session->usbBoards(), m_dialogs, this,
+                          [this](const std::string& text) { showOutcome(text); });
         FormCreate();
     } catch (const std::exception& error) {
         m_dialogs.showError(error.what());
@@ -180,9 +171,10 @@ void TForm1::connectControls() {
     connect(m_ui.CompareItem, &QAction::triggered, this, &TForm1::CompareClick);
     connect(m_ui.MigrateItem, &QAction::triggered, this, &TForm1::MigrateClick);
     connect(m_ui.MenuItem4, &QAction::triggered, this, &QWidget::close);
-    connect(m_ui.MenuRevertField, &QAction::triggered, this, &TForm1::RevertFieldClick);
-    connect(m_ui.MenuRevertAll, &QAction::triggered, this, &TForm1::RevertAllClick);
-    connect(m_ui.MenuUndo, &QAction::triggered, this, &TForm1::UndoClick);
+    connect(m_ui.MenuRevertField, &QAction::triggered, this,
+            [this] { m_takeBack->revertField(focusedItem()); });
+    connect(m_ui.MenuRevertAll, &QAction::triggered, this, [this] { m_takeBack->revertAll(); });
+    connect(m_ui.MenuUndo, &QAction::triggered, this, [this] { m_takeBack->undo(); });
     connect(m_ui.m_findAction, &QAction::triggered, this, &TForm1::FindClick);
     connect(m_ui.m_wireViewAction, &QAction::toggled, this, &TForm1::WireViewClick);
     connect(m_ui.FastExchangeItem, &QAction::toggled, this, &TForm1::FastExchangeToggled);
@@ -290,7 +282,7 @@ std::vector<ParseIssue> TForm1::fill_form(const std::string& FILENAME) {
     // Ctrl+Z in a field is the form's Undo, not the field's own.
     for (int i = 0; i < static_cast<int>(m_state->items().size()); ++i)
         if (QLineEdit* field = m_view->edit(i))
-            field->installEventFilter(this);
+            field->installEventFilter(m_undoKeys);
     m_shownFormatPath = FILENAME;
     m_connection->formatChanged(); // the values of another file are gone
     m_session->traffic().clear();  // block numbers of another file mean other things
@@ -460,32 +452,9 @@ int TForm1::focusedItem() const {
     return m_view->itemOf(focusWidget());
 }
 
-void TForm1::RevertFieldClick() {
-    const int item = focusedItem();
-    if (item >= 0 && !m_session->cycle().running())
-        m_tracker->revertField(static_cast<std::size_t>(item));
-}
-
-void TForm1::RevertAllClick() {
-    if (!m_session->cycle().running())
-        m_tracker->revertAll();
-}
-
-void TForm1::UndoClick() {
-    if (!m_session->cycle().running())
-        m_tracker->undo();
-}
-
 void TForm1::updateTakeBackActions() {
-    if (!m_tracker || !m_ui.MenuUndo)
-        return;
-    // While a cycle runs the values belong to it, as the disabled fields show.
-    const bool idle = !m_session->cycle().running();
-    const int item = focusedItem();
-    m_ui.MenuRevertField->setEnabled(idle && item >= 0 &&
-                                     m_tracker->canRevert(static_cast<std::size_t>(item)));
-    m_ui.MenuRevertAll->setEnabled(idle && m_tracker->canRevertAll());
-    m_ui.MenuUndo->setEnabled(idle && m_tracker->canUndo());
+    if (m_takeBack)
+        m_takeBack->offer(focusedItem());
 }
 
 void TForm1::CompareClick() {
@@ -596,14 +565,6 @@ void TForm1::closeEvent(QCloseEvent* event) {
 }
 
 bool TForm1::eventFilter(QObject* watched, QEvent* event) {
-    // A form field would take Ctrl+Z for its own undo, before the window's shortcut and, with
-    // nothing to undo in the form, as a key of its own.
-    if ((event->type() == QEvent::ShortcutOverride || event->type() == QEvent::KeyPress) &&
-        static_cast<QKeyEvent*>(event)->matches(QKeySequence::Undo) &&
-        qobject_cast<QLineEdit*>(watched)) {
-        event->ignore();
-        return true;
-    }
     if ((watched == m_ui.m_client || watched == m_ui.Version) && event->type() == QEvent::Resize)
         VersionResize();
     else if (watched == m_ui.Version && event->type() == QEvent::MouseButtonDblClick)

@@ -45,9 +45,11 @@ namespace vk {
 
 class ChangeTracker;
 class DeferredMessages;
+class FieldUndoKeys;
 class FindPopup;
 class FormView;
 class SnapshotFileCommands;
+class TakeBackActions;
 class WirePanel;
 class TF_Form_Edit;
 
@@ -156,12 +158,6 @@ public slots:
     // Opens the chosen or typed format file of the documents folder in the editor; after a
     // save, rebuilds the form from it. The form list is refilled in every case.
     void B_EditClick();
-    // Edit > Revert field: the focused item back to its value of the last read or load.
-    void RevertFieldClick();
-    // Edit > Revert all: every changed item back to its value of the last read or load.
-    void RevertAllClick();
-    // Edit > Undo: takes back the last change of a value in the form.
-    void UndoClick();
     // Edit > Find…: the find popup over the form.
     void FindClick();
     // Scrolls to a shown item, focuses its control and highlights it briefly.
@@ -182,7 +178,8 @@ private:
     // The controls' signals to the handlers.
     void connectControls();
     FormatFileListBox formList() const { return FormatFileListBox(m_ui.ComboBox2); }
-    // Revert and Undo are offered while there is something to take back and no cycle runs.
+    // Revert and Undo are offered while there is something to take back and no cycle runs
+    // (TakeBackActions).
     void updateTakeBackActions();
     int focusedItem() const;
     void FormCreate();
@@ -218,6 +215,7 @@ private:
     UserDialogs& m_dialogs;
     // The boxes of the form and the cycle: those raised inside a timer tick come after it.
     DeferredMessages* m_tickMessages = nullptr;
+    FieldUndoKeys* m_undoKeys = nullptr; // on each field of the form
     StartupEnvironment m_startup;
     ConfigPaths m_paths;
     std::optional<WindowOptions> m_options;
@@ -246,7 +244,8 @@ private:
     // The board's links, the cycle and its tick timer "Timer1"; a child of the window, destroyed
     // before the form it drives.
     std::unique_ptr<ExchangeSession> m_session;
-    std::unique_ptr<ChangeTracker> m_tracker; // destroyed before the state it listens to
+    std::unique_ptr<ChangeTracker> m_tracker;    // destroyed before the state it listens to
+    std::unique_ptr<TakeBackActions> m_takeBack; // Edit > Revert field, Revert all, Undo
     // The device list, the connect button and the connect flow, over the session and the form.
     std::unique_ptr<ConnectionControls> m_connection;
     TF_Form_Edit* m_formEditor = nullptr; // a child window, owned by this one
