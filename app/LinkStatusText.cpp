@@ -7,11 +7,10 @@ constexpr const char* kUnpluggedText =
     "Board unplugged: the values stay in the form; connect again to write them";
 constexpr const char* kValuesStayText = "the values stay in the form; connect again to write them";
 
-std::string endedCycleText(const ExchangeResult& ended) {
-    std::string text =
-        ended.kind == ExchangeResult::Kind::Write ? " Write stopped" : " Read stopped";
+std::string stoppedCycleText(const StoppedCycle& stopped) {
+    std::string text = stopped.write ? " Write stopped" : " Read stopped";
     const char* separator = ": ";
-    for (const std::string& line : ended.unfinished) {
+    for (const std::string& line : stopped.unfinished) {
         text += separator + line;
         separator = "; ";
     }
@@ -21,7 +20,7 @@ std::string endedCycleText(const ExchangeResult& ended) {
 } // namespace
 
 std::string linkLostText(ConnectionState::Link kind, const std::string& reason, bool cameUp,
-                         const ExchangeResult* ended) {
+                         const StoppedCycle* stopped) {
     std::string text;
     if (!cameUp)
         text = "Cannot connect: " + (reason.empty() ? std::string("no answer") : reason) + ".";
@@ -31,8 +30,8 @@ std::string linkLostText(ConnectionState::Link kind, const std::string& reason, 
         text = "Connection lost (" +
                (reason.empty() ? std::string("the remote host closed the connection") : reason) +
                "): " + kValuesStayText + ".";
-    if (ended)
-        text += endedCycleText(*ended);
+    if (stopped)
+        text += stoppedCycleText(*stopped);
     return text;
 }
 

@@ -2,6 +2,7 @@
 
 #include "app/CycleOutcome.h"
 #include "app/DeferredMessages.h"
+#include "app/FieldUndoKeys.h"
 #include "app/FindPopup.h"
 #include "app/FocusAway.h"
 #include "app/FormView.h"
@@ -10,13 +11,13 @@
 #include "app/ItemFocus.h"
 #include "app/LinkStatusText.h"
 #include "app/SnapshotFileCommands.h"
+#include "app/TakeBackActions.h"
+#include "app/UsbPlatformReport.h"
 #include "app/VersionInfo.h"
 #include "app/WirePanel.h"
 #include "app/WriteCommand.h"
 #include "base/ConversionError.h"
 #include "device/DeviceSelection.h"
-#include "device/TcpEndpoint.h"
-#include "device/UsbDeviceEntry.h"
 #include "format/ChangeTracker.h"
 #include "format/FormatParser.h"
 #include "params/ConfigPathResolver.h"
@@ -26,8 +27,6 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
-#include <QKeyEvent>
-#include <QKeySequence>
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
@@ -50,7 +49,6 @@ namespace {
 constexpr int kTimer1Interval = 100; // ms, until a format file's "!T" line sets another
 constexpr int kTimer2Interval = 1000;
 constexpr const char* kFormatErrorTitle = "Error in format file ";
-constexpr const char* kDeviceListText = "USB devices";
 
 QString qt(const std::string& text) {
     return QString::fromStdString(text);
@@ -70,6 +68,7 @@ TForm1::TForm1(UserDialogs& dialogs, StartupEnvironment startup, QWidget* parent
     connect(Timer2, &QTimer::timeout, this, &TForm1::Timer2Timer);
     Timer2->start(kTimer2Interval);
     m_tickMessages = new DeferredMessages(m_dialogs, this);
+    m_undoKeys = new FieldUndoKeys(this);
     m_state = std::make_unique<FormState>(m_tickMessages, m_layout.fixedGeometry());
     m_view = std::make_unique<FormView>(*m_state, m_ui.m_client);
     connect(m_view.get(), &FormView::layoutApplied, this,
@@ -88,9 +87,7 @@ TForm1::TForm1(UserDialogs& dialogs, StartupEnvironment startup, QWidget* parent
         try {
             m_log.LOG(line);
         } catch (const LogNotAFile& e) {
-            const std::string note = std::string(e.what()) + "; nothing is logged";
-            if (m_noteAfterCycle.find(note) == std::string::npos)
-                m_noteAfterCycle += (m_noteAfterCycle.empty() ? "" : ". ") + note;
+            m_runningCycle.addNoteOnce(std::string(e.what()) + "; nothing is logged");
         }
     });
     m_session->setStepScope([this](ExchangeSession::Step kind, const std::function<void()>& step) {
@@ -103,21 +100,16 @@ TForm1::TForm1(UserDialogs& dialogs, StartupEnvironment startup, QWidget* parent
     connect(m_session.get(), &ExchangeSession::statusChanged, this, &TForm1::showCycleStatus);
     connect(m_session.get(), &ExchangeSession::finished, this, &TForm1::cycleFinished);
     connect(m_session.get(), &ExchangeSession::linkLost, this, &TForm1::OnDiscon);
-    // Values kept from a lost link are the new link's to write once it is up.
-    connect(m_session.get(), &ExchangeSession::linkUp, this, [this] {
-        m_linkCameUp = true;
-        m_valuesOutliveLink = false;
-    });
-    // A cycle that a lost link ended is named where the loss is said.
+    connect(m_session.get(), &ExchangeSession::linkUp, this, [this] { m_connection->linkUp(); });
     connect(m_session.get(), &ExchangeSession::finished, this,
-            [this](const ExchangeResult& result) {
-                if (result.end == ExchangeResult::End::LinkLost)
-                    m_endedByLoss = result;
-            });
+            [this](const ExchangeResult& result) { m_connection->cycleEnded(result); });
     connect(m_session.get(), &ExchangeSession::deviceChange, this,
             &TForm1::HidDevices1DeviceChange);
     m_session->startTicks();
     m_tracker = std::make_unique<ChangeTracker>(*m_state);
+    m_takeBack = std::make_unique<TakeBackActions>(m_ui, *m_tracker, m_session->cycle());
+    m_connection = std::make_unique<ConnectionControls>(
+        m_ui, m_cycleControls, *statusBar(), *m_session, *m_state, *m_tracker, m_dialogs);
     m_tracker->setChangeHook([this] { updateTakeBackActions(); });
     // Typing in a field is one undo step until the focus moves on.
     m_focusConnection = connect(qApp, &QApplication::focusChanged, this, [this] {
@@ -150,20 +142,8 @@ TForm1::TForm1(UserDialogs& dialogs, StartupEnvironment startup, QWidget* parent
     m_wireFocusConnection = connect(qApp, &QApplication::focusChanged, this,
                                     [this](QWidget*, QWidget* now) { focusChanged(now); });
     try {
-        // A simulated boards' file the user named that cannot be used is worth a box, one that
-        // is missing a line in the status line; a machine without a udev monitor still lists its
-        // boards on activation.
-        UsbBoards& usb = m_session->usbBoards();
-        if (usb.simulated() && !usb.platformError().empty())
-            m_dialogs.showError(usb.platformError());
-        else if (usb.simulated() && !usb.platformNotice().empty())
-            showOutcome(usb.platformNotice()); // no boards is a set-up of its own: no box
-        else if (!usb.platformError().empty())
-            qWarning("%s", usb.platformError().c_str());
-        // The file rewritten while the window runs: said where the user looks.
-        connect(&usb, &UsbBoards::platformProblem, this, [this](const std::string& reason) {
-            showOutcome(reason + "; the boards stay as they were");
-        });
+        reportUsbPlatform(m_session->usbBoards(), m_dialogs, this,
+                          [this](const std::string& text) { showOutcome(text); });
         FormCreate();
     } catch (const std::exception& error) {
         m_dialogs.showError(error.what());
@@ -191,9 +171,10 @@ void TForm1::connectControls() {
     connect(m_ui.CompareItem, &QAction::triggered, this, &TForm1::CompareClick);
     connect(m_ui.MigrateItem, &QAction::triggered, this, &TForm1::MigrateClick);
     connect(m_ui.MenuItem4, &QAction::triggered, this, &QWidget::close);
-    connect(m_ui.MenuRevertField, &QAction::triggered, this, &TForm1::RevertFieldClick);
-    connect(m_ui.MenuRevertAll, &QAction::triggered, this, &TForm1::RevertAllClick);
-    connect(m_ui.MenuUndo, &QAction::triggered, this, &TForm1::UndoClick);
+    connect(m_ui.MenuRevertField, &QAction::triggered, this,
+            [this] { m_takeBack->revertField(focusedItem()); });
+    connect(m_ui.MenuRevertAll, &QAction::triggered, this, [this] { m_takeBack->revertAll(); });
+    connect(m_ui.MenuUndo, &QAction::triggered, this, [this] { m_takeBack->undo(); });
     connect(m_ui.m_findAction, &QAction::triggered, this, &TForm1::FindClick);
     connect(m_ui.m_wireViewAction, &QAction::toggled, this, &TForm1::WireViewClick);
     connect(m_ui.FastExchangeItem, &QAction::toggled, this, &TForm1::FastExchangeToggled);
@@ -301,111 +282,30 @@ std::vector<ParseIssue> TForm1::fill_form(const std::string& FILENAME) {
     // Ctrl+Z in a field is the form's Undo, not the field's own.
     for (int i = 0; i < static_cast<int>(m_state->items().size()); ++i)
         if (QLineEdit* field = m_view->edit(i))
-            field->installEventFilter(this);
+            field->installEventFilter(m_undoKeys);
     m_shownFormatPath = FILENAME;
-    m_valuesOutliveLink = false;  // the values of another file are gone
-    m_session->traffic().clear(); // block numbers of another file mean other things
+    m_connection->formatChanged(); // the values of another file are gone
+    m_session->traffic().clear();  // block numbers of another file mean other things
     m_wire->showItem(std::nullopt);
     applyTimer1Interval(m_settings.timerInterval);
     return issues;
 }
 
 void TForm1::HidDevices1DeviceChange() {
-    switch (m_session->onListRebuild()) {
-    case ConnectionState::RebuildEffect::DeviceGone:
-        keepValuesOfLostLink();
-        showOutcome(linkLostText(ConnectionState::Link::Usb, std::string(), true, endedByLoss()));
-        break;
-    case ConnectionState::RebuildEffect::WaitForConnection:
-        resetToNotConnected();
-        break;
-    case ConnectionState::RebuildEffect::Keep:
-        break;
-    }
-    // What was chosen stays chosen where the device list's rule says so.
-    DeviceListChoice before;
-    before.tcpEntry = tcpEntrySelected();
-    if (const UsbDeviceEntry* chosen = m_deviceList.usbEntryAt(m_ui.ComboBox1->currentIndex() + 1))
-        before.chosenPath = chosen->path;
-    before.usbConnected = m_session->usbBoards().deviceConnected();
-    before.connectedPath = m_session->usbBoards().connectedPath();
-    // The entries as "velmarko devices" lists them.
-    m_deviceList = m_session->scanDevices(m_settings.VELMARKODEV, m_settings.VELMARKOPROD);
-    m_ui.ComboBox1->clear();
-    for (const std::string& text : m_deviceList.texts())
-        m_ui.ComboBox1->addItem(qt(text));
-    m_ui.ComboBox1->setCurrentIndex(entryChosenAfterRebuild(m_deviceList, before));
-    if (m_ui.ComboBox1->currentIndex() < 0)
-        m_ui.ComboBox1->setEditText(QLatin1String(kDeviceListText));
+    m_connection->rebuildList(m_settings.VELMARKODEV, m_settings.VELMARKOPROD);
 }
 
 void TForm1::ComboBox1Change() {
-    if (tcpEntrySelected()) {
-        m_ui.Edit1->setText(QLatin1String(kDefaultEndpoint));
-        m_ui.Edit1->show();
-    } else {
-        m_ui.Edit1->hide();
-    }
-}
-
-bool TForm1::tcpEntrySelected() const {
-    const int chosen = m_ui.ComboBox1->currentIndex();
-    return chosen >= 0 && chosen == m_ui.ComboBox1->count() - 1;
+    m_connection->devices().showEndpointOfChoice();
 }
 
 void TForm1::B_connectClick() {
     const ChangeTracker::ExchangeScope exchange(*m_tracker);
-    m_state->Clear_Errors();
-    // The values of a link that was lost stay for the next connect, to be written.
-    const bool keepValues = m_valuesOutliveLink && !m_session->connected();
-    if (!keepValues) {
-        m_state->Clear_Fields();
-        m_tracker->formCleared();
-    }
-    m_linkCameUp = false;
-    if (m_session->connected()) {
-        m_valuesOutliveLink = false;
-        m_session->disconnect(); // the USB device and the TCP client alike
-        m_session->resetControls(true);
-        showConnectionState();
-        disp_enable(true);
-        showOutcome("Disconnected.");
-        return;
-    }
-    bool connected = false;
-    if (tcpEntrySelected())
-        connected = connectTcp();
-    else if (m_ui.ComboBox1->currentIndex() >= 0)
-        connected = connectUsb(m_ui.ComboBox1->currentIndex());
-    if (!connected)
-        return;
-    m_session->resetControls(true);
-    showConnectionState();
-    disp_enable(true);
-    showOutcome(keepValues ? "Connected: the values in the form are not yet written."
-                           : "Connected.");
-    // A read would put the board's values over those kept for writing.
-    if (m_state->model().settings.READ_ON_CONNECT && !keepValues)
+    const ConnectionControls::Pressed pressed = m_connection->connectPressed();
+    if (pressed.read)
         B_readClick();
-    selectFormatOfDevice();
-}
-
-bool TForm1::connectTcp() {
-    const std::string text = m_ui.Edit1->text().toStdString();
-    if (const std::string problem = endpointProblem(text); !problem.empty()) {
-        m_dialogs.showError(problem);
-        return false;
-    }
-    const TcpEndpoint endpoint = splitEndpoint(text);
-    return m_session->connectTcp(qt(endpoint.host), *endpoint.port) ==
-           ExchangeSession::Connect::Connected;
-}
-
-// A device that cannot be opened is reported from the event loop (OnDiscon). A device that
-// is not the board running its application is closed again at once, and said in a box.
-bool TForm1::connectUsb(int entry) {
-    const UsbDeviceEntry* listed = m_deviceList.usbEntryAt(entry + 1);
-    return listed && m_session->connectUsb(*listed) == ExchangeSession::Connect::Connected;
+    if (pressed.connected)
+        selectFormatOfDevice();
 }
 
 // Loads the last format file of the list that names the connected board, unless it is the one
@@ -429,34 +329,9 @@ void TForm1::selectFormatOfDevice() {
     loadChosenFormat(); // while the read on connect runs, as a choice of the user could not
     const std::string chosen = formatChosenText(formList().fileAt(found));
     showOutcome(chosen);
+    // The read on connect says how it ended: the choice stays.
     if (m_session->cycle().running())
-        m_noteAfterCycle = chosen; // the read on connect says how it ended: the choice stays
-}
-
-void TForm1::showConnectionState() {
-    m_ui.B_connect->setText(QLatin1String(m_session->state().caption()));
-    m_cycleControls.showLink(m_session->connected());
-}
-
-const ExchangeResult* TForm1::endedByLoss() {
-    m_lastLoss = std::exchange(m_endedByLoss, std::nullopt);
-    return m_lastLoss ? &*m_lastLoss : nullptr;
-}
-
-void TForm1::keepValuesOfLostLink() {
-    const ChangeTracker::ExchangeScope exchange(*m_tracker);
-    resetToNotConnected();
-    // The marks of the cycle go; the values, a value's own mark and the changed marks stay.
-    for (std::size_t i = 0; i < m_state->items().size(); ++i)
-        if (m_state->value(i).mark == Mark::Yellow || m_state->value(i).mark == Mark::SkyBlue)
-            m_state->setMark(i, Mark::None);
-    m_valuesOutliveLink = true;
-}
-
-void TForm1::resetToNotConnected() {
-    showConnectionState();
-    m_session->resetControls(false);
-    disp_enable(true);
+        m_runningCycle.noteAfterCycle(chosen);
 }
 
 void TForm1::B_readClick() {
@@ -488,11 +363,8 @@ void TForm1::B_writeClick() {
 void TForm1::cycleFinished(const ExchangeResult& result) {
     if (result.kind == ExchangeResult::Kind::Write && m_closing.writeEnded(result.complete()))
         QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
-    std::string text = cycleOutcomeText(
-        result, m_cycleClock.isValid() ? static_cast<double>(m_cycleClock.elapsed()) / 1000 : 0);
-    if (!m_noteAfterCycle.empty())
-        text = text.empty() ? m_noteAfterCycle : text + ". " + m_noteAfterCycle;
-    m_noteAfterCycle.clear();
+    const std::string text =
+        m_runningCycle.endText(cycleOutcomeText(result, m_runningCycle.seconds()));
     if (!text.empty())
         showOutcome(text);
 }
@@ -507,8 +379,7 @@ void TForm1::showOutcome(const std::string& text) {
 bool TForm1::refusedWhileCycleRuns(const char* refusal) {
     if (!m_session->cycle().running())
         return false;
-    showOutcome(std::string(refusal) + ": a " + (m_readRunning ? "read" : "write") +
-                " is running; try again once it has ended");
+    showOutcome(m_runningCycle.refusalText(refusal));
     return true;
 }
 
@@ -525,35 +396,27 @@ void TForm1::Timer2Timer() {
     m_session->autoReadTick();
 }
 
-// A link that failed or was lost ends the connection the window shows: "not connected" at once,
-// with Read and Write disabled, and the values stay for the next connect to write. The session
-// has ended a running cycle at once; the status line says why and what the cycle did.
 void TForm1::OnDiscon(ConnectionState::Link kind, const QString& reason, bool wasShownConnected) {
-    const ExchangeResult* ended = endedByLoss();
-    const bool cameUp = std::exchange(m_linkCameUp, false);
-    if (wasShownConnected && cameUp)
-        keepValuesOfLostLink();
-    else
-        resetToNotConnected(); // a link never made: the form stays as the connect left it
-    showOutcome(linkLostText(kind, reason.toStdString(), cameUp, ended));
+    m_connection->linkLost(kind, reason.toStdString(), wasShownConnected);
 }
 
 void TForm1::showCycleStatus(const CycleStatus& status) {
     // A read clears the changed marks as it starts and remembers what it read as it ends. A read
     // that a write took over remembers nothing: the write starts with nothing read.
     // A write that ends remembers what the board confirmed.
-    const bool reading = status.running && status.reading;
-    const bool writing = status.running && !status.reading;
-    if ((reading && !m_readRunning) || (writing && !m_writeRunning))
-        m_cycleClock.start();
-    if (reading && !m_readRunning)
+    switch (m_runningCycle.follow(status.running, status.reading)) {
+    case RunningCycle::Turn::ReadStarted:
         m_tracker->formCleared();
-    else if (!reading && m_readRunning)
+        break;
+    case RunningCycle::Turn::ReadEnded:
         m_tracker->readFinished(m_session->cycle().itemsRead());
-    else if (!status.running && m_writeRunning)
+        break;
+    case RunningCycle::Turn::WriteEnded:
         m_tracker->writeFinished(m_session->cycle().answeredBlocks());
-    m_readRunning = reading;
-    m_writeRunning = writing;
+        break;
+    case RunningCycle::Turn::None:
+        break;
+    }
     updateTakeBackActions();
     updateFileActions();
     // A cycle that ends after its link went away leaves Read and Write as the lost link left
@@ -589,32 +452,9 @@ int TForm1::focusedItem() const {
     return m_view->itemOf(focusWidget());
 }
 
-void TForm1::RevertFieldClick() {
-    const int item = focusedItem();
-    if (item >= 0 && !m_session->cycle().running())
-        m_tracker->revertField(static_cast<std::size_t>(item));
-}
-
-void TForm1::RevertAllClick() {
-    if (!m_session->cycle().running())
-        m_tracker->revertAll();
-}
-
-void TForm1::UndoClick() {
-    if (!m_session->cycle().running())
-        m_tracker->undo();
-}
-
 void TForm1::updateTakeBackActions() {
-    if (!m_tracker || !m_ui.MenuUndo)
-        return;
-    // While a cycle runs the values belong to it, as the disabled fields show.
-    const bool idle = !m_session->cycle().running();
-    const int item = focusedItem();
-    m_ui.MenuRevertField->setEnabled(idle && item >= 0 &&
-                                     m_tracker->canRevert(static_cast<std::size_t>(item)));
-    m_ui.MenuRevertAll->setEnabled(idle && m_tracker->canRevertAll());
-    m_ui.MenuUndo->setEnabled(idle && m_tracker->canUndo());
+    if (m_takeBack)
+        m_takeBack->offer(focusedItem());
 }
 
 void TForm1::CompareClick() {
@@ -725,14 +565,6 @@ void TForm1::closeEvent(QCloseEvent* event) {
 }
 
 bool TForm1::eventFilter(QObject* watched, QEvent* event) {
-    // A form field would take Ctrl+Z for its own undo, before the window's shortcut and, with
-    // nothing to undo in the form, as a key of its own.
-    if ((event->type() == QEvent::ShortcutOverride || event->type() == QEvent::KeyPress) &&
-        static_cast<QKeyEvent*>(event)->matches(QKeySequence::Undo) &&
-        qobject_cast<QLineEdit*>(watched)) {
-        event->ignore();
-        return true;
-    }
     if ((watched == m_ui.m_client || watched == m_ui.Version) && event->type() == QEvent::Resize)
         VersionResize();
     else if (watched == m_ui.Version && event->type() == QEvent::MouseButtonDblClick)

@@ -3,12 +3,16 @@
 // activation and closing, the form list, the device list with connect and disconnect, and the
 // read/write cycle. Each handler is wiring to the form state, the form view, the exchange
 // session (which drives the board), the params functions and the window's helpers (its layout
-// and status line, the snapshot file commands, the options in the ini file).
+// and status line, the connection controls with the connect flow, the running cycle, the
+// snapshot file commands, the options in the ini file).
 #include "app/CloseWithChanges.h"
+#include "app/ConnectionControls.h"
 #include "app/CycleControls.h"
+#include "app/DeviceListBox.h"
 #include "app/FormatFileListBox.h"
 #include "app/MainWindowControls.h"
 #include "app/MainWindowLayout.h"
+#include "app/RunningCycle.h"
 #include "app/StatusLine.h"
 #include "app/UserDialogs.h"
 #include "app/WindowActivation.h"
@@ -24,7 +28,6 @@
 #include "params/LogFile.h"
 #include "params/WorkingCopy.h"
 
-#include <QElapsedTimer>
 #include <QMainWindow>
 #include <QString>
 
@@ -42,9 +45,11 @@ namespace vk {
 
 class ChangeTracker;
 class DeferredMessages;
+class FieldUndoKeys;
 class FindPopup;
 class FormView;
 class SnapshotFileCommands;
+class TakeBackActions;
 class WirePanel;
 class TF_Form_Edit;
 
@@ -64,7 +69,7 @@ class TForm1 : public QMainWindow {
 public:
     // Text of the device list's last entry, the TCP connection (recognised by its position).
     static constexpr const char* kTcpEntry = DeviceList::kTcpEntryText;
-    static constexpr const char* kDefaultEndpoint = "127.0.0.1:10001";
+    static constexpr const char* kDefaultEndpoint = DeviceListBox::kDefaultEndpoint;
 
     // Creates the fixed controls and runs FormCreate. An exception that ends the start-up
     // early is shown in the standard error box; the window is created all the same.
@@ -153,12 +158,6 @@ public slots:
     // Opens the chosen or typed format file of the documents folder in the editor; after a
     // save, rebuilds the form from it. The form list is refilled in every case.
     void B_EditClick();
-    // Edit > Revert field: the focused item back to its value of the last read or load.
-    void RevertFieldClick();
-    // Edit > Revert all: every changed item back to its value of the last read or load.
-    void RevertAllClick();
-    // Edit > Undo: takes back the last change of a value in the form.
-    void UndoClick();
     // Edit > Find…: the find popup over the form.
     void FindClick();
     // Scrolls to a shown item, focuses its control and highlights it briefly.
@@ -179,7 +178,8 @@ private:
     // The controls' signals to the handlers.
     void connectControls();
     FormatFileListBox formList() const { return FormatFileListBox(m_ui.ComboBox2); }
-    // Revert and Undo are offered while there is something to take back and no cycle runs.
+    // Revert and Undo are offered while there is something to take back and no cycle runs
+    // (TakeBackActions).
     void updateTakeBackActions();
     int focusedItem() const;
     void FormCreate();
@@ -205,28 +205,17 @@ private:
     void updateFileActions();
     // The status line: one message per action, kept until the next action replaces it.
     void showOutcome(const std::string& text);
-    bool tcpEntrySelected() const;
-    bool connectTcp();
-    bool connectUsb(int entry);
     void selectFormatOfDevice();
     // Parses the chosen entry of the form list and lays the form out (ComboBox2Change without
     // its wait for a running cycle).
     void loadChosenFormat();
-    // The connect button's caption, Read and Write show the connection state.
-    void showConnectionState();
-    // The cycle the last lost link ended, taken once; null when it ended none.
-    const ExchangeResult* endedByLoss();
-    // "Not connected" after a lost link: the values stay for the next connect, the marks of
-    // the cycle go.
-    void keepValuesOfLostLink();
-    // "Not connected", Read and Write disabled; the form keeps its values and marks.
-    void resetToNotConnected();
     // The wire panel follows the item whose control has the focus.
     void focusChanged(QWidget* now);
 
     UserDialogs& m_dialogs;
     // The boxes of the form and the cycle: those raised inside a timer tick come after it.
     DeferredMessages* m_tickMessages = nullptr;
+    FieldUndoKeys* m_undoKeys = nullptr; // on each field of the form
     StartupEnvironment m_startup;
     ConfigPaths m_paths;
     std::optional<WindowOptions> m_options;
@@ -236,24 +225,15 @@ private:
     std::string m_formShown;    // the file name (no folder) the form was last built from
     bool m_timer1Wanted = true; // false once the window closes
     WindowActivation m_activation;
-    DeviceList m_deviceList; // the entries of ComboBox1, with each USB entry's number and path
 
     MainWindowControls m_ui;
     StatusLine m_statusLine{m_ui};
     CycleControls m_cycleControls{m_ui};
     MainWindowLayout m_layout{*this, m_ui, m_statusLine};
     QTimer* Timer2 = nullptr;
-    bool m_readRunning = false;  // the last status showed a running read
-    bool m_writeRunning = false; // the last status showed a running write
-    QElapsedTimer m_cycleClock;  // since the running read or write started
+    RunningCycle m_runningCycle; // which cycle runs, since when, the notes for its end
     CloseWithChanges m_closing{m_dialogs};
-    std::optional<ExchangeResult> m_endedByLoss; // the cycle a lost link ended, until said
-    std::optional<ExchangeResult> m_lastLoss;    // ... as endedByLoss() last gave it
-    // The form holds the values of a link that was lost: the next connect keeps them.
-    bool m_valuesOutliveLink = false;
-    bool m_linkCameUp = false;     // the link connected last came up (a TCP connection was made)
     std::string m_shownFormatPath; // the format file the form was built from
-    std::string m_noteAfterCycle;  // said with the outcome of the running cycle
     QMetaObject::Connection m_focusConnection;
     QMetaObject::Connection m_wireFocusConnection;
     FindPopup* m_find = nullptr;
@@ -264,8 +244,11 @@ private:
     // The board's links, the cycle and its tick timer "Timer1"; a child of the window, destroyed
     // before the form it drives.
     std::unique_ptr<ExchangeSession> m_session;
-    std::unique_ptr<ChangeTracker> m_tracker; // destroyed before the state it listens to
-    TF_Form_Edit* m_formEditor = nullptr;     // a child window, owned by this one
+    std::unique_ptr<ChangeTracker> m_tracker;    // destroyed before the state it listens to
+    std::unique_ptr<TakeBackActions> m_takeBack; // Edit > Revert field, Revert all, Undo
+    // The device list, the connect button and the connect flow, over the session and the form.
+    std::unique_ptr<ConnectionControls> m_connection;
+    TF_Form_Edit* m_formEditor = nullptr; // a child window, owned by this one
 };
 
 } // namespace vk

@@ -1,6 +1,7 @@
 // The main window's device list, connection and read/write cycle against the simulated board
 // over loopback TCP, with real widgets on the offscreen platform.
 #include "WindowOnTcpBoard.h"
+#include "WiringFormat.h"
 #include "app/FormView.h"
 #include "app/MainWindow.h"
 #include "app/RecordingUserDialogs.h"
@@ -41,36 +42,23 @@ namespace vk {
 namespace {
 
 using vk::test::readFile;
+using vk::test::wiringFormat;
 using vk::test::writeFile;
 
 namespace fs = std::filesystem;
 using Message = RecordingUserDialogs::Message;
 
-// Blocks 1 to 3; the "Boost" group (block 3) is shown while "Mode" is "Fast".
-constexpr const char* kFormat = "@Wiring board\n"
-                                "!T10\n"
-                                "!C10\n"
-                                "[Drive]\n"
-                                ">1\n"
-                                "Speed:val2:1:0:1000:100\n"
-                                "Enabled:check:3:0:1\n"
-                                "Mode:select:4:Off;Slow;Fast:Slow\n"
-                                ">2\n"
-                                "Limit:val1:1:0:100:10\n"
-                                "{1:SEL:4:FAST\n"
-                                "[Boost]\n"
-                                ">3\n"
-                                "Boost:val1:1:0:50:5\n"
-                                "}\n";
+// The "Wiring board" (WiringFormat.h): blocks 1 to 3; the "Boost" group (block 3) is shown while
+// "Mode" is "Fast".
 enum Item { Speed, Enabled, Mode, Limit, Boost };
 enum Group { Drive, BoostGroup };
 
 class ExchangeWiringTest : public test::WindowOnTcpBoard {
 protected:
     void SetUp() override {
-        prepare(kFormat, {{1, {0x01, 0x2C, 0x01, 0x02, 0, 0}}, // 300, on, "Fast"
-                          {2, {42, 0, 0, 0, 0, 0}},
-                          {3, {7, 0, 0, 0, 0, 0}}});
+        prepare(wiringFormat().c_str(), {{1, {0x01, 0x2C, 0x01, 0x02, 0, 0}}, // 300, on, "Fast"
+                                         {2, {42, 0, 0, 0, 0, 0}},
+                                         {3, {7, 0, 0, 0, 0, 0}}});
     }
 
     QLineEdit* edit(Item item) const { return m_window->formView().edit(item); }
@@ -321,12 +309,12 @@ TEST_F(ExchangeWiringTest, ReadAndWriteRefuseAFormatWhoseRequestsTheBoardWouldMi
         std::string line;   // the line the refusal names
         const char* says;
     };
-    const std::string typo = std::string(kFormat) + ">$92\nTypo:val1:1:0:100:1\n";
+    const std::string typo = wiringFormat() + ">$92\nTypo:val1:1:0:100:1\n";
     const Case cases[] = {
         {typo.c_str(), nullptr, "Line 16: ", "block $92 lies outside 0 to 127"},
         {"<1\n[Drive]\n>1\nSpeed:val2:1:0:1000:100\n", nullptr,
          "Line 1: ", "read offset 1: block $01"},
-        {"<1\n[Drive]\n>1\nSpeed:val2:1:0:1000:100\n", kFormat,
+        {"<1\n[Drive]\n>1\nSpeed:val2:1:0:1000:100\n", wiringFormat().c_str(),
          "Line 5: ", "read offset 1 (set by an earlier format file): block $01"},
     };
     const BoardModel::TBlock held{9, 8, 7, 6, 5, 4};
@@ -377,7 +365,7 @@ TEST_F(ExchangeWiringTest, ReadAndWriteRefuseAFormatWhoseRequestsTheBoardWouldMi
 // Connecting and disconnecting take the marks off and empty the shown values.
 TEST_F(ExchangeWiringTest, ConnectAndDisconnectClearMarksAndValues) {
     // A format of another board: the connection does not parse it again.
-    writeFile(doc() + "format.vkf", std::string("!V$1234\n") + kFormat);
+    writeFile(doc() + "format.vkf", "!V$1234\n" + wiringFormat());
     start();
     chooseTcp(endpoint());
     for (const char* step : {"connect", "disconnect"}) {
@@ -395,7 +383,7 @@ TEST_F(ExchangeWiringTest, ConnectAndDisconnectClearMarksAndValues) {
 
 // "!RC": the read starts as soon as the connection is made.
 TEST_F(ExchangeWiringTest, ReadOnConnectStartsAReadRightAfterConnecting) {
-    writeFile(doc() + "format.vkf", std::string("!RC\n") + kFormat);
+    writeFile(doc() + "format.vkf", "!RC\n" + wiringFormat());
     start();
     chooseTcp(endpoint());
     button("B_connect")->click();
@@ -411,8 +399,8 @@ TEST_F(ExchangeWiringTest, ReadOnConnectStartsAReadRightAfterConnecting) {
 // The format file that Connect chooses while the read on connect runs is named with the read's
 // outcome, which would otherwise replace it in the status bar.
 TEST_F(ExchangeWiringTest, ReadOnConnectKeepsTheNameOfTheFormatFileConnectChose) {
-    writeFile(doc() + "format.vkf", std::string("!RC\n") + kFormat);
-    writeFile(doc() + "zboard.vkf", std::string("!RC\n") + kFormat);
+    writeFile(doc() + "format.vkf", "!RC\n" + wiringFormat());
+    writeFile(doc() + "zboard.vkf", "!RC\n" + wiringFormat());
     start();
     chooseTcp(endpoint());
     readOnConnectWithTheFormatFileConnectChose();
@@ -421,8 +409,8 @@ TEST_F(ExchangeWiringTest, ReadOnConnectKeepsTheNameOfTheFormatFileConnectChose)
 // The same in the answer-driven exchange: the format file loaded while the first request waits
 // for its answer does not stall the read.
 TEST_F(ExchangeWiringTest, FastReadOnConnectGoesOnOverTheFormatFileConnectChose) {
-    writeFile(doc() + "format.vkf", std::string("!RC\n") + kFormat);
-    writeFile(doc() + "zboard.vkf", std::string("!RC\n") + kFormat);
+    writeFile(doc() + "format.vkf", "!RC\n" + wiringFormat());
+    writeFile(doc() + "zboard.vkf", "!RC\n" + wiringFormat());
     start();
     m_window->findChild<QAction*>(QStringLiteral("FastExchangeItem"))->trigger();
     ASSERT_TRUE(m_window->exchangeCycle().fast());
@@ -830,7 +818,7 @@ TEST_F(ExchangeWiringTest, LoadingASnapshotWhileConnectedSendsNothingUntilWrite)
 // the answer before it came, not on the next tick of Timer1.
 TEST_F(ExchangeWiringTest, FastExchangeIsRememberedAndReadsAnswerDriven) {
     // Ticks of a second: the tick-driven read of the three blocks takes seven of them.
-    std::string format = kFormat;
+    std::string format = wiringFormat();
     format.replace(format.find("!T10\n"), 5, "!T1000\n");
     writeFile(doc() + "format.vkf", format);
     start();
@@ -864,7 +852,7 @@ TEST_F(ExchangeWiringTest, FastExchangeIsRememberedAndReadsAnswerDriven) {
 class ZeroIntervalTest : public test::WindowOnTcpBoard {
 protected:
     void SetUp() override {
-        std::string format = kFormat;
+        std::string format = wiringFormat();
         format.replace(format.find("!T10"), 4, "!T0");
         m_format = format;
         prepare(m_format.c_str(), {{1, {0x01, 0x2C, 0x01, 0x02, 0, 0}},

@@ -1,6 +1,7 @@
 // Revert, the changed marks and Undo in the main window, with values read from the simulated
 // board over loopback TCP and snapshot files in a temporary folder.
 #include "WindowOnTcpBoard.h"
+#include "WiringFormat.h"
 #include "app/ChangedMarker.h"
 #include "app/FormView.h"
 #include "app/MainWindow.h"
@@ -25,30 +26,18 @@
 namespace vk {
 namespace {
 
-// Blocks 1 to 3; the "Boost" group (block 3) is shown while "Mode" is "Fast".
-constexpr const char* kFormat = "!T10\n"
-                                "[Drive]\n"
-                                ">1\n"
-                                "Speed:val2:1:0:1000:100\n"
-                                "Enabled:check:3:0:1\n"
-                                "Mode:select:4:Off;Slow;Fast:Slow\n"
-                                ">2\n"
-                                "Limit:val1:1:0:100:10\n"
-                                "{1:SEL:4:FAST\n"
-                                "[Boost]\n"
-                                ">3\n"
-                                "Boost:val1:1:0:50:5\n"
-                                "}\n";
+// The "Wiring board" (WiringFormat.h): blocks 1 to 3; the "Boost" group (block 3) is shown while
+// "Mode" is "Fast".
 enum Item { Speed, Enabled, Mode, Limit, Boost };
 enum Group { Drive, BoostGroup };
 
 class TakeBackTest : public test::WindowOnTcpBoard {
 protected:
     void SetUp() override {
-        ASSERT_NO_FATAL_FAILURE(
-            prepare(kFormat, {{1, {0x01, 0x2C, 0x01, 0x02, 0, 0}}, // 300, on, "Fast"
-                              {2, {42, 0, 0, 0, 0, 0}},
-                              {3, {7, 0, 0, 0, 0, 0}}}));
+        ASSERT_NO_FATAL_FAILURE(prepare(test::wiringFormat().c_str(),
+                                        {{1, {0x01, 0x2C, 0x01, 0x02, 0, 0}}, // 300, on, "Fast"
+                                         {2, {42, 0, 0, 0, 0, 0}},
+                                         {3, {7, 0, 0, 0, 0, 0}}}));
         ASSERT_NO_FATAL_FAILURE(start());
         ASSERT_NO_FATAL_FAILURE(connectToBoard());
         read();
