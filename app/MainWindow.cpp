@@ -14,6 +14,7 @@
 #include "app/TakeBackActions.h"
 #include "app/UsbPlatformReport.h"
 #include "app/VersionInfo.h"
+#include "app/WindowJob.h"
 #include "app/WirePanel.h"
 #include "app/WriteCommand.h"
 #include "base/ConversionError.h"
@@ -81,6 +82,7 @@ TForm1::TForm1(UserDialogs& dialogs, StartupEnvironment startup, QWidget* parent
         ExchangeSessionSettings{QStringLiteral("Timer1"), Qt::CoarseTimer, kTimer1Interval,
                                 m_startup.hidPlatform},
         this);
+    m_jobs = std::make_unique<WindowJob>(*m_session);
     // A log name that leads to no file (a FIFO, a device) is said on the status line with how the
     // cycle ended, not in a box at every cycle; other log errors go to the cycle's box.
     m_session->setLogWriter([this](const std::string& line) {
@@ -343,7 +345,7 @@ void TForm1::B_readClick() {
         return;
     const ChangeTracker::ExchangeScope exchange(*m_tracker);
     showOutcome({});
-    if (!m_session->read())
+    if (!m_jobs->read())
         showOutcome("Read refused: nothing was read");
 }
 
@@ -355,7 +357,7 @@ void TForm1::B_writeClick() {
     if (refusedWhileCycleRuns("Write refused"))
         return;
     showOutcome({});
-    WriteCommand write(*m_session, *m_tickMessages, m_dialogs);
+    WriteCommand write(*m_session, *m_jobs, *m_tickMessages, m_dialogs);
     if (!write.run())
         showOutcome(write.outcome());
 }
@@ -549,7 +551,7 @@ void TForm1::closeEvent(QCloseEvent* event) {
     case CloseWithChanges::Step::WriteFirst: {
         event->ignore();
         showOutcome({});
-        WriteCommand write(*m_session, *m_tickMessages, m_dialogs);
+        WriteCommand write(*m_session, *m_jobs, *m_tickMessages, m_dialogs);
         if (write.run())
             m_closing.writeStarted();
         else

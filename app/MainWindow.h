@@ -52,6 +52,7 @@ class SnapshotFileCommands;
 class TakeBackActions;
 class WirePanel;
 class TF_Form_Edit;
+class WindowJob;
 
 // What start-up reads from outside the window.
 struct StartupEnvironment {
@@ -244,6 +245,8 @@ private:
     // The board's links, the cycle and its tick timer "Timer1"; a child of the window, destroyed
     // before the form it drives.
     std::unique_ptr<ExchangeSession> m_session;
+    // The window's Read and Write, each run as a job on the session; destroyed before it.
+    std::unique_ptr<WindowJob> m_jobs;
     std::unique_ptr<ChangeTracker> m_tracker;    // destroyed before the state it listens to
     std::unique_ptr<TakeBackActions> m_takeBack; // Edit > Revert field, Revert all, Undo
     // The device list, the connect button and the connect flow, over the session and the form.

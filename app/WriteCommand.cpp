@@ -1,9 +1,11 @@
 #include "app/WriteCommand.h"
 
 #include "app/UserDialogs.h"
+#include "app/WindowJob.h"
 #include "base/MessageSink.h"
 #include "device/ExchangeSession.h"
 
+#include <optional>
 #include <vector>
 
 namespace vk {
@@ -26,21 +28,21 @@ bool WriteCommand::run() {
         m_outcome = "Write not possible: not connected; nothing was sent";
         return false;
     }
-    WriteStart start = m_session.write();
-    if (start.refusal == WriteStart::Refusal::Values && start.beyondBytes.empty()) {
+    std::optional<WriteStart> refused = m_jobs.write(false);
+    if (refused && refused->refusal == WriteStart::Refusal::Values &&
+        refused->beyondBytes.empty()) {
         const std::string question =
-            "These values lie outside their range:\n" + lines(start.outOfRange) +
+            "These values lie outside their range:\n" + lines(refused->outOfRange) +
             "Their bytes carry them. Write them to the board all the same?";
         if (!m_dialogs.askYesNo(question, kOutOfRangeTitle)) {
             m_outcome = "Write cancelled: nothing was sent";
             return false;
         }
-        WriteRequest request;
-        request.outOfRangeAllowed = true;
-        start = m_session.write(request);
+        refused = m_jobs.write(true);
     }
-    if (start.started())
+    if (!refused)
         return true;
+    const WriteStart& start = *refused;
     if (start.refusal == WriteStart::Refusal::Values) {
         m_boxes.showMessage("These values cannot be carried by their bytes:\n" +
                                 lines(start.beyondBytes) + kNothingSentText,

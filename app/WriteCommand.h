@@ -10,16 +10,18 @@ namespace vk {
 class ExchangeSession;
 class MessageSink;
 class UserDialogs;
+class WindowJob;
 
 class WriteCommand {
 public:
     static constexpr const char* kRefusedTitle = "Write refused";
     static constexpr const char* kOutOfRangeTitle = "Write values out of range?";
 
-    // `boxes` takes the refusal's box (the window's boxes that wait for a tick to end),
-    // `dialogs` asks the question.
-    WriteCommand(ExchangeSession& session, MessageSink& boxes, UserDialogs& dialogs)
-        : m_session(session), m_boxes(boxes), m_dialogs(dialogs) {}
+    // The write runs as the window's job (`jobs`) on `session`. `boxes` takes the refusal's box
+    // (the window's boxes that wait for a tick to end), `dialogs` asks the question.
+    WriteCommand(ExchangeSession& session, WindowJob& jobs, MessageSink& boxes,
+                 UserDialogs& dialogs)
+        : m_session(session), m_jobs(jobs), m_boxes(boxes), m_dialogs(dialogs) {}
 
     // Starts the write; false when it did not start, and nothing was sent. outcome() says why.
     bool run();
@@ -28,6 +30,7 @@ public:
 
 private:
     ExchangeSession& m_session;
+    WindowJob& m_jobs;
     MessageSink& m_boxes;
     UserDialogs& m_dialogs;
     std::string m_outcome;

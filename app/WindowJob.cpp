@@ -1,0 +1,41 @@
+#include "app/WindowJob.h"
+
+#include <utility>
+
+namespace vk {
+
+WindowJob::WindowJob(ExchangeSession& session, QObject* parent)
+    : QObject(parent), m_session(session) {}
+
+WindowJob::~WindowJob() = default;
+
+bool WindowJob::start(JobRequest request) {
+    if (running() || m_session.running())
+        return false;
+    // The ended job goes once the next one starts: its verdict has been said.
+    m_job = std::make_unique<BoardJob>(m_session, std::move(request));
+    connect(m_job.get(), &BoardJob::ended, this, &WindowJob::ended);
+    return m_job->start(m_session.connected());
+}
+
+bool WindowJob::read() {
+    if (m_session.linkGone())
+        return false;
+    return start(JobRequest{});
+}
+
+std::optional<WriteStart> WindowJob::write(bool outOfRangeAllowed) {
+    if (running() || m_session.running()) {
+        WriteStart busy;
+        busy.refusal = WriteStart::Refusal::Busy;
+        return busy;
+    }
+    JobRequest request;
+    request.kind = JobRequest::Kind::Write;
+    request.outOfRangeAllowed = outOfRangeAllowed;
+    if (start(std::move(request)))
+        return std::nullopt;
+    return m_job->verdict().refusal;
+}
+
+} // namespace vk
