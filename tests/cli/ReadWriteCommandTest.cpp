@@ -615,6 +615,19 @@ TEST_F(ReadWriteCommandTest, WriteThatStopsPartWaySaysWhatTheBoardHolds) {
 
 // A write's answer to a read carries no values: the read asks again, gives the block up and
 // writes no snapshot.
+// A format file's "!T0" (or less) runs the cycle at the smallest tick, as the window does: the
+// read reaches the board and ends.
+TEST_F(ReadWriteCommandTest, ReadAtAnIntervalOfZeroOrLessRunsAtTheSmallestTick) {
+    startBoard();
+    for (const int interval : {0, -5}) {
+        SCOPED_TRACE(interval);
+        writeFile(m_format, withTiming(readFile(kMotor), interval, 2));
+        const Outcome got = read();
+        EXPECT_EQ(got.code, vk::kExitDone) << got.err;
+        EXPECT_NE(got.out.find("$10, 1, 0,\"Control mode\",Speed\r\n"), std::string::npos);
+    }
+}
+
 TEST_F(ReadWriteCommandTest, ReadGivesUpABlockAnsweredWithoutTheReadFlag) {
     BoardSettings settings;
     settings.failures = {BoardFailure::NoReadFlag};
