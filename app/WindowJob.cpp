@@ -10,7 +10,7 @@ WindowJob::WindowJob(ExchangeSession& session, QObject* parent)
 WindowJob::~WindowJob() = default;
 
 bool WindowJob::start(JobRequest request) {
-    if (running() || m_session.running())
+    if (running())
         return false;
     // The ended job goes once the next one starts: its verdict has been said.
     m_job = std::make_unique<BoardJob>(m_session, std::move(request));
@@ -25,7 +25,7 @@ bool WindowJob::read() {
 }
 
 std::optional<WriteStart> WindowJob::write(bool outOfRangeAllowed) {
-    if (running() || m_session.running()) {
+    if (running()) {
         WriteStart busy;
         busy.refusal = WriteStart::Refusal::Busy;
         return busy;

@@ -28,8 +28,9 @@ public:
     // user's yes to values outside their range. None when the write started; otherwise the
     // refusal, and nothing was sent.
     std::optional<WriteStart> write(bool outOfRangeAllowed);
-    // A job started here has not yet ended.
-    bool running() const { return m_job && !m_job->done(); }
+    // A job runs on the session. The window's jobs are one cycle each: a job whose cycle has
+    // ended is over, even while the session's report of that end is still on its way to it.
+    bool running() const { return m_session.running(); }
 
 signals:
     // The job started here ended.
