@@ -2,6 +2,7 @@
 
 #include "base/IntegerConversion.h"
 #include "device/TcpEndpoint.h"
+#include "params/CmdParams.h"
 
 #include <algorithm>
 
@@ -38,6 +39,15 @@ void ArgumentReader::takeOnce() {
 }
 
 std::string ArgumentReader::value() {
+    std::string taken = rawValue();
+    // A folder is taken whole or refused, as the window takes it.
+    if (m_option == "-d" || m_option == "-D")
+        if (const std::string problem = folderSwitchValueProblem("-d", taken); !problem.empty())
+            throw UsageError(problem);
+    return taken;
+}
+
+std::string ArgumentReader::rawValue() {
     if (m_attached) {
         takeOnce();
         return *m_attached;

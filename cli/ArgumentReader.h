@@ -35,6 +35,7 @@ public:
     // does not take "-i/x" as a folder. Such a value is given as "--name=VALUE".
     // Each switch is taken once: value() and noValue() throw UsageError for a switch given
     // before ("-d" and "-D" are one switch), unless it is allowed to repeat.
+    // A documents folder ("-d") longer than a folder switch takes is a usage error.
     std::string value();
     // Throws UsageError when a value was attached to an option that takes none.
     void noValue();
@@ -50,6 +51,8 @@ public:
 private:
     // Throws UsageError when the current switch was taken before.
     void takeOnce();
+    // value() without the check of a folder's length.
+    std::string rawValue();
 
     const std::vector<std::string>& m_args;
     std::vector<std::string> m_taken;

@@ -40,7 +40,7 @@ int runPathsCommand(const std::vector<std::string>& args, const EnvironmentLooku
         }
         // "-d DIR": a switch that needs a value and gets none (or gets the next switch) is a
         // usage error, not an empty folder.
-        if (i + 1 >= args.size() || (args[i + 1].size() > 1 && args[i + 1][0] == '-')) {
+        if (i + 1 >= args.size() || (args[i + 1].size() > 1 && isSwitchStart(args[i + 1][0]))) {
             err << "velmarko paths: " << arg << " needs a value\n"
                 << commandUsage(CommandName::Paths);
             return 2;
@@ -48,7 +48,13 @@ int runPathsCommand(const std::vector<std::string>& args, const EnvironmentLooku
         commandLine.push_back(arg + args[++i]);
     }
 
-    const ConfigPaths paths = GET_CONF(commandLine, env);
+    ConfigPaths paths;
+    try {
+        paths = GET_CONF(commandLine, env);
+    } catch (const SwitchValueTooLong& error) {
+        err << "velmarko paths: " << error.what() << "\n";
+        return 2;
+    }
     out << "{\"documents\": " << jsonString(paths.DOCPATH)
         << ", \"config\": " << jsonString(paths.CONFIGPATH)
         << ", \"ini\": " << jsonString(paths.CONFIGFILE) << "}\n";

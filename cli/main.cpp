@@ -8,6 +8,7 @@
 #include "cli/MigrateCommand.h"
 #include "cli/PathsCommand.h"
 #include "cli/StandardOutput.h"
+#include "params/CmdParams.h"
 #ifdef VK_WITH_QT
 #include "cli/BoardCommand.h"
 #include "cli/DevicesCommand.h"
@@ -78,7 +79,9 @@ int runCommand(const std::string& command, const std::vector<std::string>& args)
     if (command == "station")
         return vk::runStationCommand(args, std::cout, std::cerr);
 #endif
-    if (command == "--help" || command == "-h" || command == "help")
+    // "/?" is how Windows' own programs are asked for their help.
+    if (command == "--help" || command == "-h" || command == "help" ||
+        (vk::isSwitchStart('/') && command == "/?"))
         return usage(std::cout, 0);
     if (command == "--version") {
         std::cout << vk::versionLine("velmarko");

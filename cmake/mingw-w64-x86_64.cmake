@@ -30,3 +30,12 @@ find_program(VK_WINE NAMES wine64 wine)
 if(VK_WINE)
     set(CMAKE_CROSSCOMPILING_EMULATOR ${VK_WINE})
 endif()
+
+# The window and the Qt layers need Qt built for Windows (scripts/qt-windows.sh): its folder in
+# VK_QT_WINDOWS, found as a folder of the target. Its host tools (moc, rcc, uic) are the build
+# machine's own Qt of the same version.
+if(VK_QT_WINDOWS)
+    list(APPEND CMAKE_FIND_ROOT_PATH ${VK_QT_WINDOWS})
+    set(QT_HOST_PATH /usr)
+    set(QT_HOST_PATH_CMAKE_DIR /usr/lib/x86_64-linux-gnu/cmake)
+endif()

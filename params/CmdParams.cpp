@@ -2,6 +2,14 @@
 
 namespace vk {
 
+std::string folderSwitchValueProblem(const std::string& name, const std::string& value) {
+    if (value.size() <= CmdParams::kMaxValueLength)
+        return {};
+    return name + ": the folder name is " + std::to_string(value.size()) +
+           " bytes long, and a folder switch takes at most " +
+           std::to_string(CmdParams::kMaxValueLength) + "; nothing was cut off";
+}
+
 void CmdParams::GET_CMD_PARAMS(const std::vector<std::string>& args) {
     m_params.clear();
     for (std::size_t i = 1; i < args.size(); ++i) {
@@ -13,7 +21,13 @@ void CmdParams::GET_CMD_PARAMS(const std::vector<std::string>& args) {
             letter = static_cast<char>(letter - 'A' + 'a');
         if (letter != 'd' && letter != 'i')
             continue;
-        m_params.push_back({letter, arg.substr(2, kMaxValueLength)});
+        const std::string value = arg.substr(2);
+        if (const std::string problem = folderSwitchValueProblem(std::string("-") + letter, value);
+            !problem.empty()) {
+            m_params.clear();
+            throw SwitchValueTooLong(problem);
+        }
+        m_params.push_back({letter, value});
     }
 }
 

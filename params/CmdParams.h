@@ -1,6 +1,8 @@
 #pragma once
 // The folder switches of the command line: "-d" (documents folder) and "-i" (configuration
 // folder and ini file name).
+#include <cstddef>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -16,6 +18,17 @@ constexpr bool isSwitchStart(char c) {
 #endif
 }
 
+// A folder switch whose value is longer than a switch may hold: it is refused, never cut (a cut
+// folder name is another folder, and may end in the middle of a UTF-8 character).
+class SwitchValueTooLong : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// Why the value of folder switch `name` ("-d", "-i") cannot be taken: longer than
+// CmdParams::kMaxValueLength bytes. Empty when it can.
+std::string folderSwitchValueProblem(const std::string& name, const std::string& value);
+
 // One recognised switch: its letter in lower case and the text after the letter.
 struct cmd_param {
     char ID = '\0';
@@ -24,11 +37,12 @@ struct cmd_param {
 
 class CmdParams {
 public:
-    // Longest switch value kept; the rest of a longer argument is cut off.
+    // Longest switch value taken; a longer one is refused.
     static constexpr std::size_t kMaxValueLength = 255;
 
     // Replaces CMD_PARAMS by the "-d"/"-i" switches of args (either letter case; "/d", "/i" too
-    // on Windows), in order.
+    // on Windows), in order. Throws SwitchValueTooLong, with CMD_PARAMS empty, for a value longer
+    // than kMaxValueLength.
     // args[0] is the program and is not examined; other arguments are skipped.
     void GET_CMD_PARAMS(const std::vector<std::string>& args);
 

@@ -121,6 +121,14 @@ TEST(CommandLine, SwitchWithoutItsValueIsAUsageError) {
         {false, {"--format", "f.vkf", "--tcp", "h:1", "--in"}, "--in needs a value"},
         {true, {"--format", "f.vkf", "--tcp", "h:1", "--partial"}, "unknown argument"},
         {false, {"--format", "f.vkf", "--tcp", "h:1", "--in", "s", "--force=yes"}, "no value"},
+        // A folder longer than a folder switch takes is refused, as the window refuses it, and
+        // never cut to another folder.
+        {true,
+         {"-d", std::string(256, 'a'), "--format", "f.vkf", "--tcp", "h:1"},
+         "-d: the folder name is 256 bytes long"},
+        {true,
+         {"-D" + std::string(300, 'a'), "--format", "f.vkf", "--tcp", "h:1"},
+         "-d: the folder name is 300 bytes long"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::PrintToString(c.args));

@@ -54,11 +54,29 @@ TEST(CmdParams, ProgramIsNotExaminedAndOrderIsKept) {
     EXPECT_EQ(params.CMD_PARAMS()[1].VALUE, "/x");
 }
 
-TEST(CmdParams, ValueIsCutAt255Characters) {
-    const std::string longValue(300, 'a');
+// A folder name is taken whole or refused: a cut one names another folder, and may end in the
+// middle of a UTF-8 character.
+TEST(CmdParams, ValueLongerThan255BytesIsRefusedNotCut) {
+    const std::string longest(255, 'a');
     CmdParams params;
-    params.GET_CMD_PARAMS({"prog", "-d" + longValue});
-    EXPECT_EQ(params.GET_CMD_PARAM('d', ""), longValue.substr(0, 255));
+    params.GET_CMD_PARAMS({"prog", "-d" + longest});
+    EXPECT_EQ(params.GET_CMD_PARAM('d', ""), longest);
+
+    std::string umlauts;
+    for (int i = 0; i < 129; ++i)
+        umlauts += "\xC3\xA4"; // 258 bytes
+    for (const std::string& value : {std::string(256, 'a'), umlauts}) {
+        try {
+            params.GET_CMD_PARAMS({"prog", "-ishort", "-D" + value});
+            ADD_FAILURE() << "a value of " << value.size() << " bytes was taken";
+        } catch (const vk::SwitchValueTooLong& error) {
+            EXPECT_EQ(
+                std::string(error.what()),
+                "-d: the folder name is " + std::to_string(value.size()) +
+                    " bytes long, and a folder switch takes at most 255; nothing was cut off");
+        }
+        EXPECT_TRUE(params.CMD_PARAMS().empty());
+    }
 }
 
 } // namespace

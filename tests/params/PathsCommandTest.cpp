@@ -73,13 +73,27 @@ TEST(PathsCommand, UnknownArgumentOrMissingValueIsAUsageError) {
 #ifndef _WIN32 // a switch there, as "-d/x"
         {"/d/x"},
 #endif
-        {"-e"},   {"docs"}, {"-d"}, {"-d", "-i/tmp/y/"}, {"-i", "-d/x"}, {"-d/x", "-I"}};
+#ifdef _WIN32 // the next switch written as Windows writes it is no value either
+        {"/d", "/iC:\\x"},
+#endif
+        {"-e"},
+        {"docs"},
+        {"-d"},
+        {"-d", "-i/tmp/y/"},
+        {"-i", "-d/x"},
+        {"-d/x", "-I"}};
     for (const auto& args : cases) {
         const PathsRun run = runPaths(args, {});
         EXPECT_EQ(run.status, 2) << ::testing::PrintToString(args);
         EXPECT_EQ(run.out, "") << ::testing::PrintToString(args);
         EXPECT_NE(run.err.find("usage: velmarko paths"), std::string::npos);
     }
+    // A folder longer than a folder switch takes is refused, never cut to another folder.
+    const PathsRun tooLong = runPaths({"-i/" + std::string(300, 'c')}, {});
+    EXPECT_EQ(tooLong.status, 2);
+    EXPECT_EQ(tooLong.out, "");
+    EXPECT_EQ(tooLong.err, "velmarko paths: -i: the folder name is 301 bytes long, and a folder "
+                           "switch takes at most 255; nothing was cut off\n");
     const PathsRun help = runPaths({"--help"}, {});
     EXPECT_EQ(help.status, 0);
     EXPECT_NE(help.out.find("usage: velmarko paths"), std::string::npos);
