@@ -260,7 +260,8 @@ private:
     bool m_progressShown = false;
     // How a failed link is named: "TCP error with HOST:PORT", "USB error with ENTRY".
     std::string m_linkName;
-    std::optional<std::string> m_logError; // the first log line that could not be written
+    std::optional<std::string> m_logError;    // the first log line that could not be written
+    std::optional<std::string> m_logNotMoved; // the lines went to a log past its limit
 };
 
 // The text of a link that went without a reason of its own.
@@ -287,6 +288,8 @@ BoardRun::BoardRun(PreparedForm& p, const EnvironmentLookup& env, std::ostream& 
     m_session.setLogWriter([this](const std::string& line) {
         try {
             m_p.logFile.LOG(line);
+        } catch (const LogNotMoved& e) {
+            m_logNotMoved = e.what();
         } catch (const IoError& e) {
             if (!m_logError)
                 m_logError = e.what();
@@ -308,6 +311,8 @@ BoardRun::BoardRun(PreparedForm& p, const EnvironmentLookup& env, std::ostream& 
 
 int BoardRun::run() {
     const int status = runAndReport();
+    if (m_logNotMoved)
+        m_err << m_p.prefix << *m_logNotMoved << "\n";
     if (m_logError)
         m_err << m_p.prefix << "no line could be written to the log: " << *m_logError
               << " (the exit status describes the board, not the log)\n";

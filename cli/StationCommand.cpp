@@ -177,9 +177,12 @@ int runStationCommand(const std::vector<std::string>& args, const EnvironmentLoo
     setup.board.VELMARKOPROD = files.form.model().settings.VELMARKOPROD;
     setup.board.err = &err;
     std::optional<std::string> logError;
-    setup.board.log = [&files, &logError](const std::string& line) {
+    std::optional<std::string> logNotMoved; // the lines went to a log past its limit
+    setup.board.log = [&files, &logError, &logNotMoved](const std::string& line) {
         try {
             files.logFile.LOG(line);
+        } catch (const LogNotMoved& e) {
+            logNotMoved = e.what();
         } catch (const IoError& e) {
             if (!logError)
                 logError = e.what();
@@ -208,6 +211,8 @@ int runStationCommand(const std::vector<std::string>& args, const EnvironmentLoo
         station.stop();
     });
     const int result = station.run();
+    if (logNotMoved)
+        err << kPrefix << *logNotMoved << "\n";
     if (logError)
         err << kPrefix << "no line could be written to the log: " << *logError << "\n";
     return result;

@@ -21,6 +21,13 @@ public:
     using IoError::IoError;
 };
 
+// The line was written, but the log that it took over its limit could not become the ".old"
+// log: the log grows on. Thrown once per log file object (and its copies).
+class LogNotMoved : public IoError {
+public:
+    using IoError::IoError;
+};
+
 class LogFile {
 public:
     // `limit`: the size in bytes the log stays within (a single longer line has a file of its
@@ -34,8 +41,9 @@ public:
     // Throws IoError when it cannot be opened or written (LogNotAFile when the name leads to no
     // regular file, which is never opened); the next call tries to open it again.
     // A log that a line would take over the limit becomes the ".old" log first; programs that
-    // log to the same file at once move it only once between them. A failure of that move is
-    // not reported: the line goes to the log as it is.
+    // log to the same file at once move it only once between them. When that move fails, the
+    // line goes to the log as it is, and the first such line throws LogNotMoved after it was
+    // written.
     void LOG(const std::string& STR) const;
 
     const std::string& path() const { return m_path; }

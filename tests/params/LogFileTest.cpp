@@ -156,6 +156,27 @@ TEST(LogFile, LineThatWouldPassTheLimitStartsANewLogAndKeepsOneOld) {
     EXPECT_EQ(readFile(path), "passes\r\n");
 }
 
+// A log that cannot become the ".old" log (here a folder holds that name; on Windows another
+// program may hold the log without letting it be moved) takes the line all the same, and says
+// once that it grows past its limit.
+TEST(LogFile, LogThatCannotBeMovedTakesTheLineAndSaysSoOnce) {
+    TempFolder tmp;
+    std::filesystem::create_directories(tmp.dir() + "velmarkoset.log.old/keep");
+    const vk::LogFile log(tmp.dir(), 20);
+    log.LOG("line 01");
+    log.LOG("line 02");
+    try {
+        log.LOG("line 03");
+        ADD_FAILURE() << "the failed move was not said";
+    } catch (const vk::LogNotMoved& error) {
+        EXPECT_NE(std::string(error.what()).find("is over its limit of 20 bytes and cannot become"),
+                  std::string::npos)
+            << error.what();
+    }
+    log.LOG("line 04"); // said once
+    EXPECT_EQ(readFile(log.path()), "line 01\r\nline 02\r\nline 03\r\nline 04\r\n");
+}
+
 // Only a regular file is a log. A FIFO (whose open would wait for a reader for ever), a device
 // or a socket under the log's name is refused with its kind, at once, and never moved.
 TEST(LogFile, NameThatIsNoRegularFileIsRefusedAtOnce) {
