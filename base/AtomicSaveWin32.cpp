@@ -128,8 +128,9 @@ TemporaryFile createTemporary(const fs::path& target, const std::string& request
         for (int i = 0; i < 6; ++i)
             name += kCharacters[pick(random)];
         fs::path path = folder / nativePath(name);
+        // Hidden, as its dot-name is on other systems: a folder view shows no half-saved file.
         const HANDLE handle = ::CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                                            FILE_ATTRIBUTE_NORMAL, nullptr);
+                                            FILE_ATTRIBUTE_HIDDEN, nullptr);
         if (handle != INVALID_HANDLE_VALUE)
             return TemporaryFile(handle, std::move(path));
         if (::GetLastError() != ERROR_FILE_EXISTS && ::GetLastError() != ERROR_ALREADY_EXISTS)
@@ -223,6 +224,14 @@ void saveFileAtomically(const std::string& requested, std::string_view content) 
         failWithLastError(requested);
     // What is under the name may have changed while the content was written.
     checkReplaceable(requested);
+    // The saved file takes the attributes of the file it replaces (a hidden file stays hidden),
+    // and a new file none of the temporary file's.
+    constexpr DWORD kKept = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE |
+                            FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
+    const DWORD before = ::GetFileAttributesW(target.c_str());
+    const DWORD after = before == INVALID_FILE_ATTRIBUTES ? FILE_ATTRIBUTE_ARCHIVE : before & kKept;
+    if (!::SetFileAttributesW(temporary.path().c_str(), after ? after : FILE_ATTRIBUTE_NORMAL))
+        failWithLastError(requested);
     for (int attempt = 1;; ++attempt) {
         if (::MoveFileExW(temporary.path().c_str(), target.c_str(),
                           MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))

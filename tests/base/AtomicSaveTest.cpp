@@ -300,4 +300,29 @@ TEST(AtomicSave, AFileHeldOpenWithoutSharingIsLeftWhole) {
     saveFileAtomically(path, "new\n");
     EXPECT_EQ(readTextFile(path), "new\n");
 }
+
+// The temporary file of a save is hidden, as its dot-name hides it elsewhere; the saved file
+// takes the attributes of the file it replaces, and a new file is not hidden.
+TEST(AtomicSave, TemporaryFileIsHiddenAndAReplacedFileKeepsItsAttributes) {
+    test::TempFolder folder;
+    const auto attributes = [](const std::string& path) {
+        return ::GetFileAttributesW(nativePath(path).c_str());
+    };
+    const std::string reserved = reserveTemporaryName(folder.file("snap.fmc"));
+    EXPECT_NE(attributes(reserved) & FILE_ATTRIBUTE_HIDDEN, 0u);
+    std::filesystem::remove(nativePath(reserved));
+
+    const std::string fresh = folder.file("new.fmc");
+    saveFileAtomically(fresh, "new\n");
+    EXPECT_EQ(attributes(fresh) & FILE_ATTRIBUTE_HIDDEN, 0u);
+
+    const std::string hidden = folder.file("hidden.fmc");
+    std::ofstream(hidden, std::ios::binary) << "old\n";
+    ASSERT_TRUE(::SetFileAttributesW(nativePath(hidden).c_str(), FILE_ATTRIBUTE_HIDDEN));
+    saveFileAtomically(hidden, "new\n");
+    EXPECT_EQ(readTextFile(hidden), "new\n");
+    EXPECT_NE(attributes(hidden) & FILE_ATTRIBUTE_HIDDEN, 0u);
+    saveFileAtomically(fresh, "again\n");
+    EXPECT_EQ(attributes(fresh) & FILE_ATTRIBUTE_HIDDEN, 0u);
+}
 #endif
