@@ -175,6 +175,9 @@ std::string replacedFile(const std::string& requested) {
 }
 
 std::string replaceRefusal(const std::string& requested) {
+    // NUL, CON, COM1, … name devices in every folder, whether or not the name shows one.
+    if (isWindowsDeviceName(requested))
+        return "is a device (a name Windows keeps for one)";
     const fs::path path = nativePath(replacedFile(requested));
     const DWORD attributes = ::GetFileAttributesW(path.c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES)

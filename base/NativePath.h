@@ -27,4 +27,21 @@ inline std::string utf8Name(const std::filesystem::path& path) {
 #endif
 }
 
+// True for a name that Windows takes for a device in any folder, with or without an extension:
+// CON, PRN, AUX, NUL, COM1 to COM9, LPT1 to LPT9, in any letter case ("C:\\x\\nul.vkf" is the
+// null device too). Only Windows programs need to ask.
+inline bool isWindowsDeviceName(const std::string& name) {
+    std::string stem = utf8Name(nativePath(name).filename());
+    stem = stem.substr(0, stem.find('.'));
+    while (!stem.empty() && (stem.back() == ' ' || stem.back() == ':'))
+        stem.pop_back();
+    for (char& c : stem)
+        if (c >= 'a' && c <= 'z')
+            c = static_cast<char>(c - 'a' + 'A');
+    if (stem == "CON" || stem == "PRN" || stem == "AUX" || stem == "NUL")
+        return true;
+    return stem.size() == 4 && (stem.rfind("COM", 0) == 0 || stem.rfind("LPT", 0) == 0) &&
+           stem[3] >= '1' && stem[3] <= '9';
+}
+
 } // namespace vk

@@ -17,24 +17,6 @@ namespace {
     throw IoError("Cannot read \"" + path + "\": " + reason);
 }
 
-#ifdef _WIN32
-// A name that Windows takes for a device in any folder, with or without an extension: CON, PRN,
-// AUX, NUL, COM1 to COM9, LPT1 to LPT9, in any case ("nul.vkf" is the null device too).
-bool windowsDeviceName(const std::filesystem::path& name) {
-    std::string stem = name.filename().string();
-    stem = stem.substr(0, stem.find('.'));
-    while (!stem.empty() && (stem.back() == ' ' || stem.back() == ':'))
-        stem.pop_back();
-    for (char& c : stem)
-        if (c >= 'a' && c <= 'z')
-            c = static_cast<char>(c - 'a' + 'A');
-    if (stem == "CON" || stem == "PRN" || stem == "AUX" || stem == "NUL")
-        return true;
-    return stem.size() == 4 && (stem.rfind("COM", 0) == 0 || stem.rfind("LPT", 0) == 0) &&
-           stem[3] >= '1' && stem[3] <= '9';
-}
-#endif
-
 } // namespace
 
 std::string_view withoutByteOrderMark(std::string_view text) {
@@ -59,7 +41,7 @@ std::string readFileBytes(const std::string& path) {
     if (ec && ec != std::errc::no_such_file_or_directory && ec != std::errc::permission_denied)
         refuse(path, "it is not a regular file");
 #ifdef _WIN32
-    if (windowsDeviceName(name))
+    if (isWindowsDeviceName(path))
         refuse(path, "it is not a regular file");
 #endif
     if (!ec) {

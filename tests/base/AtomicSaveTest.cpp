@@ -301,6 +301,17 @@ TEST(AtomicSave, AFileHeldOpenWithoutSharingIsLeftWhole) {
     EXPECT_EQ(readTextFile(path), "new\n");
 }
 
+// The names Windows keeps for devices are never written to as files, in any folder.
+TEST(AtomicSave, RefusesWindowsDeviceNames) {
+    test::TempFolder folder;
+    for (const std::string& name :
+         std::vector<std::string>{"NUL", "COM1", folder.file("nul.fmc")}) {
+        EXPECT_EQ(replaceRefusal(name), "is a device (a name Windows keeps for one)") << name;
+        EXPECT_THROW(saveFileAtomically(name, "x\n"), IoError) << name;
+    }
+    EXPECT_EQ(entriesIn(folder.dir()), 0u);
+}
+
 // The temporary file of a save is hidden, as its dot-name hides it elsewhere; the saved file
 // takes the attributes of the file it replaces, and a new file is not hidden.
 TEST(AtomicSave, TemporaryFileIsHiddenAndAReplacedFileKeepsItsAttributes) {

@@ -1,5 +1,6 @@
 #include "base/TextFile.h"
 #include "base/IoError.h"
+#include "base/NativePath.h"
 #include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -65,6 +66,18 @@ TEST(TextFile, RefusesWhatIsNotASmallRegularFile) {
     EXPECT_EQ(readError(folder.file("none.vkf")),
               "Cannot open \"" + folder.file("none.vkf") + "\": No such file or directory");
     EXPECT_EQ(readTextFile(exact).size(), kMaxTextFileSize);
+}
+
+// The names Windows keeps for devices, in any folder and with any extension, and names that
+// only look like them.
+TEST(TextFile, WindowsDeviceNames) {
+    const std::vector<std::pair<std::string, bool>> cases = {
+        {"NUL", true},       {"nul", true},         {"Con", true},          {"COM1", true},
+        {"lpt9.txt", true},  {"dir/aux.vkf", true}, {"prn.tar.gz", true},   {"COM0", false},
+        {"COM10", false},    {"nullable", false},   {"console.vkf", false}, {"format.vkf", false},
+        {"dir/nul/x", false}};
+    for (const auto& [name, device] : cases)
+        EXPECT_EQ(isWindowsDeviceName(name), device) << name;
 }
 
 TEST(TextFile, SplitsLinesAtEveryKindOfLineEnd) {
