@@ -1,8 +1,14 @@
 #!/usr/bin/env bash
-# Cross-builds the core, velmarko and the core tests for 64-bit Windows with MinGW-w64
-# (-DVK_GUI=OFF, warnings as errors) in build-windows/, runs every test CTest knows there under
-# wine, and then what a user sees of velmarko.exe: a format file checked, the folders it uses,
-# and (where the program has it) the list of devices. Exits non-zero when any step fails.
+# Cross-builds for 64-bit Windows with MinGW-w64 (warnings as errors) in build-windows/, runs
+# every test CTest knows there under wine, and then what a user sees of velmarko.exe: a format
+# file checked, the folders it uses, and the list of devices. Exits non-zero when any step fails.
+#
+# With Qt for Windows (scripts/qt-windows.sh) the build holds everything: velmarkoset.exe, the
+# Qt layers and their tests, and velmarko.exe with every command; velmarkoset.exe then draws its
+# window offscreen into build-windows/velmarkoset-windows.png. Qt is taken from VK_QT_WINDOWS=DIR,
+# else from ~/.cache/velmarko/qt6-mingw-6.4.2, else it is built there first (about an hour),
+# unless VK_QT_WINDOWS_BUILD=no: then the build holds the core, velmarko.exe without Qt and the
+# core tests.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build="$root/build-windows"
@@ -15,6 +21,24 @@ export WINEPREFIX="$build/wine-prefix"
 export WINEDEBUG=-all
 wine=$(command -v wine64 || command -v wine)
 
+qt_windows=${VK_QT_WINDOWS:-}
+qt_cached="${XDG_CACHE_HOME:-$HOME/.cache}/velmarko/qt6-mingw-6.4.2"
+if [ -z "$qt_windows" ] && [ -f "$qt_cached/.complete" ]; then
+    qt_windows=$qt_cached
+fi
+if [ -z "$qt_windows" ] && [ "${VK_QT_WINDOWS_BUILD:-yes}" != no ]; then
+    "$root/scripts/qt-windows.sh" "$qt_cached"
+    qt_windows=$qt_cached
+fi
+gui=(-DVK_GUI=OFF -UVK_QT_WINDOWS)
+if [ -n "$qt_windows" ]; then
+    "$root/scripts/deps.sh" qt6-base-dev-tools
+    gui=(-DVK_GUI=ON -DVK_QT_WINDOWS="$qt_windows")
+    echo "== with Qt for Windows from $qt_windows"
+else
+    echo "== without Qt for Windows: the core, velmarko.exe without Qt and the core tests"
+fi
+
 launcher=()
 if command -v ccache >/dev/null; then
     launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
@@ -22,7 +46,7 @@ fi
 echo "== configure ($build)"
 cmake -S "$root" -B "$build" -G Ninja \
       -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" \
-      -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVK_GUI=OFF -DVK_WERROR=ON "${launcher[@]}" >/dev/null
+      -DCMAKE_BUILD_TYPE=RelWithDebInfo "${gui[@]}" -DVK_WERROR=ON "${launcher[@]}" >/dev/null
 echo "== build"
 cmake --build "$build" -j"$(nproc)"
 echo "== tests under wine"
@@ -58,5 +82,20 @@ if "$wine" "$velmarko" devices --help >/dev/null 2>&1; then
     fi
 else
     echo "skipped: this velmarko.exe has no devices command"
+fi
+if [ -n "$qt_windows" ]; then
+    echo "== velmarkoset.exe --screenshot (offscreen)"
+    shot="$build/velmarkoset-windows.png"
+    rm -f "$shot"
+    docs="$build/wine-docs"
+    rm -rf "$docs" && mkdir -p "$docs"
+    cp "$root/examples/motor.vkf" "$docs/format.vkf"
+    "$wine" "$build/app/velmarkoset.exe" -platform offscreen "-d$(winepath -w "$docs")\\" \
+        --screenshot "$(winepath -w "$shot")" >/dev/null 2>&1 || true
+    if [ ! -s "$shot" ]; then
+        echo "velmarkoset.exe --screenshot drew no picture" >&2
+        exit 1
+    fi
+    echo "drawn: $shot"
 fi
 echo "== Windows build and tests passed"
