@@ -97,5 +97,73 @@ if [ -n "$qt_windows" ]; then
         exit 1
     fi
     echo "drawn: $shot"
+
+    echo "== velmarko.exe read --tcp from a board of the Linux build"
+    linux_velmarko="$root/build/cli/velmarko"
+    if [ -x "$linux_velmarko" ]; then
+        port=$((20000 + RANDOM % 20000))
+        "$linux_velmarko" board --listen "127.0.0.1:$port" --format "$root/examples/motor.vkf" \
+            >/dev/null 2>&1 &
+        board_pid=$!
+        trap 'kill $board_pid 2>/dev/null || true' EXIT
+        sleep 1
+        "$linux_velmarko" read -d "$docs" --format "$root/examples/motor.vkf" \
+            --tcp "127.0.0.1:$port" --out "$build/read-linux.fmc"
+        "$wine" "$build/cli/velmarko.exe" read "-d$(winepath -w "$docs")\\" \
+            --format "$(winepath -w "$root/examples/motor.vkf")" --tcp "127.0.0.1:$port" \
+            --out "$(winepath -w "$build/read-windows.fmc")"
+        kill $board_pid 2>/dev/null || true
+        trap - EXIT
+        if ! cmp "$build/read-linux.fmc" "$build/read-windows.fmc"; then
+            echo "velmarko.exe read a snapshot other than the Linux build's" >&2
+            exit 1
+        fi
+        echo "the same snapshot as the Linux build's"
+    else
+        echo "skipped: no Linux build of velmarko in build/ (scripts/test.sh makes it)"
+    fi
+
+    echo "== installer"
+    "$root/scripts/deps.sh" nsis
+    version=$(sed -n 's/^project(velmarkoset VERSION \([0-9.]*\).*/\1/p' "$root/CMakeLists.txt")
+    dist="$build/dist"
+    rm -rf "$dist" && mkdir -p "$dist/examples"
+    # What a user gets is stripped; the build keeps its debugging information.
+    x86_64-w64-mingw32-strip -o "$dist/velmarkoset.exe" "$build/app/velmarkoset.exe"
+    x86_64-w64-mingw32-strip -o "$dist/velmarko.exe" "$build/cli/velmarko.exe"
+    cp "$root/examples/motor.vkf" "$dist/format.vkf"
+    cp "$root"/examples/*.vkf "$root"/examples/*.json "$dist/examples/"
+    setup="$build/velmarkoset-$version-setup.exe"
+    makensis -V2 -DVERSION="$version" -DDIST="$dist" -DOUTFILE="$setup" \
+        "$root/windows/velmarkoset.nsi"
+    ls -l "$dist"/*.exe "$setup"
+
+    echo "== installer under wine: silent install, the installed window's screenshot, uninstall"
+    installed="$WINEPREFIX/drive_c/Program Files/Velmarko"
+    "$wine" "$setup" /S
+    wineserver -w
+    for file in velmarkoset.exe velmarko.exe format.vkf uninstall.exe examples/motor.vkf; do
+        if [ ! -f "$installed/$file" ]; then
+            echo "the silent install put no $file under Program Files\\Velmarko" >&2
+            exit 1
+        fi
+    done
+    installed_shot="$build/velmarkoset-installed.png"
+    rm -f "$installed_shot"
+    (cd "$installed" && "$wine" ./velmarkoset.exe -platform offscreen \
+        "-d$(winepath -w "$docs")\\" --screenshot "$(winepath -w "$installed_shot")" \
+        >/dev/null 2>&1) || true
+    if [ ! -s "$installed_shot" ]; then
+        echo "the installed velmarkoset.exe drew no picture" >&2
+        exit 1
+    fi
+    "$wine" "$installed/uninstall.exe" /S
+    wineserver -w
+    sleep 2 # the uninstaller removes itself from a copy that runs on
+    if [ -e "$installed/velmarkoset.exe" ]; then
+        echo "the uninstall left velmarkoset.exe behind" >&2
+        exit 1
+    fi
+    echo "installed, drawn ($installed_shot) and removed again"
 fi
 echo "== Windows build and tests passed"
