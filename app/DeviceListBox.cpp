@@ -36,7 +36,9 @@ void DeviceListBox::rebuild(ExchangeSession& session, int32_t VELMARKODEV, int32
 
 void DeviceListBox::showEndpointOfChoice() {
     if (tcpChosen()) {
-        m_ui.Edit1->setText(QLatin1String(kDefaultEndpoint));
+        // A typed endpoint stays; an empty field offers the default.
+        if (m_ui.Edit1->text().trimmed().isEmpty())
+            m_ui.Edit1->setText(QLatin1String(kDefaultEndpoint));
         m_ui.Edit1->show();
     } else {
         m_ui.Edit1->hide();

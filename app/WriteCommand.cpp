@@ -22,11 +22,28 @@ std::string lines(const std::vector<std::string>& problems) {
 
 } // namespace
 
-bool WriteCommand::run() {
+bool WriteCommand::run(const std::vector<std::string>& shownDefaults,
+                       const std::string& formatFile) {
     m_outcome.clear();
+    m_readFirst = false;
     if (!m_session.connected()) {
         m_outcome = "Write not possible: not connected; nothing was sent";
         return false;
+    }
+    if (!shownDefaults.empty()) {
+        std::string names;
+        for (const std::string& label : shownDefaults)
+            names += (names.empty() ? "" : ", ") + label;
+        const int answer = m_dialogs.ask(
+            names + (shownDefaults.size() == 1 ? " shows" : " show") + " the defaults of " +
+                formatFile + ", not values read from this board. Write them all the same?",
+            kDefaultsTitle, {kReadFirst, kWriteAnyway, kCancel}, 2);
+        if (answer != 1) {
+            m_readFirst = answer == 0;
+            m_outcome = m_readFirst ? "Write not started: reading the board first"
+                                    : "Write cancelled: nothing was sent";
+            return false;
+        }
     }
     std::optional<WriteStart> refused = m_jobs.write(false);
     if (refused && refused->refusal == WriteStart::Refusal::Values &&
