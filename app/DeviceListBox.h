@@ -35,7 +35,8 @@ public:
 
 private:
     const MainWindowControls& m_ui;
-    DeviceList m_list; // the entries shown, with each USB entry's number and path
+    DeviceList m_list;              // the entries shown, with each USB entry's number and path
+    bool m_endpointOffered = false; // the endpoint field was shown with the default once
 };
 
 } // namespace vk

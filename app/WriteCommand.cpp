@@ -5,6 +5,7 @@
 #include "base/MessageSink.h"
 #include "device/ExchangeSession.h"
 
+#include <cstddef>
 #include <optional>
 #include <vector>
 
@@ -32,8 +33,12 @@ bool WriteCommand::run(const std::vector<std::string>& shownDefaults,
     }
     if (!shownDefaults.empty()) {
         std::string names;
-        for (const std::string& label : shownDefaults)
-            names += (names.empty() ? "" : ", ") + label;
+        // A form of defaults names the first few: the question still fits the screen.
+        constexpr std::size_t kNamed = 8;
+        for (std::size_t i = 0; i < shownDefaults.size() && i < kNamed; ++i)
+            names += (names.empty() ? "" : ", ") + shownDefaults[i];
+        if (shownDefaults.size() > kNamed)
+            names += " and " + std::to_string(shownDefaults.size() - kNamed) + " more";
         const int answer = m_dialogs.ask(
             names + (shownDefaults.size() == 1 ? " shows" : " show") + " the defaults of " +
                 formatFile + ", not values read from this board. Write them all the same?",

@@ -133,7 +133,9 @@ std::vector<std::string> ChangeTracker::shownDefaults() const {
     for (size_t i = 0; i < m_remembered.size(); ++i) {
         const ItemValue& value = m_form.value(i);
         // An empty field holds no default: the write's own checks refuse it.
-        const bool holds = value.source == ValueSource::Default && !isEmptyValue(m_form, i);
+        // Hidden items ("=") are no fields the user sees.
+        const bool holds = value.source == ValueSource::Default && !isEmptyValue(m_form, i) &&
+                           !m_form.items()[i].HIDDEN;
         if (holds && isWrittenItem(m_form, i))
             items.push_back(m_form.items()[i].label);
     }

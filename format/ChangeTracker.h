@@ -70,8 +70,8 @@ public:
 
     // Values not yet written to the board would go with the form: a changed mark is on.
     bool hasUnwritten() const { return m_changedCount > 0; }
-    // The labels of the items shown and written to the board whose values are the format file's
-    // defaults, which the board never sent, in list order.
+    // The labels of the fields shown and written to the board whose values are the format file's
+    // defaults, which the board never sent, in list order (hidden items left out).
     std::vector<std::string> shownDefaults() const;
 
     bool canRevert(size_t item) const;

@@ -111,6 +111,10 @@ TEST_F(ExchangeWiringTest, DeviceListOffersTheTcpConnectionWithItsDefaultEndpoin
     EXPECT_FALSE(button("B_write")->isEnabled());
     EXPECT_TRUE(control("L_Msg")->isHidden());
 
+    devices->setCurrentIndex(0);
+    emit devices->activated(0); // the first choice offers the default endpoint
+    EXPECT_TRUE(endpointField->isVisible());
+    EXPECT_EQ(endpointField->text(), "127.0.0.1:10001");
     chooseTcp("10.0.0.1:1");
     emit devices->activated(0); // choosing the entry again keeps what was typed
     EXPECT_TRUE(endpointField->isVisible());
