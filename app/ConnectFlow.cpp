@@ -12,14 +12,15 @@ constexpr const char* kDisconnectedText = "Disconnected.";
 
 } // namespace
 
-ConnectStep ConnectFlow::connectPressed(bool connected) {
+ConnectStep ConnectFlow::connectPressed(bool connected, bool unwritten) {
     ConnectStep step;
-    // The values of a link that was lost stay for the next connect, to be written.
-    m_keepingValues = m_valuesOutliveLink && !connected;
-    step.clearForm = !m_keepingValues;
+    // The values of a link that was lost, and those typed or loaded, stay for the next connect,
+    // to be written.
+    m_keepingValues = (m_valuesOutliveLink || unwritten) && !connected;
     m_linkCameUp = false;
     if (connected) {
         m_valuesOutliveLink = false;
+        step.clearForm = true;
         step.disconnect = true;
         step.controls = ConnectStep::Controls::ShowLink;
         step.status = kDisconnectedText;

@@ -38,10 +38,12 @@ struct ConnectStep {
 
 class ConnectFlow {
 public:
-    // Connect was pressed; `connected`: the window shows a link, and the press closes it.
-    // Otherwise the step says to connect, and connectMade() follows when the connect is made;
-    // a connect refused at once (a box said why, or a lost link follows) changes nothing here.
-    ConnectStep connectPressed(bool connected);
+    // Connect was pressed; `connected`: the window shows a link, and the press closes it and
+    // empties the form. Otherwise the step says to connect, with the form as it is, and
+    // connectMade() follows when the connect is made; a connect refused at once (a box said why,
+    // or a lost link follows) changes nothing here. `unwritten`: the form holds values not yet
+    // written, which the connect keeps for Write, as it keeps those of a lost link.
+    ConnectStep connectPressed(bool connected, bool unwritten = false);
     // The connect of the last press was made and shows as connected; `readOnConnect`: the
     // format file asks for a read on connect ("!RC").
     ConnectStep connectMade(bool readOnConnect);

@@ -2,32 +2,35 @@
 
 #include "app/CycleControls.h"
 #include "app/MainWindowControls.h"
+#include "app/StatusMessage.h"
 #include "app/UserDialogs.h"
 #include "device/ExchangeSession.h"
 #include "device/TcpEndpoint.h"
+#include "exchange/UnfinishedRead.h"
 #include "format/ChangeTracker.h"
 #include "format/FormState.h"
 
 #include <QLatin1String>
 #include <QPushButton>
-#include <QStatusBar>
 #include <QString>
 
+#include <cctype>
 #include <cstddef>
 #include <optional>
 
 namespace vk {
 
 ConnectionControls::ConnectionControls(const MainWindowControls& ui, CycleControls& cycleControls,
-                                       QStatusBar& statusBar, ExchangeSession& session,
+                                       StatusMessage& status, ExchangeSession& session,
                                        FormState& form, ChangeTracker& tracker,
                                        UserDialogs& dialogs)
-    : m_ui(ui), m_cycleControls(cycleControls), m_statusBar(statusBar), m_session(session),
-      m_form(form), m_tracker(tracker), m_dialogs(dialogs) {}
+    : m_ui(ui), m_cycleControls(cycleControls), m_status(status), m_session(session), m_form(form),
+      m_tracker(tracker), m_dialogs(dialogs) {}
 
 ConnectionControls::Pressed ConnectionControls::connectPressed() {
     m_form.Clear_Errors();
-    const ConnectStep press = m_flow.connectPressed(m_session.connected());
+    const ConnectStep press =
+        m_flow.connectPressed(m_session.connected(), m_tracker.hasUnwritten());
     follow(press);
     if (!press.connect || !connectChosenBoard())
         return {};
@@ -37,8 +40,11 @@ ConnectionControls::Pressed ConnectionControls::connectPressed() {
 }
 
 void ConnectionControls::cycleEnded(const ExchangeResult& result) {
-    if (result.end == ExchangeResult::End::LinkLost)
-        m_flow.cycleStoppedByLoss({result.kind == ExchangeResult::Kind::Write, result.unfinished});
+    if (result.end != ExchangeResult::End::LinkLost)
+        return;
+    const ReadCount count = readCount(m_form, result.answered);
+    m_flow.cycleStoppedByLoss(
+        {result.kind == ExchangeResult::Kind::Write, result.unfinished, count.read, count.all});
 }
 
 void ConnectionControls::linkLost(ConnectionState::Link kind, const std::string& reason,
@@ -74,6 +80,7 @@ void ConnectionControls::follow(const ConnectStep& step) {
         showConnectionState();
         m_session.resetControls(false);
         m_form.disp_enable(true);
+        m_devices.showEndpointOfChoice(); // a read's start hid it; the endpoint is typed again
         break;
     }
     if (step.clearCycleMarks)
@@ -81,7 +88,7 @@ void ConnectionControls::follow(const ConnectStep& step) {
             if (m_form.value(i).mark == Mark::Yellow || m_form.value(i).mark == Mark::SkyBlue)
                 m_form.setMark(i, Mark::None);
     if (step.status)
-        m_statusBar.showMessage(QString::fromStdString(*step.status));
+        m_status.show(*step.status);
 }
 
 // A device that cannot be opened is reported from the event loop (linkLost). A device that is
@@ -92,8 +99,9 @@ bool ConnectionControls::connectChosenBoard() {
         return board && m_session.connectUsb(*board) == ExchangeSession::Connect::Connected;
     }
     const std::string text = m_devices.endpointText();
-    if (const std::string problem = endpointProblem(text); !problem.empty()) {
-        m_dialogs.showError(problem);
+    if (std::string problem = endpointProblem(text); !problem.empty()) {
+        problem[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(problem[0])));
+        m_dialogs.showError(problem); // a sentence of its own
         return false;
     }
     const TcpEndpoint endpoint = splitEndpoint(text);

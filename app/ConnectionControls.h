@@ -11,13 +11,12 @@
 #include <cstdint>
 #include <string>
 
-class QStatusBar;
-
 namespace vk {
 
 class ChangeTracker;
 class CycleControls;
 class ExchangeSession;
+class StatusMessage;
 class FormState;
 class UserDialogs;
 struct ExchangeResult;
@@ -33,7 +32,7 @@ public:
 
     // Everything given must outlive this.
     ConnectionControls(const MainWindowControls& ui, CycleControls& cycleControls,
-                       QStatusBar& statusBar, ExchangeSession& session, FormState& form,
+                       StatusMessage& status, ExchangeSession& session, FormState& form,
                        ChangeTracker& tracker, UserDialogs& dialogs);
 
     // Connect pressed: disconnects, or connects to the chosen entry of the device list. A
@@ -64,7 +63,7 @@ private:
 
     const MainWindowControls& m_ui;
     CycleControls& m_cycleControls;
-    QStatusBar& m_statusBar;
+    StatusMessage& m_status;
     ExchangeSession& m_session;
     FormState& m_form;
     ChangeTracker& m_tracker;

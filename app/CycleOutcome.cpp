@@ -32,6 +32,11 @@ std::size_t blocksDealtWith(const ExchangeResult& result) {
     return blocks.size();
 }
 
+// "1 block", "3 blocks".
+std::string blocksText(std::size_t count) {
+    return std::to_string(count) + (count == 1 ? " block" : " blocks");
+}
+
 } // namespace
 
 std::string cycleOutcomeText(const ExchangeResult& result, double seconds) {
@@ -53,12 +58,12 @@ std::string cycleOutcomeText(const ExchangeResult& result, double seconds) {
     const std::size_t all = std::max(done, blocksDealtWith(result) + result.unsent.size());
     std::string text;
     if (write)
-        text = "Write: " + std::to_string(done) + " of " + std::to_string(all) +
-               " blocks confirmed in " + secondsText(seconds);
+        text = "Write: " + std::to_string(done) + " of " + blocksText(all) + " confirmed in " +
+               secondsText(seconds);
     else if (done == all)
-        text = "Read " + std::to_string(done) + " blocks in " + secondsText(seconds);
+        text = "Read " + blocksText(done) + " in " + secondsText(seconds);
     else
-        text = "Read " + std::to_string(done) + " of " + std::to_string(all) + " blocks in " +
+        text = "Read " + std::to_string(done) + " of " + blocksText(all) + " in " +
                secondsText(seconds);
     if (!result.givenUp.empty())
         text += "; " + blockList(result.givenUp) + (write ? " not confirmed" : " not received");

@@ -1,7 +1,8 @@
 #pragma once
-// The status line's words for how a read or a write ended: "Read 16 blocks in 0.12 s",
-// "Write: 15 of 16 blocks confirmed; $17 not confirmed", "Read stopped: connection lost ...".
-#include "device/ExchangeSession.h"
+// The status line's words for how a read or a write ended: "Read 16 blocks in 0.12 s" ("Read 1
+// block …"), "Write: 15 of 16 blocks confirmed; $17 not confirmed", "Read stopped: connection lost
+// ...".
+#include "device/ExchangeResult.h"
 
 #include <string>
 

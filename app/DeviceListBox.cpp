@@ -36,7 +36,10 @@ void DeviceListBox::rebuild(ExchangeSession& session, int32_t VELMARKODEV, int32
 
 void DeviceListBox::showEndpointOfChoice() {
     if (tcpChosen()) {
-        m_ui.Edit1->setText(QLatin1String(kDefaultEndpoint));
+        // The field offers the default the first time and when empty; a typed endpoint stays.
+        if (!m_endpointOffered || m_ui.Edit1->text().trimmed().isEmpty())
+            m_ui.Edit1->setText(QLatin1String(kDefaultEndpoint));
+        m_endpointOffered = true;
         m_ui.Edit1->show();
     } else {
         m_ui.Edit1->hide();

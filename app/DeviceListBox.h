@@ -23,7 +23,8 @@ public:
     // the USB devices they let in, then "Tcp connection". The entry chosen stays chosen while
     // its device is present, the TCP entry while no USB board is connected.
     void rebuild(ExchangeSession& session, int32_t VELMARKODEV, int32_t VELMARKOPROD);
-    // The TCP entry shows the endpoint field with the default endpoint; other entries hide it.
+    // The TCP entry shows the endpoint field with its text, or the default endpoint when it is
+    // empty; other entries hide it.
     void showEndpointOfChoice();
     // The last entry, the TCP connection, is chosen.
     bool tcpChosen() const;
@@ -34,7 +35,8 @@ public:
 
 private:
     const MainWindowControls& m_ui;
-    DeviceList m_list; // the entries shown, with each USB entry's number and path
+    DeviceList m_list;              // the entries shown, with each USB entry's number and path
+    bool m_endpointOffered = false; // the endpoint field was shown with the default once
 };
 
 } // namespace vk

@@ -1,10 +1,14 @@
 #include "app/FormatFileListBox.h"
 
 #include "app/FormatFileList.h"
+#include "app/UserDialogs.h"
+#include "device/DeviceSelection.h"
 #include "files/FormatFileEdit.h"
 
 #include <QByteArray>
 #include <QComboBox>
+
+#include <exception>
 
 namespace vk {
 
@@ -40,6 +44,19 @@ std::string FormatFileListBox::nameToEdit() {
     std::string name = formatFileNameFor(m_box->currentText().toStdString());
     m_box->setEditText(QString::fromStdString(name));
     return name;
+}
+
+int FormatFileListBox::entryNamingBoard(const std::string& FOLDER, int32_t vendor, int32_t device,
+                                        UserDialogs& dialogs) const {
+    int found = -1;
+    try {
+        for (int i = 0; i < m_box->count(); ++i)
+            if (device_sel(FOLDER + fileAt(i), vendor, device))
+                found = i;
+    } catch (const std::exception& error) {
+        dialogs.showError(error.what());
+    }
+    return found;
 }
 
 } // namespace vk

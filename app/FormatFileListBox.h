@@ -2,11 +2,14 @@
 // The form list (ComboBox2): the format files of the documents folder. Each entry carries its
 // file name as the folder gave it, so that a name that is not valid UTF-8 shows with a
 // replacement character but still opens. It fills and reads the box the window made.
+#include <cstdint>
 #include <string>
 
 class QComboBox;
 
 namespace vk {
+
+class UserDialogs;
 
 class FormatFileListBox {
 public:
@@ -24,6 +27,11 @@ public:
     // list's text differs from the chosen entry's), the name it stands for, which then
     // becomes the list's text.
     std::string nameToEdit();
+    // The last entry whose file in FOLDER names the board `vendor`, `device` (device_sel); -1
+    // for none. The first file that cannot be read or names it by no number ends the search,
+    // said in a box of `dialogs`: a file found before it is the answer all the same.
+    int entryNamingBoard(const std::string& FOLDER, int32_t vendor, int32_t device,
+                         UserDialogs& dialogs) const;
 
 private:
     QComboBox* m_box;

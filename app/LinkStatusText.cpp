@@ -7,14 +7,20 @@ constexpr const char* kUnpluggedText =
     "Board unplugged: the values stay in the form; connect again to write them";
 constexpr const char* kValuesStayText = "the values stay in the form; connect again to write them";
 
+// A write names its blocks confirmed, sent without confirmation and never sent; a read says how
+// far it came, which blocks, and that the form holds only part of the board's values.
 std::string stoppedCycleText(const StoppedCycle& stopped) {
-    std::string text = stopped.write ? " Write stopped" : " Read stopped";
-    const char* separator = ": ";
-    for (const std::string& line : stopped.unfinished) {
-        text += separator + line;
-        separator = "; ";
-    }
-    return text + ".";
+    std::string lines;
+    for (const std::string& line : stopped.unfinished)
+        lines += (lines.empty() ? "" : "; ") + line;
+    if (stopped.write)
+        return " Write stopped" + (lines.empty() ? "" : ": " + lines) + ".";
+    std::string text = " Read stopped: " + std::to_string(stopped.blocksRead) + " of " +
+                       std::to_string(stopped.blocksToRead) +
+                       (stopped.blocksToRead == 1 ? " block" : " blocks") + " read";
+    if (!lines.empty())
+        text += " (" + lines + ")";
+    return text + "; the form holds a partial read.";
 }
 
 } // namespace

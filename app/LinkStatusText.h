@@ -3,6 +3,7 @@
 // it ended did and did not do, and that the form keeps its values.
 #include "device/ConnectionState.h"
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,9 @@ struct StoppedCycle {
     bool write = false; // a write; otherwise a read (a verify reads too)
     // What was done and what not, a line each, as the session's result says it.
     std::vector<std::string> unfinished;
+    // A read: how many of its blocks the board answered, of how many.
+    std::size_t blocksRead = 0;
+    std::size_t blocksToRead = 0;
 };
 
 // The text for the status line of a link that went after it came up (`cameUp`), or that could

@@ -7,10 +7,12 @@
 #include "app/FocusAway.h"
 #include "app/FormView.h"
 #include "app/FormatEditor.h"
+#include "app/FormatErrorBoxes.h"
 #include "app/FormatFileListRefresh.h"
 #include "app/ItemFocus.h"
 #include "app/LinkStatusText.h"
 #include "app/SnapshotFileCommands.h"
+#include "app/StatusMessage.h"
 #include "app/TakeBackActions.h"
 #include "app/UsbPlatformReport.h"
 #include "app/VersionInfo.h"
@@ -18,7 +20,6 @@
 #include "app/WirePanel.h"
 #include "app/WriteCommand.h"
 #include "base/ConversionError.h"
-#include "device/DeviceSelection.h"
 #include "format/ChangeTracker.h"
 #include "format/FormatParser.h"
 #include "params/ConfigPathResolver.h"
@@ -35,7 +36,6 @@
 #include <QScrollArea>
 #include <QShowEvent>
 #include <QSignalBlocker>
-#include <QStatusBar>
 #include <QTimer>
 #include <QWindow>
 
@@ -49,7 +49,6 @@ namespace {
 
 constexpr int kTimer1Interval = 100; // ms, until a format file's "!T" line sets another
 constexpr int kTimer2Interval = 1000;
-constexpr const char* kFormatErrorTitle = "Error in format file ";
 
 QString qt(const std::string& text) {
     return QString::fromStdString(text);
@@ -60,7 +59,8 @@ QString qt(const std::string& text) {
 TForm1::TForm1(UserDialogs& dialogs, StartupEnvironment startup, QWidget* parent)
     : QMainWindow(parent), m_dialogs(dialogs), m_startup(std::move(startup)) {
     m_ui.setupUi(this);
-    statusBar(); // before the window takes its design size, which counts the bar's height
+    // Made before the window takes its design size, which counts the bar's height.
+    m_message = new StatusMessage(*this);
     m_statusLine.sizeLegend();
     connectControls();
     m_layout.applyDesignSize();
@@ -111,7 +111,7 @@ TForm1::TForm1(UserDialogs& dialogs, StartupEnvironment startup, QWidget* parent
     m_tracker = std::make_unique<ChangeTracker>(*m_state);
     m_takeBack = std::make_unique<TakeBackActions>(m_ui, *m_tracker, m_session->cycle());
     m_connection = std::make_unique<ConnectionControls>(
-        m_ui, m_cycleControls, *statusBar(), *m_session, *m_state, *m_tracker, m_dialogs);
+        m_ui, m_cycleControls, *m_message, *m_session, *m_state, *m_tracker, m_dialogs);
     m_tracker->setChangeHook([this] { updateTakeBackActions(); });
     // Typing in a field is one undo step until the focus moves on.
     m_focusConnection = connect(qApp, &QApplication::focusChanged, this, [this] {
@@ -135,7 +135,7 @@ TForm1::TForm1(UserDialogs& dialogs, StartupEnvironment startup, QWidget* parent
     connect(m_view.get(), &FormView::valueShown, this, [this](int item) {
         if (m_state->value(static_cast<std::size_t>(item)).changed)
             QTimer::singleShot(0, this, [this] {
-                if (m_tracker->canRevertAll() && m_statusLine.showChangedEntry() &&
+                if (m_tracker->hasUnwritten() && m_statusLine.showChangedEntry() &&
                     m_statusLine.right() > m_ui.m_client->width())
                     m_layout.apply(m_state->windowWidth(), m_state->clientHeight());
             });
@@ -215,8 +215,7 @@ void TForm1::FormCreate() {
     m_formatFile = start.FORMAT_FILE;
 
     fill_formlist(m_formatFile);
-    reportParseIssues(fill_form(start.formatPath));
-    setWindowTitle(qt(m_settings.HEADERSTR));
+    showFormatErrors(m_dialogs, fill_form(start.formatPath));
     m_ui.Version->setText(qt(versionLabelText(GET_INFO("FileVersion"))));
 }
 
@@ -257,7 +256,11 @@ void TForm1::ComboBox2Change() {
     const int chosen = m_ui.ComboBox2->currentIndex();
     if (chosen < 0)
         return;
-    if (refusedWhileCycleRuns("Format file not changed")) {
+    if (refusedWhileCycleRuns("Format file not changed") ||
+        !mayDropValues(UnwrittenChanges::kFormatTitle, [this, chosen] {
+            m_ui.ComboBox2->setCurrentIndex(chosen);
+            ComboBox2Change();
+        })) {
         fill_formlist(m_formShown); // the list shows the file the form is built from
         return;
     }
@@ -270,13 +273,14 @@ void TForm1::loadChosenFormat() {
     ShowForm();
     // Shown once the form is laid out: a box runs an event loop, and a read that ticks in it
     // must find the groups in place, not every group box hidden.
-    reportParseIssues(issues);
+    showFormatErrors(m_dialogs, issues);
 }
 
 std::vector<ParseIssue> TForm1::fill_form(const std::string& FILENAME) {
     FormModel model = loadFormatFile(FILENAME, m_settings, FormView::toolkitMetrics(m_ui.m_client),
                                      m_layout.fixedGeometry());
     m_settings = model.settings;
+    setWindowTitle(qt(m_settings.HEADERSTR)); // the header of the file shown
     m_formShown = std::filesystem::path(FILENAME).filename().string();
     const std::vector<ParseIssue> issues = model.issues;
     m_state->load(std::move(model));
@@ -302,6 +306,9 @@ void TForm1::ComboBox1Change() {
 }
 
 void TForm1::B_connectClick() {
+    if (m_session->connected() &&
+        !mayDropValues(UnwrittenChanges::kDisconnectTitle, [this] { B_connectClick(); }))
+        return;
     const ChangeTracker::ExchangeScope exchange(*m_tracker);
     const ConnectionControls::Pressed pressed = m_connection->connectPressed();
     if (pressed.read)
@@ -311,25 +318,25 @@ void TForm1::B_connectClick() {
 }
 
 // Loads the last format file of the list that names the connected board, unless it is the one
-// shown, and says which. The first file that cannot be read or names it by no number ends the
-// search (said in a box); a file found before it is loaded all the same, and the connection
-// stands.
+// shown or the form holds values not yet written, and says which. A file that asks for a read on
+// connect reads the board; otherwise the status line says the form was not read.
 void TForm1::selectFormatOfDevice() {
     formList().refresh(m_paths.DOCPATH); // the folder as it is now
-    int found = -1;
-    try {
-        for (int i = 0; i < m_ui.ComboBox2->count(); ++i)
-            if (device_sel(m_paths.DOCPATH + formList().fileAt(i), m_session->state().VENDORID(),
-                           m_session->state().DEVICEID()))
-                found = i;
-    } catch (const std::exception& error) {
-        m_dialogs.showError(error.what());
-    }
+    const int found = formList().entryNamingBoard(m_paths.DOCPATH, m_session->state().VENDORID(),
+                                                  m_session->state().DEVICEID(), m_dialogs);
     if (found < 0 || m_paths.DOCPATH + formList().fileAt(found) == m_shownFormatPath)
         return;
+    std::string chosen = formatChosenText(formList().fileAt(found));
+    if (m_tracker->hasUnwritten()) {
+        fill_formlist(m_formShown);
+        return showOutcome(chosen + "; not loaded: the form holds values not yet written");
+    }
     m_ui.ComboBox2->setCurrentIndex(found);
     loadChosenFormat(); // while the read on connect runs, as a choice of the user could not
-    const std::string chosen = formatChosenText(formList().fileAt(found));
+    if (!m_session->cycle().running() && m_state->model().settings.READ_ON_CONNECT)
+        B_readClick();
+    if (!m_session->cycle().running())
+        chosen += "; the form shows its defaults, not read from the board";
     showOutcome(chosen);
     // The read on connect says how it ended: the choice stays.
     if (m_session->cycle().running())
@@ -354,17 +361,39 @@ void TForm1::B_writeClick() {
         showOutcome(kNotConnectedText);
         return;
     }
-    if (refusedWhileCycleRuns("Write refused"))
-        return;
+    if (!refusedWhileCycleRuns("Write refused"))
+        startWrite();
+}
+
+bool TForm1::startWrite() {
     showOutcome({});
     WriteCommand write(*m_session, *m_jobs, *m_tickMessages, m_dialogs);
-    if (!write.run())
-        showOutcome(write.outcome());
+    if (write.run(m_tracker->shownDefaults(), m_formShown))
+        return true;
+    showOutcome(write.outcome());
+    if (write.readFirst())
+        B_readClick();
+    return false;
+}
+
+bool TForm1::mayDropValues(const char* title, std::function<void()> then) {
+    switch (m_unwritten.ask(title, m_tracker && m_tracker->hasUnwritten())) {
+    case UnwrittenChanges::Step::Go:
+        return true;
+    case UnwrittenChanges::Step::WriteFirst:
+        if (startWrite())
+            m_unwritten.writeStarted(std::move(then));
+        return false;
+    case UnwrittenChanges::Step::Stay:
+        break;
+    }
+    return false;
 }
 
 void TForm1::cycleFinished(const ExchangeResult& result) {
-    if (result.kind == ExchangeResult::Kind::Write && m_closing.writeEnded(result.complete()))
-        QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
+    if (result.kind == ExchangeResult::Kind::Write)
+        if (std::function<void()> then = m_unwritten.writeEnded(result.complete()))
+            QTimer::singleShot(0, this, std::move(then)); // after the write's end is said
     const std::string text =
         m_runningCycle.endText(cycleOutcomeText(result, m_runningCycle.seconds()));
     if (!text.empty())
@@ -372,10 +401,7 @@ void TForm1::cycleFinished(const ExchangeResult& result) {
 }
 
 void TForm1::showOutcome(const std::string& text) {
-    if (text.empty())
-        statusBar()->clearMessage();
-    else
-        statusBar()->showMessage(qt(text));
+    m_message->show(text);
 }
 
 bool TForm1::refusedWhileCycleRuns(const char* refusal) {
@@ -446,6 +472,9 @@ void TForm1::MenuItem2Click() {
 }
 
 void TForm1::MenuItem3Click() {
+    if (refusedWhileCycleRuns("Not loaded") ||
+        !mayDropValues(UnwrittenChanges::kLoadTitle, [this] { MenuItem3Click(); }))
+        return;
     runFileCommand("Not loaded",
                    [this](SnapshotFileCommands& files) { files.load(m_paths.DOCPATH); });
 }
@@ -474,13 +503,8 @@ void TForm1::MigrateClick() {
 
 void TForm1::FastExchangeToggled(bool on) {
     m_session->setFast(on);
-    if (!m_options)
-        return;
-    try {
-        m_options->setFastExchange(on);
-    } catch (const std::exception& error) {
-        m_dialogs.showError(error.what()); // the choice holds until the program ends
-    }
+    if (m_options) // a file that cannot be written is said; the choice holds all the same
+        m_options->setFastExchange(on, m_dialogs);
 }
 
 void TForm1::B_EditClick() {
@@ -492,7 +516,7 @@ void TForm1::B_EditClick() {
         try {
             const std::vector<ParseIssue> issues = fill_form(m_formEditor->FORMNAME);
             ShowForm();
-            reportParseIssues(issues);
+            showFormatErrors(m_dialogs, issues);
         } catch (const std::exception& error) {
             m_dialogs.showError(error.what());
         }
@@ -545,20 +569,7 @@ void TForm1::showEvent(QShowEvent* event) {
 }
 
 void TForm1::closeEvent(QCloseEvent* event) {
-    switch (m_closing.closeRequested(m_tracker && m_tracker->canRevertAll())) {
-    case CloseWithChanges::Step::Close:
-        break;
-    case CloseWithChanges::Step::WriteFirst: {
-        event->ignore();
-        showOutcome({});
-        WriteCommand write(*m_session, *m_jobs, *m_tickMessages, m_dialogs);
-        if (write.run())
-            m_closing.writeStarted();
-        else
-            showOutcome(write.outcome());
-        return;
-    }
-    case CloseWithChanges::Step::Stay:
+    if (!mayDropValues(UnwrittenChanges::kCloseTitle, [this] { close(); })) {
         event->ignore();
         return;
     }
@@ -584,13 +595,6 @@ void TForm1::applyTimer1Interval(int milliseconds) {
     m_session->setTickInterval(milliseconds);
     if (m_timer1Wanted)
         m_session->startTicks();
-}
-
-void TForm1::reportParseIssues(const std::vector<ParseIssue>& issues) {
-    // Warnings are for the command-line check; the window shows errors only.
-    for (const ParseIssue& issue : issues)
-        if (issue.severity == ParseIssue::Severity::Error)
-            m_dialogs.showMessage("Error in line:" + std::to_string(issue.line), kFormatErrorTitle);
 }
 
 } // namespace vk

@@ -5,7 +5,6 @@
 // session (which drives the board), the params functions and the window's helpers (its layout
 // and status line, the connection controls with the connect flow, the running cycle, the
 // snapshot file commands, the options in the ini file).
-#include "app/CloseWithChanges.h"
 #include "app/ConnectionControls.h"
 #include "app/CycleControls.h"
 #include "app/DeviceListBox.h"
@@ -14,6 +13,7 @@
 #include "app/MainWindowLayout.h"
 #include "app/RunningCycle.h"
 #include "app/StatusLine.h"
+#include "app/UnwrittenChanges.h"
 #include "app/UserDialogs.h"
 #include "app/WindowActivation.h"
 #include "app/WindowOptions.h"
@@ -49,6 +49,7 @@ class FieldUndoKeys;
 class FindPopup;
 class FormView;
 class SnapshotFileCommands;
+class StatusMessage;
 class TakeBackActions;
 class WirePanel;
 class TF_Form_Edit;
@@ -83,6 +84,8 @@ public:
     // The values last read or loaded, the changed marks and the undo history.
     const ChangeTracker& changeTracker() const { return *m_tracker; }
     UserDialogs& dialogs() { return m_dialogs; }
+    // The status bar's message, whole however the bar cuts it.
+    const StatusMessage& statusMessage() const { return *m_message; }
     const ExchangeCycle& exchangeCycle() const { return m_session->cycle(); }
     // The one place that drives the board: connect, read, write, the ticks, the traffic.
     ExchangeSession& session() const { return *m_session; }
@@ -128,7 +131,7 @@ public slots:
     // connected, keeps its values for the next connect and says so in the status line. The
     // selected entry stays selected while its device is present.
     void HidDevices1DeviceChange();
-    // The TCP entry shows the endpoint field with the default endpoint; other entries hide it.
+    // The TCP entry shows the endpoint field (the default endpoint when empty); others hide it.
     void ComboBox1Change();
     // Connects to the chosen entry, or disconnects.
     void B_connectClick();
@@ -170,7 +173,7 @@ public slots:
 protected:
     void changeEvent(QEvent* event) override;
     void showEvent(QShowEvent* event) override;
-    // With changes not yet written, asks first (CloseWithChanges); the close handling runs once,
+    // With changes not yet written, asks first (UnwrittenChanges); the close handling runs once,
     // when the window does close.
     void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -187,7 +190,6 @@ private:
     void FormClose();
     void showFormatEditControls();
     void applyTimer1Interval(int milliseconds);
-    void reportParseIssues(const std::vector<ParseIssue>& issues);
 
     void focusWindowChanged(QWindow* window);
 
@@ -206,6 +208,11 @@ private:
     void updateFileActions();
     // The status line: one message per action, kept until the next action replaces it.
     void showOutcome(const std::string& text);
+    // Values not yet written would go by the action titled `title`: true when it goes on now.
+    // Otherwise it waits for the write of "Write first" (then `then` runs it) or does not happen.
+    bool mayDropValues(const char* title, std::function<void()> then);
+    // Write with its checks and questions; false when nothing was sent (the status line says why).
+    bool startWrite();
     void selectFormatOfDevice();
     // Parses the chosen entry of the form list and lays the form out (ComboBox2Change without
     // its wait for a running cycle).
@@ -229,12 +236,13 @@ private:
 
     MainWindowControls m_ui;
     StatusLine m_statusLine{m_ui};
+    StatusMessage* m_message = nullptr; // the status bar's message
     CycleControls m_cycleControls{m_ui};
     MainWindowLayout m_layout{*this, m_ui, m_statusLine};
     QTimer* Timer2 = nullptr;
-    RunningCycle m_runningCycle; // which cycle runs, since when, the notes for its end
-    CloseWithChanges m_closing{m_dialogs};
-    std::string m_shownFormatPath; // the format file the form was built from
+    RunningCycle m_runningCycle;             // which cycle runs, since when, the notes for its end
+    UnwrittenChanges m_unwritten{m_dialogs}; // the question before unwritten values go
+    std::string m_shownFormatPath;           // the format file the form was built from
     QMetaObject::Connection m_focusConnection;
     QMetaObject::Connection m_wireFocusConnection;
     FindPopup* m_find = nullptr;

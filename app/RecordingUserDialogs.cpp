@@ -14,6 +14,12 @@ void RecordingUserDialogs::showMessage(const std::string& text, const std::strin
 
 int RecordingUserDialogs::ask(const std::string& text, const std::string& title,
                               const std::vector<std::string>& buttons, int defaultButton) {
+    if (const auto standing = m_standing.find(title); standing != m_standing.end()) {
+        for (std::size_t i = 0; i < buttons.size(); ++i)
+            if (buttons[i] == standing->second)
+                return static_cast<int>(i);
+        return defaultButton;
+    }
     m_questions.push_back({text, title, buttons, defaultButton});
     if (m_echo)
         *m_echo << title << ": " << text << std::endl;

@@ -5,6 +5,7 @@
 
 #include <deque>
 #include <functional>
+#include <map>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -48,6 +49,11 @@ public:
 
     void queueFileAnswer(std::string path) { m_answers.push_back(std::move(path)); }
     void queueQuestionAnswer(std::string button) { m_questionAnswers.push_back(std::move(button)); }
+    // Every question titled `title` is answered with `button`, takes no queued answer and is not
+    // recorded: for a test about other questions than this one.
+    void answerEvery(std::string title, std::string button) {
+        m_standing[std::move(title)] = std::move(button);
+    }
     // Called as each question is asked, while its box would be open.
     std::function<void(const Question&)> onQuestion;
     const std::vector<Question>& questions() const { return m_questions; }
@@ -66,6 +72,7 @@ private:
     std::deque<std::string> m_answers;
     std::vector<Question> m_questions;
     std::deque<std::string> m_questionAnswers;
+    std::map<std::string, std::string> m_standing; // answerEvery: button by title
 };
 
 } // namespace vk

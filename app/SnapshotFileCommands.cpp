@@ -157,6 +157,8 @@ void SnapshotFileCommands::loadByPlace(const std::string& path, const std::strin
         m_outcome = result.ok() ? "Loaded " + loaded
                                 : "Load stopped at line " + std::to_string(result.line) +
                                       ": loaded " + loaded;
+        for (const int line : result.noSuchEntry)
+            m_outcome += "; line " + std::to_string(line) + " names no entry of its list";
         if (!result.ok())
             m_dialogs.showError(path + ": " + result.error);
         else if (!result.conflicts.empty())

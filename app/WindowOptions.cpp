@@ -1,5 +1,9 @@
 #include "app/WindowOptions.h"
 
+#include "app/UserDialogs.h"
+
+#include <exception>
+
 namespace vk {
 namespace {
 
@@ -23,6 +27,14 @@ bool WindowOptions::fastExchange() const {
 void WindowOptions::setFastExchange(bool on) {
     m_store.setValue(kFastExchangeParam, on ? "1" : "0");
     m_store.SAVE_PARAM();
+}
+
+void WindowOptions::setFastExchange(bool on, UserDialogs& dialogs) {
+    try {
+        setFastExchange(on);
+    } catch (const std::exception& error) {
+        dialogs.showError(error.what());
+    }
 }
 
 } // namespace vk

@@ -6,6 +6,8 @@
 
 namespace vk {
 
+class UserDialogs;
+
 class WindowOptions {
 public:
     // The options at their defaults (fast exchange off); nothing is read yet.
@@ -19,6 +21,8 @@ public:
     // Sets the option and saves the ini file. Throws IoError when the file cannot be written;
     // the option holds all the same, until the program ends.
     void setFastExchange(bool on);
+    // The same, with a file that cannot be written said in the standard error box of `dialogs`.
+    void setFastExchange(bool on, UserDialogs& dialogs);
 
 private:
     ParamStore m_store;

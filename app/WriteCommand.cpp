@@ -5,6 +5,7 @@
 #include "base/MessageSink.h"
 #include "device/ExchangeSession.h"
 
+#include <cstddef>
 #include <optional>
 #include <vector>
 
@@ -22,11 +23,32 @@ std::string lines(const std::vector<std::string>& problems) {
 
 } // namespace
 
-bool WriteCommand::run() {
+bool WriteCommand::run(const std::vector<std::string>& shownDefaults,
+                       const std::string& formatFile) {
     m_outcome.clear();
+    m_readFirst = false;
     if (!m_session.connected()) {
         m_outcome = "Write not possible: not connected; nothing was sent";
         return false;
+    }
+    if (!shownDefaults.empty()) {
+        std::string names;
+        // A form of defaults names the first few: the question still fits the screen.
+        constexpr std::size_t kNamed = 8;
+        for (std::size_t i = 0; i < shownDefaults.size() && i < kNamed; ++i)
+            names += (names.empty() ? "" : ", ") + shownDefaults[i];
+        if (shownDefaults.size() > kNamed)
+            names += " and " + std::to_string(shownDefaults.size() - kNamed) + " more";
+        const int answer = m_dialogs.ask(
+            names + (shownDefaults.size() == 1 ? " shows" : " show") + " the defaults of " +
+                formatFile + ", not values read from this board. Write them all the same?",
+            kDefaultsTitle, {kReadFirst, kWriteAnyway, kCancel}, 2);
+        if (answer != 1) {
+            m_readFirst = answer == 0;
+            m_outcome = m_readFirst ? "Write not started: reading the board first"
+                                    : "Write cancelled: nothing was sent";
+            return false;
+        }
     }
     std::optional<WriteStart> refused = m_jobs.write(false);
     if (refused && refused->refusal == WriteStart::Refusal::Values &&

@@ -2,8 +2,11 @@
 // The window's Write: the session's write checks, with the user asked where the session leaves
 // the choice to them. A value its bytes cannot carry stops the write with a box naming each such
 // field and what its bytes hold; values that fit their bytes but lie outside their range (the
-// red fields) go only after a yes to a question that lists them, No being the default.
+// red fields) go only after a yes to a question that lists them, No being the default. Shown
+// fields that hold their format file's defaults, which the board never sent, go only after the
+// user chose "Write anyway" (Read first / Write anyway / Cancel, Cancel the default).
 #include <string>
+#include <vector>
 
 namespace vk {
 
@@ -16,6 +19,10 @@ class WriteCommand {
 public:
     static constexpr const char* kRefusedTitle = "Write refused";
     static constexpr const char* kOutOfRangeTitle = "Write values out of range?";
+    static constexpr const char* kDefaultsTitle = "Write defaults?";
+    static constexpr const char* kReadFirst = "Read first";
+    static constexpr const char* kWriteAnyway = "Write anyway";
+    static constexpr const char* kCancel = "Cancel";
 
     // The write runs as the window's job (`jobs`) on `session`. `boxes` takes the refusal's box
     // (the window's boxes that wait for a tick to end), `dialogs` asks the question.
@@ -24,7 +31,12 @@ public:
         : m_session(session), m_jobs(jobs), m_boxes(boxes), m_dialogs(dialogs) {}
 
     // Starts the write; false when it did not start, and nothing was sent. outcome() says why.
-    bool run();
+    // `shownDefaults`: the labels of the fields that show the defaults of the format file
+    // `formatFile`.
+    bool run(const std::vector<std::string>& shownDefaults = {},
+             const std::string& formatFile = {});
+    // The user chose to read the board first instead.
+    bool readFirst() const { return m_readFirst; }
     // Why the write did not start, for the status line; empty once it started.
     const std::string& outcome() const { return m_outcome; }
 
@@ -34,6 +46,7 @@ private:
     MessageSink& m_boxes;
     UserDialogs& m_dialogs;
     std::string m_outcome;
+    bool m_readFirst = false;
 };
 
 } // namespace vk

@@ -12,21 +12,36 @@ bool contains(const std::vector<int32_t>& blocks, int32_t block) {
     return std::find(blocks.begin(), blocks.end(), block) != blocks.end();
 }
 
+// The blocks that hold a shown item the board stores, each once in the order of the file.
+std::vector<int32_t> shownStoredBlocks(const FormState& form) {
+    std::vector<int32_t> blocks;
+    for (const int32_t block : form.model().blocks) {
+        if (contains(blocks, block))
+            continue;
+        bool shown = false;
+        for (size_t i = 0; i < form.items().size() && !shown; ++i)
+            shown = form.items()[i].BLOCKNUM == block && isWrittenItem(form, i);
+        if (shown)
+            blocks.push_back(block);
+    }
+    return blocks;
+}
+
 } // namespace
+
+ReadCount readCount(const FormState& form, const std::vector<int32_t>& answered) {
+    ReadCount count;
+    for (const int32_t block : shownStoredBlocks(form)) {
+        ++count.all;
+        count.read += contains(answered, block) ? 1 : 0;
+    }
+    return count;
+}
 
 std::vector<std::string> unfinishedReadLines(const FormState& form,
                                              const std::vector<int32_t>& answered) {
     std::string read, notRead;
-    std::vector<int32_t> seen;
-    for (const int32_t block : form.model().blocks) {
-        if (contains(seen, block))
-            continue;
-        seen.push_back(block);
-        bool shown = false;
-        for (size_t i = 0; i < form.items().size() && !shown; ++i)
-            shown = form.items()[i].BLOCKNUM == block && isWrittenItem(form, i);
-        if (!shown)
-            continue;
+    for (const int32_t block : shownStoredBlocks(form)) {
         std::string& list = contains(answered, block) ? read : notRead;
         list += (list.empty() ? "" : " ") + blockNumberText(block);
     }

@@ -3,6 +3,7 @@
 // passed): which blocks of the shown form the board answered, and which it did not.
 #include "format/FormState.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -14,5 +15,12 @@ namespace vk {
 // `answered` is the cycle's answeredBlocks().
 std::vector<std::string> unfinishedReadLines(const FormState& form,
                                              const std::vector<int32_t>& answered);
+
+// How many of those blocks the board answered, and how many there are.
+struct ReadCount {
+    std::size_t read = 0;
+    std::size_t all = 0;
+};
+ReadCount readCount(const FormState& form, const std::vector<int32_t>& answered);
 
 } // namespace vk

@@ -14,6 +14,8 @@ namespace {
 // Why the item's own value would not be written as it stands; empty when it would.
 std::string ownValueProblem(const TItem& item, const ItemValue& value) {
     if (item.control == ValueControl::Edit) {
+        if (value.text.empty())
+            return "the field is empty";
         if (!toInt32(value.text))
             return "\"" + value.text + "\" is not a number";
         const WriteValueCheck check = checkWriteValue(item, value.text);

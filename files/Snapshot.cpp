@@ -174,6 +174,15 @@ SnapshotLoadResult loadSnapshot(FormState& form, std::string_view text) {
             const TItem& item = items[i];
             if (!takesSnapshotLine(item, entry))
                 continue;
+            int entryChosen = -1;
+            if (item.control == ValueControl::List) {
+                entryChosen = chooseListEntry(item.entries, entry.value, form.value(i).selected);
+                if (entryChosen < 0 && !entry.value.empty()) {
+                    if (result.noSuchEntry.empty() || result.noSuchEntry.back() != lineNumber)
+                        result.noSuchEntry.push_back(lineNumber);
+                    continue;
+                }
+            }
             use.items.push_back(i);
             switch (item.control) {
             case ValueControl::Edit:
@@ -187,8 +196,7 @@ SnapshotLoadResult loadSnapshot(FormState& form, std::string_view text) {
                 break;
             }
             case ValueControl::List:
-                form.setSelected(
-                    i, chooseListEntry(item.entries, entry.value, form.value(i).selected));
+                form.setSelected(i, entryChosen);
                 break;
             case ValueControl::None:
                 break;

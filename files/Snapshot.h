@@ -33,6 +33,9 @@ struct SnapshotLoadResult {
         std::string laterValue;
     };
     std::vector<Conflict> conflicts;
+    // Lines whose value names no entry of a list they are meant for: the list keeps its choice,
+    // and the line gives it no value. Their 1-based numbers, in file order.
+    std::vector<int> noSuchEntry;
 
     bool ok() const { return line == 0; }
 };
@@ -48,7 +51,8 @@ bool takesSnapshotLine(const TItem& item, const SnapshotEntry& entry);
 
 // Loads a snapshot text into the form. Lines end at CR, LF or CR LF; blank lines are skipped.
 // Each line's value goes into every item of its block and position, visible or not (a check box
-// only for its own bit; a list as chooseListEntry picks). A bad line stops the load there: the
+// only for its own bit; a list as chooseListEntry picks, and keeps its choice when the value
+// names none of its entries: listed in `noSuchEntry`). A bad line stops the load there: the
 // lines before it stay loaded and the layout is not evaluated. Otherwise ShowForm runs at the
 // end. Lines that give one item different values are listed in `conflicts`; the later one wins.
 SnapshotLoadResult loadSnapshot(FormState& form, std::string_view text);

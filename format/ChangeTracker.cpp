@@ -6,6 +6,23 @@
 #include <utility>
 
 namespace vk {
+namespace {
+
+bool isEmptyValue(const FormState& form, size_t item) {
+    switch (form.items()[item].control) {
+    case ValueControl::Edit:
+        return form.value(item).text.empty();
+    case ValueControl::List:
+        return form.value(item).selected < 0;
+    case ValueControl::Check:
+        return false;
+    case ValueControl::None:
+        break;
+    }
+    return true;
+}
+
+} // namespace
 
 ChangeTracker::ChangeTracker(FormState& form, size_t undoLimit)
     : m_form(form), m_history(undoLimit) {
@@ -26,17 +43,27 @@ void ChangeTracker::formReplaced() {
 }
 
 void ChangeTracker::valueChanged(size_t item, const ItemValue& before) {
-    if (m_exchangeDepth > 0)
+    if (m_exchangeDepth > 0) {
         m_history.clear();
-    else if (!m_undoing)
-        m_history.record(item, fieldValueOf(before), fieldValue(m_form, item),
-                         m_form.items()[item].control == ValueControl::Edit);
+    } else {
+        if (!m_undoing)
+            m_history.record(item, fieldValueOf(before), fieldValue(m_form, item),
+                             m_form.items()[item].control == ValueControl::Edit);
+        // The board's own value, put back by hand or by Undo, is the board's again.
+        const bool boards = m_remembered[item] && *m_remembered[item] == fieldValue(m_form, item);
+        m_form.setSource(item, boards      ? ValueSource::Read
+                               : m_loading ? ValueSource::Loaded
+                                           : ValueSource::Typed);
+    }
     updateMark(item);
     notify();
 }
 
 void ChangeTracker::updateMark(size_t item) {
-    const bool changed = m_remembered[item] && *m_remembered[item] != fieldValue(m_form, item);
+    const ValueSource source = m_form.value(item).source;
+    const bool changed = m_remembered[item]
+                             ? *m_remembered[item] != fieldValue(m_form, item)
+                             : source == ValueSource::Typed || source == ValueSource::Loaded;
     const bool was = m_form.value(item).changed;
     if (changed == was)
         return;
@@ -53,9 +80,15 @@ void ChangeTracker::updateAllMarks() {
 }
 
 void ChangeTracker::formCleared() {
-    for (size_t i = 0; i < m_remembered.size(); ++i)
-        if (!isGroupChoice(m_form.items()[i]))
-            m_remembered[i].reset();
+    for (size_t i = 0; i < m_remembered.size(); ++i) {
+        const TItem& item = m_form.items()[i];
+        if (isGroupChoice(item))
+            continue;
+        m_remembered[i].reset();
+        // As Clear_Fields empties them; hidden items keep what they hold.
+        if (!item.HIDDEN && m_form.inVisibleGroup(i))
+            m_form.setSource(i, ValueSource::Cleared);
+    }
     m_history.clear();
     updateAllMarks();
     notify();
@@ -63,8 +96,10 @@ void ChangeTracker::formCleared() {
 
 void ChangeTracker::readFinished(const std::vector<bool>& itemsRead) {
     for (size_t i = 0; i < m_remembered.size(); ++i)
-        if ((i < itemsRead.size() && itemsRead[i]) || isGroupChoice(m_form.items()[i]))
+        if ((i < itemsRead.size() && itemsRead[i]) || isGroupChoice(m_form.items()[i])) {
             m_remembered[i] = fieldValue(m_form, i);
+            m_form.setSource(i, ValueSource::Read);
+        }
     updateAllMarks();
     notify();
 }
@@ -73,8 +108,10 @@ void ChangeTracker::writeFinished(const std::vector<int32_t>& confirmedBlocks) {
     const auto& items = m_form.items();
     for (size_t i = 0; i < m_remembered.size(); ++i) {
         if (isWrittenItem(m_form, i) && std::find(confirmedBlocks.begin(), confirmedBlocks.end(),
-                                                  items[i].BLOCKNUM) != confirmedBlocks.end())
+                                                  items[i].BLOCKNUM) != confirmedBlocks.end()) {
             m_remembered[i] = fieldValue(m_form, i);
+            m_form.setSource(i, ValueSource::Written);
+        }
     }
     updateAllMarks();
     notify();
@@ -82,24 +119,38 @@ void ChangeTracker::writeFinished(const std::vector<int32_t>& confirmedBlocks) {
 
 void ChangeTracker::beginLoad() {
     m_history.beginStep();
+    m_loading = true;
 }
 
-void ChangeTracker::endLoad(bool complete) {
-    if (!complete) {
-        m_history.endStep();
-        notify();
-        return;
-    }
-    RememberedValues before = m_remembered;
-    for (size_t i = 0; i < m_remembered.size(); ++i)
-        m_remembered[i] = fieldValue(m_form, i);
-    m_history.endStep(std::move(before));
-    updateAllMarks();
+void ChangeTracker::endLoad(bool /*complete*/) {
+    m_loading = false;
+    m_history.endStep();
     notify();
 }
 
+std::vector<std::string> ChangeTracker::shownDefaults() const {
+    std::vector<std::string> items;
+    for (size_t i = 0; i < m_remembered.size(); ++i) {
+        const ItemValue& value = m_form.value(i);
+        // An empty field holds no default: the write's own checks refuse it.
+        // Hidden items ("=") are no fields the user sees.
+        const bool holds = value.source == ValueSource::Default && !isEmptyValue(m_form, i) &&
+                           !m_form.items()[i].HIDDEN;
+        if (holds && isWrittenItem(m_form, i))
+            items.push_back(m_form.items()[i].label);
+    }
+    return items;
+}
+
 bool ChangeTracker::canRevert(size_t item) const {
-    return item < m_remembered.size() && m_form.value(item).changed;
+    return item < m_remembered.size() && m_remembered[item] && m_form.value(item).changed;
+}
+
+bool ChangeTracker::canRevertAll() const {
+    for (size_t i = 0; i < m_remembered.size(); ++i)
+        if (canRevert(i))
+            return true;
+    return false;
 }
 
 void ChangeTracker::revertField(size_t item) {
@@ -116,7 +167,7 @@ void ChangeTracker::revertAll() {
         return;
     m_history.beginStep();
     for (size_t i = 0; i < m_remembered.size(); ++i)
-        if (m_form.value(i).changed)
+        if (canRevert(i))
             putFieldValue(m_form, i, *m_remembered[i]);
     m_history.endStep();
     notify();

@@ -1,15 +1,17 @@
 #pragma once
-// What the form's values were when last read or loaded, and what the user has changed since:
-// each item whose value differs from its remembered value carries the changed mark
-// (ItemValue::changed), Revert puts items back to their remembered values, and Undo takes back
-// the last change of a value (typing in one field, a check, a selection, a load, a revert).
+// Where each of the form's values came from (ItemValue::source), what the board last held of each
+// item, and what the user has changed since: the changed mark (ItemValue::changed) is on every
+// value the board does not hold as shown. An item the board gave or confirmed a value for is
+// changed while its value differs from that one; an item the board never gave a value is
+// changed when its value was typed or loaded (a format file's default and an emptied field are
+// no change). Revert puts items back to the board's values, and Undo takes back the last change
+// of a value (typing in one field, a check, a selection, a load, a revert).
 //
-// Remembered values: a read remembers the value of every item that took a value from the board
-// and of every list of group choices (not stored on the board, but deciding what the read
-// showed); the items of blocks that gave no value, and the items in hidden group boxes, which
-// a read does not ask for, have none. A load that went through to its end remembers every item
-// as loaded; a load stopped by a bad line remembers nothing new. A write remembers what the
-// board confirmed. A new format remembers nothing.
+// Remembered values (the board's): a read remembers the value of every item that took a value
+// from the board and of every list of group choices (not stored on the board, but deciding what
+// the read showed); the items of blocks that gave no value, and the items in hidden group boxes,
+// which a read does not ask for, have none. A write remembers what the board confirmed. A load
+// remembers nothing: its values are changes until written. A new format remembers nothing.
 //
 // Changes made by the exchange (a read clearing and filling the form, the connection handling
 // clearing it) are no undo steps: while an ExchangeScope lives, a change drops the history,
@@ -21,6 +23,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <string>
 #include <vector>
 
 namespace vk {
@@ -60,13 +63,19 @@ public:
     // confirmed, which are remembered as read.
     void writeFinished(const std::vector<int32_t>& confirmedBlocks);
 
-    // A snapshot load: its changes form one undo step; `complete` false for a load that a bad
-    // line or an unreadable file stopped.
+    // A snapshot load: its changes form one undo step, their values loaded; `complete` false for
+    // a load that a bad line or an unreadable file stopped (the values it put in stay loaded).
     void beginLoad();
     void endLoad(bool complete);
 
+    // Values not yet written to the board would go with the form: a changed mark is on.
+    bool hasUnwritten() const { return m_changedCount > 0; }
+    // The labels of the fields shown and written to the board whose values are the format file's
+    // defaults, which the board never sent, in list order (hidden items left out).
+    std::vector<std::string> shownDefaults() const;
+
     bool canRevert(size_t item) const;
-    bool canRevertAll() const { return m_changedCount > 0; }
+    bool canRevertAll() const;
     // Each an undo step; nothing happens when there is nothing to revert.
     void revertField(size_t item);
     void revertAll();
@@ -98,6 +107,7 @@ private:
     size_t m_changedCount = 0;
     int m_exchangeDepth = 0;
     bool m_undoing = false;
+    bool m_loading = false;
     std::function<void()> m_hook;
 };
 

@@ -22,13 +22,25 @@ struct FileValue {
     bool operator==(const FileValue&) const = default;
 };
 
+// Where an item's value came from. The changed marks, what Write asks before it sends and what
+// asks before values are dropped derive from it (ChangeTracker keeps it).
+enum class ValueSource {
+    Default, // the format file's default, as the form was built
+    Cleared, // emptied by a read starting or by the connection handling
+    Read,    // from the board
+    Written, // confirmed by the board in a write
+    Loaded,  // from a snapshot file (Load, Load by label, Migrate)
+    Typed,   // the user's, typed, checked or chosen
+};
+
 struct ItemValue {
     std::string text; // edit field
     bool checked = false;
     int selected = -1; // list: index of the chosen entry, -1 for none
     Mark mark = Mark::None;
     bool enabled = true;
-    bool changed = false; // differs from the value last read or loaded (the changed mark)
+    bool changed = false; // not yet written to the board (the changed mark)
+    ValueSource source = ValueSource::Default;
     // Set while a comparison with a snapshot file found the item different.
     std::optional<FileValue> fileValue;
 };
@@ -89,6 +101,7 @@ public:
                      int index); // runs DefaultForm; an index beyond the entries is refused
     void setMark(size_t item, Mark mark);
     void setChanged(size_t item, bool changed);
+    void setSource(size_t item, ValueSource source) { m_values[item].source = source; }
     // The item differs from a compared snapshot file that gives it `fileValue`. It is marked
     // Differs unless it carries another mark, which reports a fault and stays. A change of the
     // item's value, Clear_Errors and clearComparison take this back.

@@ -1,3 +1,4 @@
+#include "app/CycleOutcome.h"
 #include "app/FormatFileList.h"
 #include "app/LaunchOptions.h"
 #include "app/RecordingUserDialogs.h"
@@ -210,6 +211,41 @@ TEST(RecordingUserDialogs, RecordsBoxesAndAnswersFileDialogsFromItsQueue) {
     EXPECT_EQ(dialogs.messages()[0], (RecordingUserDialogs::Message{"broken", "Error"}));
     ASSERT_EQ(dialogs.fileRequests().size(), 2u);
     EXPECT_EQ(dialogs.fileRequests()[1].kind, RecordingUserDialogs::FileRequest::Kind::Save);
+}
+
+// The count agrees with its noun: one block is "1 block".
+TEST(CycleOutcome, CountsBlocksInTheNumberTheyAgreeWith) {
+    struct Case {
+        ExchangeResult::Kind kind;
+        std::vector<int32_t> sent;
+        std::vector<int32_t> answered;
+        std::vector<int32_t> givenUp;
+        std::string text;
+    };
+    const Case cases[] = {
+        {ExchangeResult::Kind::Read, {1}, {1}, {}, "Read 1 block in 0.50 s"},
+        {ExchangeResult::Kind::Read, {1, 2}, {1, 2}, {}, "Read 2 blocks in 0.50 s"},
+        {ExchangeResult::Kind::Read, {1}, {}, {1}, "Read 0 of 1 block in 0.50 s; $01 not received"},
+        {ExchangeResult::Kind::Read,
+         {1, 2},
+         {1},
+         {2},
+         "Read 1 of 2 blocks in 0.50 s; $02 not received"},
+        {ExchangeResult::Kind::Write, {1}, {1}, {}, "Write: 1 of 1 block confirmed in 0.50 s"},
+        {ExchangeResult::Kind::Write,
+         {1, 2},
+         {1, 2},
+         {},
+         "Write: 2 of 2 blocks confirmed in 0.50 s"},
+    };
+    for (const Case& c : cases) {
+        ExchangeResult result;
+        result.kind = c.kind;
+        result.sent = c.sent;
+        result.answered = c.answered;
+        result.givenUp = c.givenUp;
+        EXPECT_EQ(cycleOutcomeText(result, 0.5), c.text);
+    }
 }
 
 } // namespace

@@ -160,6 +160,9 @@ TEST_F(CompareWithFileTest, MarksTheShownFieldsThatDifferWithTheFileValueAsToolt
 }
 
 TEST_F(CompareWithFileTest, LoadAndAnotherFormatFileTakeTheMarksBack) {
+    // Values typed or loaded before go without the question before a load.
+    m_dialogs.answerEvery("Load", "Discard");
+    m_dialogs.answerEvery("Format file", "Discard");
     const auto compareAndCheck = [&] {
         compareWith(kBoostDiffers);
         ASSERT_EQ(value(Boost).mark, Mark::Differs);

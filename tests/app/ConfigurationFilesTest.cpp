@@ -166,6 +166,7 @@ TEST_F(ConfigurationFilesTest, SaveWritesTheShownGroupsToTheFileTheDialogGives) 
     // Cancelled dialogs do nothing.
     const auto filesBefore = std::distance(std::filesystem::directory_iterator(doc()), {});
     trigger("MenuItem2");
+    m_dialogs.queueQuestionAnswer("Discard"); // the typed values are not written
     trigger("MenuItem3");
     EXPECT_EQ(m_dialogs.fileRequests().size(), 3u);
     EXPECT_EQ(m_dialogs.fileRequests()[2].kind, Request::Kind::Open);
@@ -175,6 +176,8 @@ TEST_F(ConfigurationFilesTest, SaveWritesTheShownGroupsToTheFileTheDialogGives) 
 }
 
 TEST_F(ConfigurationFilesTest, LoadPutsTheValuesIntoTheWidgetsAndLaysTheFormOutAgain) {
+    // Values typed or loaded before go without the question before a load.
+    m_dialogs.answerEvery("Load", "Discard");
     type(view().edit(SayHi), QStringLiteral("99"));
     saveSnapshotAs(doc() + "board.fmc");
     type(view().edit(Speed), QStringLiteral("5"));
@@ -235,6 +238,8 @@ TEST_F(ConfigurationFilesTest, LoadSaysWhichLinesGiveOneFieldTwoValues) {
 }
 
 TEST_F(ConfigurationFilesTest, FailuresAreShownAndLoseNothing) {
+    // Values typed or loaded before go without the question before a load.
+    m_dialogs.answerEvery("Load", "Discard");
     // A bad line stops the load there; the line before it stays loaded.
     writeFile(doc() + "bad.fmc", "$05, 3, 0,\"Say hi\",42\r\n"
                                  "$05, 4, 2,\"Flag\",yes\r\n"
@@ -280,7 +285,7 @@ TEST_F(ConfigurationFilesTest, EditorSaveKeepsTheOldVersionAndRebuildsTheForm) {
     ASSERT_EQ(m_window->formState().items().size(), 1u);
     EXPECT_EQ(m_window->formState().items()[0].label, "Flow");
     EXPECT_FALSE(view().box(0)->isHidden());
-    EXPECT_EQ(m_window->windowTitle(), "Files board"); // the caption stays
+    EXPECT_EQ(m_window->windowTitle(), "Edited"); // the header of the file shown
     EXPECT_EQ(entries(), "*format.vkf ");
     EXPECT_TRUE(m_dialogs.messages().empty());
 }

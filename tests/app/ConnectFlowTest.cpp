@@ -31,10 +31,13 @@ struct FlowEvent {
     std::string reason{};                  // Lost
     Effect effect = Effect::Keep;          // Rebuilt
     std::vector<std::string> unfinished{}; // Stopped
+    bool unwritten = false;                // Press: the form holds values not yet written
+    std::size_t blocksRead = 0;            // Stopped, a read
+    std::size_t blocksToRead = 0;
 };
 
-FlowEvent press(bool connected) {
-    return {.kind = FlowEvent::Kind::Press, .flag = connected};
+FlowEvent press(bool connected, bool unwritten = false) {
+    return {.kind = FlowEvent::Kind::Press, .flag = connected, .unwritten = unwritten};
 }
 FlowEvent made(bool readOnConnect = false) {
     return {.kind = FlowEvent::Kind::Made, .flag = readOnConnect};
@@ -42,8 +45,13 @@ FlowEvent made(bool readOnConnect = false) {
 FlowEvent up() {
     return {.kind = FlowEvent::Kind::Up};
 }
-FlowEvent stopped(bool write, std::vector<std::string> unfinished) {
-    return {.kind = FlowEvent::Kind::Stopped, .flag = write, .unfinished = std::move(unfinished)};
+FlowEvent stopped(bool write, std::vector<std::string> unfinished, std::size_t blocksRead = 0,
+                  std::size_t blocksToRead = 0) {
+    return {.kind = FlowEvent::Kind::Stopped,
+            .flag = write,
+            .unfinished = std::move(unfinished),
+            .blocksRead = blocksRead,
+            .blocksToRead = blocksToRead};
 }
 FlowEvent lost(Link link, std::string reason, bool shownConnected) {
     return {.kind = FlowEvent::Kind::Lost,
@@ -62,14 +70,15 @@ FlowEvent formatChanged() {
 ConnectStep pass(ConnectFlow& flow, const FlowEvent& event) {
     switch (event.kind) {
     case FlowEvent::Kind::Press:
-        return flow.connectPressed(event.flag);
+        return flow.connectPressed(event.flag, event.unwritten);
     case FlowEvent::Kind::Made:
         return flow.connectMade(event.flag);
     case FlowEvent::Kind::Up:
         flow.linkUp();
         break;
     case FlowEvent::Kind::Stopped:
-        flow.cycleStoppedByLoss({event.flag, event.unfinished});
+        flow.cycleStoppedByLoss(
+            {event.flag, event.unfinished, event.blocksRead, event.blocksToRead});
         break;
     case FlowEvent::Kind::Lost:
         return flow.linkLost(event.link, event.reason, event.flag);
@@ -99,7 +108,13 @@ TEST(ConnectFlow, TellsTheWindowWhatEachEventDoes) {
     // The peer closed a link that was up: the form keeps the values for the next connect.
     const std::vector<FlowEvent> valuesKept = connected + std::vector{lost(Link::Tcp, "", true)};
     const std::vector<Case> cases = {
-        {"connect from the start", {}, press(false), {.clearForm = true, .connect = true}},
+        // A connect leaves the form as it is: only DisConnect empties it.
+        {"connect from the start", {}, press(false), {.connect = true}},
+        {"values typed or loaded before a connect stay for Write",
+         {press(false, true)},
+         made(true),
+         {.controls = Controls::ShowLink,
+          .status = "Connected: the values in the form are not yet written."}},
         {"connect made",
          {press(false)},
          made(),
@@ -137,7 +152,7 @@ TEST(ConnectFlow, TellsTheWindowWhatEachEventDoes) {
         {"a link never up leaves nothing to keep",
          {press(false), made(), lost(Link::Tcp, "Connection refused", true)},
          press(false),
-         {.clearForm = true, .connect = true}},
+         {.connect = true}},
         {"connect keeps the values of a lost link", valuesKept, press(false), {.connect = true}},
         {"... and says they are not yet written, without the read on connect",
          valuesKept + std::vector{press(false)},
@@ -151,11 +166,11 @@ TEST(ConnectFlow, TellsTheWindowWhatEachEventDoes) {
         {"the new link took them over once it was up",
          valuesKept + std::vector{press(false), made(), up(), press(true)},
          press(false),
-         {.clearForm = true, .connect = true}},
+         {.connect = true}},
         {"once the new link is up they are its own",
          valuesKept + std::vector{press(false), made(), up(), rebuilt(Effect::WaitForConnection)},
          press(false),
-         {.clearForm = true, .connect = true}},
+         {.connect = true}},
         {"a disconnect before the new link came up empties the form",
          valuesKept + std::vector{press(false), made()},
          press(true),
@@ -170,7 +185,7 @@ TEST(ConnectFlow, TellsTheWindowWhatEachEventDoes) {
         {"another format file drops them",
          valuesKept + std::vector{formatChanged()},
          press(false),
-         {.clearForm = true, .connect = true}},
+         {.connect = true}},
         {"a lost link names the write it stopped",
          connected + std::vector{stopped(true, {"$01 confirmed", "$02 not sent"})},
          lost(Link::Usb, "", true),
@@ -187,11 +202,14 @@ TEST(ConnectFlow, TellsTheWindowWhatEachEventDoes) {
          rebuilt(Effect::DeviceGone),
          {.controls = Controls::NotConnected, .clearCycleMarks = true, .status = kUnplugged}},
         {"... naming the read it stopped",
-         connected + std::vector{stopped(false, {"1 of 3 blocks read"})},
+         connected +
+             std::vector{stopped(false, {"blocks read: $01", "blocks not read: $02 $03"}, 1, 3)},
          rebuilt(Effect::DeviceGone),
          {.controls = Controls::NotConnected,
           .clearCycleMarks = true,
-          .status = std::string(kUnplugged) + " Read stopped: 1 of 3 blocks read."}},
+          .status = std::string(kUnplugged) +
+                    " Read stopped: 1 of 3 blocks read (blocks read: $01; blocks not read: $02 "
+                    "$03); the form holds a partial read."}},
         {"... keeping the values for the next connect",
          connected + std::vector{rebuilt(Effect::DeviceGone)},
          press(false),

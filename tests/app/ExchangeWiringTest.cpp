@@ -5,6 +5,7 @@
 #include "app/FormView.h"
 #include "app/MainWindow.h"
 #include "app/RecordingUserDialogs.h"
+#include "app/StatusMessage.h"
 #include "sim/BoardServer.h"
 #include "tests/support/QtTestSupport.h"
 #include "tests/support/TestFiles.h"
@@ -16,6 +17,8 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
 #include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
@@ -63,7 +66,7 @@ protected:
 
     QLineEdit* edit(Item item) const { return m_window->formView().edit(item); }
     // The message of the window's status line.
-    std::string status() const { return m_window->statusBar()->currentMessage().toStdString(); }
+    std::string status() const { return m_window->statusMessage().text().toStdString(); }
     bool readAndWriteEnabled() const {
         EXPECT_EQ(button("B_read")->isEnabled(), button("B_write")->isEnabled());
         return button("B_read")->isEnabled();
@@ -108,9 +111,16 @@ TEST_F(ExchangeWiringTest, DeviceListOffersTheTcpConnectionWithItsDefaultEndpoin
     EXPECT_FALSE(button("B_write")->isEnabled());
     EXPECT_TRUE(control("L_Msg")->isHidden());
 
+    devices->setCurrentIndex(0);
+    emit devices->activated(0); // the first choice offers the default endpoint
+    EXPECT_TRUE(endpointField->isVisible());
+    EXPECT_EQ(endpointField->text(), "127.0.0.1:10001");
     chooseTcp("10.0.0.1:1");
+    emit devices->activated(0); // choosing the entry again keeps what was typed
+    EXPECT_TRUE(endpointField->isVisible());
+    EXPECT_EQ(endpointField->text(), "10.0.0.1:1");
     endpointField->clear();
-    emit devices->activated(0); // choosing the entry again resets the field
+    emit devices->activated(0); // ... and fills an empty field with the default
     EXPECT_TRUE(endpointField->isVisible());
     EXPECT_EQ(endpointField->text(), "127.0.0.1:10001");
     EXPECT_EQ(control<QTimer>("Timer1")->interval(), 10);
@@ -279,6 +289,50 @@ TEST_F(ExchangeWiringTest, FifoWhereTheLogBelongsIsSaidOnTheStatusLine) {
         << status();
 }
 
+// Opening a menu and passing over its entries sends their status tips, empty ones too: the
+// message of the last action stays.
+TEST_F(ExchangeWiringTest, TheStatusLineKeepsItsMessageWhileMenusAreBrowsed) {
+    start();
+    connectToBoard();
+    runCycle("B_read");
+    const std::string read = status();
+    ASSERT_EQ(read.rfind("Read 3 blocks in ", 0), 0u) << read;
+    QMenuBar* bar = m_window->menuBar();
+    for (QAction* menu : bar->actions()) {
+        menu->showStatusText(bar);
+        if (menu->menu())
+            for (QAction* entry : menu->menu()->actions())
+                entry->showStatusText(bar);
+    }
+    EXPECT_EQ(m_window->statusBar()->currentMessage().toStdString(), read);
+    EXPECT_EQ(status(), read);
+}
+
+// A message wider than the bar ends in "…" with the whole text as the tooltip; the cut follows
+// the window's width.
+TEST_F(ExchangeWiringTest, AMessageWiderThanTheWindowIsCutWithTheWholeTextInTheTooltip) {
+    start();
+    QStatusBar* bar = m_window->statusBar();
+    m_window->B_writeClick(); // not connected: a short message
+    const QString shortText = bar->currentMessage();
+    ASSERT_FALSE(shortText.isEmpty());
+    EXPECT_TRUE(bar->toolTip().isEmpty());
+
+    m_window->resize(260, m_window->height());
+    QCoreApplication::processEvents();
+    m_window->B_writeClick();
+    const QString shown = bar->currentMessage();
+    EXPECT_TRUE(shown.endsWith(QChar(0x2026))) << shown.toStdString();
+    EXPECT_LT(shown.size(), shortText.size());
+    EXPECT_EQ(bar->toolTip(), shortText);
+    EXPECT_EQ(m_window->statusMessage().text(), shortText);
+
+    m_window->resize(1200, m_window->height());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(bar->currentMessage(), shortText);
+    EXPECT_TRUE(bar->toolTip().isEmpty());
+}
+
 TEST_F(ExchangeWiringTest, WriteOfAValueItsBytesCannotCarrySendsNothingAndSaysWhy) {
     start();
     connectToBoard();
@@ -341,6 +395,8 @@ TEST_F(ExchangeWiringTest, ReadAndWriteRefuseAFormatWhoseRequestsTheBoardWouldMi
         const int64_t requests = m_server.model().requestCount();
         for (const char* name : {"B_read", "B_write"}) {
             SCOPED_TRACE(name);
+            // The fields show the defaults: Write asks first, and the format's refusal follows.
+            m_dialogs.queueQuestionAnswer("Write anyway");
             button(name)->click();
             EXPECT_FALSE(m_window->exchangeCycle().running());
             ASSERT_EQ(m_dialogs.messages().size(), 1u);
@@ -362,8 +418,9 @@ TEST_F(ExchangeWiringTest, ReadAndWriteRefuseAFormatWhoseRequestsTheBoardWouldMi
     }
 }
 
-// Connecting and disconnecting take the marks off and empty the shown values.
-TEST_F(ExchangeWiringTest, ConnectAndDisconnectClearMarksAndValues) {
+// Connecting and disconnecting take the marks off; DisConnect, once the typed value may go,
+// empties the shown values, and Connect keeps them for Write.
+TEST_F(ExchangeWiringTest, ConnectAndDisconnectClearMarksAndDisconnectTheValues) {
     // A format of another board: the connection does not parse it again.
     writeFile(doc() + "format.vkf", "!V$1234\n" + wiringFormat());
     start();
@@ -373,9 +430,12 @@ TEST_F(ExchangeWiringTest, ConnectAndDisconnectClearMarksAndValues) {
         typeInto(Speed, "123");
         m_window->formState().setMark(Enabled, Mark::Yellow);
         m_window->formState().setMark(Mode, Mark::SkyBlue);
+        const bool connect = step == std::string("connect");
+        if (!connect)
+            m_dialogs.queueQuestionAnswer("Discard");
         button("B_connect")->click();
-        EXPECT_EQ(caption(), step == std::string("connect") ? "DisConnect" : "Connect");
-        EXPECT_EQ(edit(Speed)->text(), "");
+        EXPECT_EQ(caption(), connect ? "DisConnect" : "Connect");
+        EXPECT_EQ(edit(Speed)->text(), connect ? "123" : "");
         EXPECT_EQ(mark(Enabled), Mark::None);
         EXPECT_EQ(mark(Mode), Mark::None);
     }
@@ -566,8 +626,9 @@ TEST_F(ExchangeWiringTest, ConnectLoadsTheLastFormatFileThatNamesTheBoard) {
     EXPECT_EQ(control<QComboBox>("ComboBox2")->currentText(), "other.vkf");
     EXPECT_EQ(m_window->formView().box(0)->title(), "Pump");
     EXPECT_TRUE(m_window->formState().placement(0).visible);
-    EXPECT_EQ(m_window->windowTitle(), "Wiring board");
-    EXPECT_EQ(status(), "Format file for this board: other.vkf");
+    EXPECT_EQ(m_window->windowTitle(), "Other"); // the header of the file shown
+    EXPECT_EQ(status(), "Format file for this board: other.vkf; the form shows its defaults, not "
+                        "read from the board");
     EXPECT_TRUE(m_dialogs.messages().empty());
 
     // The file shown is the board's: the next connect keeps the form as it is built.
@@ -631,16 +692,17 @@ TEST_F(ExchangeWiringTest, FormatFileWithABadDeviceLineEndsTheSearchAndTheConnec
 
 TEST_F(ExchangeWiringTest, EndpointWithoutANumberAsPortMakesNoConnection) {
     start();
-    // A host without a port says that the port is missing, as velmarko's --tcp does.
+    // A host without a port says that the port is missing, as velmarko's --tcp does, in a
+    // sentence of its own.
     const std::pair<const char*, const char*> cases[] = {
         {"a:b:c", "\"b:c\" is an invalid integer"},
         {"127.0.0.1:",
-         "the port is missing in \"127.0.0.1:\": give HOST:PORT, e.g. 127.0.0.1:10001"},
-        {"localhost", "the port is missing in \"localhost\": give HOST:PORT, e.g. 127.0.0.1:10001"},
-        {"127.0.0.1", "the port is missing in \"127.0.0.1\": give HOST:PORT, e.g. 127.0.0.1:10001"},
+         "The port is missing in \"127.0.0.1:\": give HOST:PORT, e.g. 127.0.0.1:10001"},
+        {"localhost", "The port is missing in \"localhost\": give HOST:PORT, e.g. 127.0.0.1:10001"},
+        {"127.0.0.1", "The port is missing in \"127.0.0.1\": give HOST:PORT, e.g. 127.0.0.1:10001"},
         // A port beyond 16 bits is no other port: said as such, not as a refused connection.
         {"127.0.0.1:99999",
-         "the port of \"127.0.0.1:99999\" is out of range: give a port from 1 to 65535"},
+         "The port of \"127.0.0.1:99999\" is out of range: give a port from 1 to 65535"},
     };
     for (const auto& [text, message] : cases) {
         SCOPED_TRACE(text);
@@ -677,6 +739,122 @@ TEST_F(ExchangeWiringTest, RefusedConnectionIsReportedAndTheWindowIsNotConnected
     EXPECT_TRUE(m_dialogs.messages().empty());
 }
 
+// Values typed before a Connect are the user's: a refused connect keeps them with the endpoint
+// field and its text, and the connect that works keeps them for Write, which asks first about
+// the fields that show the format file's defaults.
+TEST_F(ExchangeWiringTest, ValuesTypedBeforeARefusedAndAWorkingConnectAreWrittenByWrite) {
+    QTcpServer probe;
+    ASSERT_TRUE(probe.listen(QHostAddress::LocalHost, 0));
+    const std::string refused = "127.0.0.1:" + std::to_string(probe.serverPort());
+    probe.close();
+    start();
+    typeInto(Speed, "500");
+    ASSERT_TRUE(m_window->formState().value(Speed).changed);
+    chooseTcp(refused);
+    button("B_connect")->click();
+    ASSERT_TRUE(waitFor([&] { return caption() == "Connect"; }));
+    EXPECT_EQ(status(), "Cannot connect: Connection refused.");
+    EXPECT_EQ(edit(Speed)->text(), "500");
+    EXPECT_TRUE(m_window->formState().value(Speed).changed);
+    EXPECT_FALSE(control<QLineEdit>("Edit1")->isHidden());
+    EXPECT_EQ(control<QLineEdit>("Edit1")->text().toStdString(), refused);
+
+    connectToBoard();
+    EXPECT_EQ(edit(Speed)->text(), "500");
+    EXPECT_EQ(status(), "Connected: the values in the form are not yet written.");
+    // The default answer sends nothing.
+    button("B_write")->click();
+    ASSERT_EQ(m_dialogs.questions().size(), 1u);
+    EXPECT_EQ(m_dialogs.questions()[0].title, "Write defaults?");
+    EXPECT_EQ(m_dialogs.questions()[0].text,
+              "Enabled, Mode, Limit show the defaults of format.vkf, not values read from this "
+              "board. Write them all the same?");
+    EXPECT_FALSE(m_window->exchangeCycle().running());
+    EXPECT_EQ(status(), "Write cancelled: nothing was sent");
+    EXPECT_EQ(m_server.model().block(1)[1], 0x2C);
+
+    m_dialogs.queueQuestionAnswer("Write anyway");
+    runCycle("B_write");
+    EXPECT_EQ(m_server.model().block(1)[1], 0xF4); // 500
+    EXPECT_EQ(m_server.model().block(1)[2], 0x01);
+    EXPECT_FALSE(m_window->formState().value(Speed).changed);
+}
+
+// "Read first" reads the board instead of writing the defaults over its values.
+TEST_F(ExchangeWiringTest, WriteOverDefaultsCanReadTheBoardFirst) {
+    start();
+    connectToBoard();
+    m_dialogs.queueQuestionAnswer("Read first");
+    button("B_write")->click();
+    ASSERT_EQ(m_dialogs.questions().size(), 1u);
+    ASSERT_TRUE(waitFor([&] { return !m_window->exchangeCycle().running(); }));
+    EXPECT_EQ(edit(Speed)->text(), "300");
+    EXPECT_EQ(m_server.model().block(2)[0], 42);
+    EXPECT_EQ(status().rfind("Read 3 blocks in ", 0), 0u) << status();
+    // The form holds the board's values now: Write asks nothing.
+    runCycle("B_write");
+    EXPECT_EQ(m_dialogs.questions().size(), 1u);
+}
+
+// DisConnect with a value not yet written asks, Cancel the default: the link and the value stay,
+// and Write sends it. "Write first" disconnects once the board confirmed every block.
+TEST_F(ExchangeWiringTest, DisConnectWithValuesNotYetWrittenAsksFirst) {
+    start();
+    connectToBoard();
+    runCycle("B_read");
+    typeInto(Speed, "500");
+    button("B_connect")->click();
+    ASSERT_EQ(m_dialogs.questions().size(), 1u);
+    EXPECT_EQ(m_dialogs.questions()[0].title, "DisConnect");
+    EXPECT_EQ(caption(), "DisConnect");
+    EXPECT_EQ(edit(Speed)->text(), "500");
+
+    m_dialogs.queueQuestionAnswer("Write first");
+    button("B_connect")->click();
+    ASSERT_TRUE(m_window->exchangeCycle().running());
+    ASSERT_TRUE(waitFor([&] { return caption() == "Connect"; }));
+    EXPECT_EQ(m_server.model().block(1)[1], 0xF4);
+    EXPECT_EQ(m_dialogs.questions().size(), 2u);
+
+    // Nothing left to write: DisConnect asks nothing.
+    connectToBoard();
+    runCycle("B_read");
+    button("B_connect")->click();
+    EXPECT_EQ(caption(), "Connect");
+    EXPECT_EQ(m_dialogs.questions().size(), 2u);
+}
+
+// Another format file from the list and a Load would drop values not yet written: they ask.
+TEST_F(ExchangeWiringTest, AFormatFileFromTheListOrALoadOverValuesNotYetWrittenAsksFirst) {
+    writeFile(doc() + "other.vkf", "@Other\n[Pump]\n>7\nFlow:val1:1:0:9:3\n");
+    writeFile(doc() + "saved.fmc", "$01, 1, 0,\"Speed\",123\r\n");
+    start();
+    typeInto(Speed, "500");
+    auto* list = control<QComboBox>("ComboBox2");
+    const int other = list->findText(QStringLiteral("other.vkf"));
+    ASSERT_GE(other, 0);
+    list->setCurrentIndex(other);
+    emit list->activated(other);
+    ASSERT_EQ(m_dialogs.questions().size(), 1u);
+    EXPECT_EQ(m_dialogs.questions()[0].title, "Format file");
+    EXPECT_EQ(list->currentText(), "format.vkf");
+    EXPECT_EQ(edit(Speed)->text(), "500");
+
+    m_dialogs.queueFileAnswer(doc() + "saved.fmc");
+    control<QAction>("MenuItem3")->trigger();
+    ASSERT_EQ(m_dialogs.questions().size(), 2u);
+    EXPECT_EQ(m_dialogs.questions()[1].title, "Load");
+    EXPECT_EQ(edit(Speed)->text(), "500");
+
+    m_dialogs.queueQuestionAnswer("Discard");
+    control<QAction>("MenuItem3")->trigger();
+    EXPECT_EQ(edit(Speed)->text(), "123");
+    // Loaded values are not written either: closing asks.
+    EXPECT_TRUE(m_window->formState().value(Speed).changed);
+    EXPECT_FALSE(m_window->close());
+    EXPECT_EQ(m_dialogs.questions().back().title, "Close");
+}
+
 TEST_F(ExchangeWiringTest, PeerClosingTheConnectionIsReportedAndEndsTheCycleAtOnce) {
     BoardSettings closing;
     closing.failures = {BoardFailure::CloseAfter};
@@ -686,9 +864,11 @@ TEST_F(ExchangeWiringTest, PeerClosingTheConnectionIsReportedAndEndsTheCycleAtOn
     connectToBoard();
 
     runCycle("B_read");
-    EXPECT_EQ(status(), "Connection lost (the remote host closed the connection): the values stay "
-                        "in the form; connect again to write them. Read stopped: blocks read: $01 "
-                        "$02; blocks not read: $03.");
+    EXPECT_EQ(status(),
+              "Connection lost (the remote host closed the connection): the values stay "
+              "in the form; connect again to write them. Read stopped: 2 of 3 blocks read "
+              "(blocks read: $01 $02; blocks not read: $03); the form holds a partial "
+              "read.");
     EXPECT_TRUE(m_dialogs.messages().empty());
     EXPECT_EQ(caption(), "Connect");
     EXPECT_EQ(edit(Speed)->text(), "300");
@@ -700,6 +880,25 @@ TEST_F(ExchangeWiringTest, PeerClosingTheConnectionIsReportedAndEndsTheCycleAtOn
     EXPECT_FALSE(m_window->exchangeCycle().running());
     EXPECT_FALSE(button("B_read")->isEnabled());
     EXPECT_FALSE(button("B_write")->isEnabled());
+}
+
+// A write that the lost link stopped names its blocks: those confirmed, sent without a
+// confirmation and never sent.
+TEST_F(ExchangeWiringTest, PeerClosingTheConnectionDuringAWriteNamesItsBlocks) {
+    BoardSettings closing;
+    closing.failures = {BoardFailure::CloseAfter};
+    closing.closeAfterRequests = 4; // the read's three requests, then the write's first
+    m_server.model().setSettings(closing);
+    start();
+    connectToBoard();
+    runCycle("B_read");
+    typeInto(Speed, "500");
+    runCycle("B_write");
+    ASSERT_TRUE(waitFor([&] { return caption() == "Connect"; }));
+    EXPECT_EQ(status(), "Connection lost (the remote host closed the connection): the values stay "
+                        "in the form; connect again to write them. Write stopped: blocks "
+                        "confirmed by the board: $01; blocks never sent: $02 $03.");
+    EXPECT_EQ(edit(Speed)->text(), "500");
 }
 
 // With no activation to rebuild the device list, the lost link itself must leave the window not

@@ -328,6 +328,7 @@ TEST_F(MainWindowTest, AMasterCopyThatCannotBeCopiedLeavesTheWorkingCopyAndSaysW
     EXPECT_EQ(window->windowTitle(), "Main header");
 }
 
+// Each error with its reason, as velmarko check gives it.
 TEST_F(MainWindowTest, ParseErrorsAreShownLineByLineAndWarningsAreNot) {
     writeFile(doc() + "format.vkf", "@H\n"
                                     "[Motor]\n"
@@ -338,8 +339,9 @@ TEST_F(MainWindowTest, ParseErrorsAreShownLineByLineAndWarningsAreNot) {
                                     "Odd:Val2:1\n");
     auto window = start();
     EXPECT_EQ(m_dialogs.messages(),
-              (std::vector<Message>{{"Error in line:6", "Error in format file "},
-                                    {"Error in line:7", "Error in format file "}}));
+              (std::vector<Message>{
+                  {"Error in line:6: unknown item type \"text\"", "Error in format file "},
+                  {"Error in line:7: unknown item type \"Val2\"", "Error in format file "}}));
     EXPECT_EQ(window->windowTitle(), "H");
     EXPECT_FALSE(window->formState().items().empty());
 }
@@ -372,7 +374,7 @@ TEST_F(MainWindowTest, TheFormIsLaidOutAgainWhenTheFocusReturnsFromAnotherWindow
     EXPECT_EQ(m_dialogs.messages().size(), 2u);
 }
 
-TEST_F(MainWindowTest, ChoosingAnotherFormatFileRebuildsTheFormAndKeepsTheCaption) {
+TEST_F(MainWindowTest, ChoosingAnotherFormatFileRebuildsTheFormAndTakesItsHeaderAsTitle) {
     writeFile(doc() + "format.vkf", kMainFormat);
     writeFile(doc() + "other.vkf", kOtherFormat);
     auto window = start({"-e"});
@@ -384,7 +386,7 @@ TEST_F(MainWindowTest, ChoosingAnotherFormatFileRebuildsTheFormAndKeepsTheCaptio
     EXPECT_EQ(window->formView().box(0)->title(), "Pump");
     EXPECT_TRUE(window->formState().placement(0).visible);
     EXPECT_EQ(window->formatSettings().HEADERSTR, "Other header");
-    EXPECT_EQ(window->windowTitle(), "Main header");
+    EXPECT_EQ(window->windowTitle(), "Other header");
     EXPECT_EQ(control<QTimer>(*window, "Timer1")->interval(), 100); // no "!T" line
 
     // A file that vanished: the handler's error is shown and the form stays as it was.
@@ -454,7 +456,7 @@ TEST_F(MainWindowTest, ParseErrorsOfAChosenFileAreShownWithTheFormInPlace) {
     window->FormActivate();
     bool groupShownDuringTheBox = false;
     m_dialogs.onMessage = [&](const Message& box) {
-        if (box.text == "Error in line:5")
+        if (box.text == "Error in line:5: unknown item type \"text\"")
             groupShownDuringTheBox = window->formState().placement(0).visible;
     };
     auto* list = control<QComboBox>(*window, "ComboBox2");
@@ -462,7 +464,8 @@ TEST_F(MainWindowTest, ParseErrorsOfAChosenFileAreShownWithTheFormInPlace) {
     emit list->activated(1);
     m_dialogs.onMessage = nullptr;
     ASSERT_EQ(m_dialogs.messages(),
-              (std::vector<Message>{{"Error in line:5", "Error in format file "}}));
+              (std::vector<Message>{
+                  {"Error in line:5: unknown item type \"text\"", "Error in format file "}}));
     EXPECT_TRUE(groupShownDuringTheBox);
 }
 

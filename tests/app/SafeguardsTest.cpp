@@ -5,11 +5,12 @@
 // changes not yet written, and the status line that says how each action ended. Against the
 // simulated board over loopback TCP, with snapshot files in a temporary folder.
 #include "WindowOnTcpBoard.h"
-#include "app/CloseWithChanges.h"
 #include "app/FormView.h"
 #include "app/MainWindow.h"
 #include "app/RecordingUserDialogs.h"
 #include "app/SnapshotFileCommands.h"
+#include "app/StatusMessage.h"
+#include "app/UnwrittenChanges.h"
 #include "app/WriteCommand.h"
 #include "sim/BoardServer.h"
 #include "tests/support/QtTestSupport.h"
@@ -77,7 +78,7 @@ protected:
     QLineEdit* edit(Item item) const { return m_window->formView().edit(item); }
     Mark mark(Item item) const { return m_window->formState().value(item).mark; }
     std::string text(Item item) const { return m_window->formState().value(item).text; }
-    std::string status() const { return m_window->statusBar()->currentMessage().toStdString(); }
+    std::string status() const { return m_window->statusMessage().text().toStdString(); }
     QAction* action(const char* name) const {
         return m_window->findChild<QAction*>(QLatin1String(name));
     }
@@ -303,7 +304,7 @@ TEST_F(SafeguardsTest, ClosingWithChangesNotYetWrittenAsksFirst) {
         }
         ASSERT_EQ(m_dialogs.questions().size(), c.typed ? c.answers.size() : 0u);
         for (const Question& question : m_dialogs.questions()) {
-            EXPECT_EQ(question.title, CloseWithChanges::kTitle);
+            EXPECT_EQ(question.title, UnwrittenChanges::kCloseTitle);
             EXPECT_EQ(question.buttons,
                       (std::vector<std::string>{"Write first", "Discard", "Cancel"}));
             EXPECT_EQ(question.defaultButton, 2);
@@ -329,9 +330,11 @@ TEST_F(SafeguardsTest, StatusLineSaysWhyAReadStopped) {
     ASSERT_TRUE(waitFor([&] { return m_server.model().requestCount() > 4; })); // block 2 asked
     m_server.close();
     ASSERT_TRUE(waitFor([&] { return !m_window->exchangeCycle().running(); }));
-    EXPECT_EQ(status(), "Connection lost (the remote host closed the connection): the values stay "
-                        "in the form; connect again to write them. Read stopped: blocks read: $01; "
-                        "blocks not read: $02 $03.");
+    EXPECT_EQ(status(),
+              "Connection lost (the remote host closed the connection): the values stay "
+              "in the form; connect again to write them. Read stopped: 1 of 3 blocks read "
+              "(blocks read: $01; blocks not read: $02 $03); the form holds a partial "
+              "read.");
     m_dialogs.clear();
 }
 

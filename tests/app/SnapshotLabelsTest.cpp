@@ -6,6 +6,7 @@
 #include "app/MainWindow.h"
 #include "app/RecordingUserDialogs.h"
 #include "app/SnapshotFileCommands.h"
+#include "app/StatusMessage.h"
 #include "files/Snapshot.h"
 #include "tests/support/TempFolder.h"
 #include "tests/support/TestFiles.h"
@@ -80,7 +81,7 @@ protected:
             all.push_back(value(item));
         return all;
     }
-    std::string status() const { return m_window->statusBar()->currentMessage().toStdString(); }
+    std::string status() const { return m_window->statusMessage().text().toStdString(); }
     void trigger(const char* action) {
         m_window->findChild<QAction*>(QLatin1String(action))->trigger();
     }
@@ -100,6 +101,8 @@ protected:
 };
 
 TEST_F(SnapshotLabelsTest, LoadAsksOnlyWhenLabelsNameOtherSettings) {
+    // Values typed or loaded before go without the question before a load.
+    m_dialogs.answerEvery("Load", "Discard");
     // Labels that all match (letter case aside) load as before, without a question.
     writeFile(doc() + "new.fmc", "$02, 1, 0,\"LIMIT\",35\r\n$01, 3, 0,\"Ramp\",4\r\n");
     menu("MenuItem3", doc() + "new.fmc");
@@ -135,6 +138,8 @@ TEST_F(SnapshotLabelsTest, LoadAsksOnlyWhenLabelsNameOtherSettings) {
 }
 
 TEST_F(SnapshotLabelsTest, EachAnswerOfTheLoadQuestion) {
+    // Values typed or loaded before go without the question before a load.
+    m_dialogs.answerEvery("Load", "Discard");
     struct Case {
         const char* answer;
         std::vector<std::string> values; // Speed, Ramp, Mode, Brake, Limit, Torque

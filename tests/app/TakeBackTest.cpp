@@ -177,7 +177,7 @@ TEST_F(TakeBackTest, WriteClearsTheMarksOfTheBlocksTheBoardConfirmed) {
     EXPECT_EQ(m_window->formState().value(Limit).mark, Mark::SkyBlue);
 }
 
-TEST_F(TakeBackTest, ReadAndLoadClearTheChangedMarksAndUndoTakesBackTheLoad) {
+TEST_F(TakeBackTest, ReadClearsTheChangedMarksALoadSetsThemAndUndoTakesBackTheLoad) {
     typeInto(Speed, "500");
     ASSERT_TRUE(marked(Speed));
     read();
@@ -188,11 +188,13 @@ TEST_F(TakeBackTest, ReadAndLoadClearTheChangedMarksAndUndoTakesBackTheLoad) {
     const std::string snapshot = doc() + "saved.fmc";
     test::writeFile(snapshot, "$01, 1, 0,\"Speed\",123\r\n$02, 1, 0,\"Limit\",9\r\n");
     m_dialogs.queueFileAnswer(snapshot);
+    m_dialogs.queueQuestionAnswer("Discard"); // the typed values go
     action("MenuItem3")->trigger();
     EXPECT_EQ(edit(Speed)->text(), "123");
     EXPECT_EQ(edit(Limit)->text(), "9");
-    EXPECT_FALSE(marked(Speed));
-    EXPECT_FALSE(marked(Limit));
+    // Loaded values are not on the board until written.
+    EXPECT_TRUE(marked(Speed));
+    EXPECT_TRUE(marked(Limit));
 
     // One step takes back the whole load; the fields differ from the read again.
     action("MenuUndo")->trigger();

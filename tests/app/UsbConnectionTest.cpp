@@ -4,6 +4,7 @@
 #include "app/FormView.h"
 #include "app/MainWindow.h"
 #include "app/RecordingUserDialogs.h"
+#include "app/StatusMessage.h"
 #include "device/ExchangeSession.h"
 #include "hid/DeviceChangeNotifier.h"
 #include "hid/simulated/SimulatedHidBackend.h"
@@ -99,7 +100,7 @@ protected:
 
     QComboBox* devices() const { return control<QComboBox>("ComboBox1"); }
     QLineEdit* edit(Item item) const { return m_window->formView().edit(item); }
-    std::string status() const { return m_window->statusBar()->currentMessage().toStdString(); }
+    std::string status() const { return m_window->statusMessage().text().toStdString(); }
     Mark mark(Item item) const { return m_window->formState().value(item).mark; }
     std::vector<std::string> entries() const {
         std::vector<std::string> texts;
@@ -193,7 +194,8 @@ TEST_F(UsbConnectionTest, UnplugDuringAReadKeepsWhatWasReadAndEndsTheCycleAtOnce
     EXPECT_EQ(mark(Limit), Mark::None);
     EXPECT_EQ(edit(Speed)->text(), "300");
     EXPECT_EQ(status(), "Board unplugged: the values stay in the form; connect again to write "
-                        "them. Read stopped: blocks read: $01; blocks not read: $02.");
+                        "them. Read stopped: 1 of 2 blocks read (blocks read: $01; blocks not "
+                        "read: $02); the form holds a partial read.");
     EXPECT_FALSE(button("B_read")->isEnabled());
     EXPECT_FALSE(button("B_write")->isEnabled());
     const std::vector<int32_t>& givenUp = m_window->exchangeCycle().givenUpBlocks();

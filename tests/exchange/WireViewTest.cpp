@@ -102,6 +102,7 @@ TEST_F(WireViewTest, ValueThatWouldNotBeWrittenShowsWhyInsteadOfBytes) {
     const Case cases[] = {
         {"Speed", "2000", "form     out of range: 2000 lies outside its range 0 to 1000\n"},
         {"Small", "x", "form     \"x\" is not a number\n"},
+        {"Small", "", "form     the field is empty\n"},
         {"Speed", "$FFFFF",
          "form     $FFFFF does not fit its 2 bytes: it would reach the board as -1\n"},
     };
@@ -113,7 +114,8 @@ TEST_F(WireViewTest, ValueThatWouldNotBeWrittenShowsWhyInsteadOfBytes) {
             vk::wireViewText(vk::describeWire(fresh, itemIndex(fresh, c.label), nullptr));
         EXPECT_NE(shown.find(c.formRow), std::string::npos) << shown;
         EXPECT_EQ(fresh.value(itemIndex(fresh, c.label)).mark,
-                  std::string(c.typed) == "x" ? vk::Mark::None : vk::Mark::Red);
+                  std::string(c.typed) == "x" || std::string(c.typed).empty() ? vk::Mark::None
+                                                                              : vk::Mark::Red);
     }
     // Another item of the block that is no number keeps the bytes from being written.
     form.setText(itemIndex(form, "Small"), "-");

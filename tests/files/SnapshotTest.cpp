@@ -88,10 +88,18 @@ TEST(Snapshot, LoadPutsValuesByBlockAndPosition) {
     EXPECT_EQ(form.value(itemIndex(form, "Mode")).selected, 2);
     EXPECT_EQ(form.value(itemIndex(form, "Secret")).text, "abc");
 
-    // Only the box of the line's bit; a value that names no entry leaves no selection.
-    vk::loadSnapshot(form, "$05, 3, 2,\"Flag\",-1\r\n$12, 4, 0,\"Mode\",Medium\r\n");
+    // Only the box of the line's bit. A value that names no entry leaves the list's choice as it
+    // was and gives it no value: the line is listed, and loads no field.
+    const auto noEntry =
+        vk::loadSnapshot(form, "$05, 3, 2,\"Flag\",-1\r\n$12, 4, 0,\"Mode\",Medium\r\n");
     EXPECT_TRUE(form.value(itemIndex(form, "Flag")).checked);
     EXPECT_TRUE(form.value(itemIndex(form, "Other")).checked);
+    EXPECT_EQ(form.value(itemIndex(form, "Mode")).selected, 2);
+    EXPECT_EQ(noEntry.noSuchEntry, std::vector<int>{2});
+    ASSERT_EQ(noEntry.lines.size(), 2u);
+    EXPECT_TRUE(noEntry.lines[1].items.empty());
+    // An empty value is a list saved with no entry chosen: the choice goes.
+    vk::loadSnapshot(form, "$12, 4, 0,\"Mode\",\r\n");
     EXPECT_EQ(form.value(itemIndex(form, "Mode")).selected, -1);
 }
 
