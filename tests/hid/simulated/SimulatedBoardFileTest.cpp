@@ -3,7 +3,9 @@
 #include "hid/HidPlatform.h"
 #include "hid/THidDevice.h"
 #include "hid/THidDevices.h"
+#ifndef _WIN32
 #include "hid/hidapi/UdevDeviceChangeNotifier.h"
+#endif
 
 #include "tests/support/QtTestSupport.h"
 #include "tests/support/TestFiles.h"
@@ -133,6 +135,7 @@ TEST(SimulatedBoardFile, RewritingTheFilePlugsAndUnplugsBoards) {
 
 namespace {
 
+#ifndef _WIN32 // the machine's own platform there is udev's, and setenv is POSIX's
 // The variable chooses the simulated boards; their file's faults are told, not fatal.
 TEST(HidPlatform, SimulationVariableChoosesTheBoardsFile) {
     vk::test::ensureCoreApplication();
@@ -163,5 +166,6 @@ TEST(HidPlatform, SimulationVariableChoosesTheBoardsFile) {
     ASSERT_NE(udev, nullptr);
     EXPECT_TRUE(udev->active() || !udev->error().empty());
 }
+#endif
 
 } // namespace
