@@ -2,12 +2,9 @@
 
 #include "cli/StationLines.h"
 
-#include "exchange/Cycle.h"
 #include "format/ItemModel.h"
-#include "format/WriteRule.h"
 
 #include <algorithm>
-#include <cmath>
 
 namespace vk {
 namespace {
@@ -36,10 +33,11 @@ std::string lostText(const StationBoardIdentity& board, const std::string& reaso
     return board.tcp ? "the connection was closed by the board" : "the board is gone";
 }
 
-// The session of one board: the cycle at the format file's "!T" interval.
+// The session of one board: the cycle at the format file's "!T" interval (the session runs an
+// interval of 0 or less at its smallest tick, as in every front end).
 ExchangeSessionSettings sessionSettingsFor(const StationBoardSettings& settings) {
     ExchangeSessionSettings session;
-    session.tickIntervalMs = std::max(1, settings.form->model().settings.timerInterval);
+    session.tickIntervalMs = settings.form->model().settings.timerInterval;
     session.hidPlatform = settings.hidPlatform;
     return session;
 }
