@@ -4,10 +4,10 @@
 #include "cli/CommandUsage.h"
 #include "cli/ExchangeFiles.h"
 #include "cli/LabelRefusal.h"
-#include "cli/Station.h"
 #include "cli/StationOptions.h"
-#include "cli/StationRecordFile.h"
 #include "cli/StopSignals.h"
+#include "station/Station.h"
+#include "station/StationRecordFile.h"
 
 #include "base/FileIdentity.h"
 #include "base/IoError.h"
@@ -197,7 +197,7 @@ int runStationCommand(const std::vector<std::string>& args, const EnvironmentLoo
     setup.count = options->count;
     setup.tcp = options->tcp;
 
-    Station station(setup, out, err);
+    Station station(setup, &out, &err);
     if (const std::string problem = station.usbProblem(); !problem.empty()) {
         err << kPrefix << problem << "\n";
         return kStationUsage;

@@ -4,19 +4,14 @@
 //
 //   velmarko station [-d DIR] --format FILE --in SNAPSHOT [--verify] [--fast] [--record FILE]
 //                    [--count N] [--again] [--tcp HOST:PORT ...]
+#include "station/StationEndpoint.h"
+
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
 
 namespace vk {
-
-// A board behind a network bridge, tried until it answers.
-struct StationEndpoint {
-    std::string text; // as given, for the lines that name the board
-    std::string host; // without brackets
-    uint16_t port = 0;
-};
 
 struct StationOptions {
     std::optional<std::string> documents; // -d DIR or -dDIR: the log file's folder

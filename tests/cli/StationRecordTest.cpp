@@ -2,8 +2,8 @@
 // its file (appended in whole lines, synced, a torn last line ended before the next one, and
 // the failures that stop the station).
 #include "cli/StationOptions.h"
-#include "cli/StationRecordFile.h"
-#include "cli/StationRecordLine.h"
+#include "station/StationRecordFile.h"
+#include "station/StationRecordLine.h"
 #include "tests/support/FileSizeLimit.h"
 #include "tests/support/TempFolder.h"
 #include "tests/support/TestFiles.h"

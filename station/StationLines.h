@@ -6,7 +6,7 @@
 //   FAIL Controller (serial 1235) block $17 not confirmed [3 passed, 1 failed]
 //   SKIP Controller (serial 1234): passed before, 2026-12-17T08:01:02Z at /dev/hidraw3;
 //        --again configures it again
-#include "cli/StationRecordLine.h"
+#include "station/StationRecordLine.h"
 
 #include <cstdint>
 #include <string>

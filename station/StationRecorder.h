@@ -3,7 +3,7 @@
 // before its board's line is printed, some milliseconds on a good disk, far more on a stick or a
 // share) holds up no board in progress. Lines are written in the order given, and each one's
 // outcome comes back on the event loop in that order.
-#include "cli/StationRecordFile.h"
+#include "station/StationRecordFile.h"
 
 #include <QObject>
 

@@ -1,4 +1,4 @@
-#include "cli/StationRecorder.h"
+#include "station/StationRecorder.h"
 
 #include "base/IoError.h"
 

@@ -3,7 +3,7 @@
 // the file in one write and is synced to the disk before the station says how the board ended,
 // so a line the operator saw is on the disk. A file whose last line was torn (a crash, a full
 // disk) gets a line end before the next line, so the torn text never glues onto a good line.
-#include "cli/StationRecordLine.h"
+#include "station/StationRecordLine.h"
 
 #include <map>
 #include <string>

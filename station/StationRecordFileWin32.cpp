@@ -1,4 +1,4 @@
-#include "cli/StationRecordFile.h"
+#include "station/StationRecordFile.h"
 
 #include "base/IoError.h"
 #include "base/Win32Text.h"

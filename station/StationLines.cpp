@@ -1,4 +1,4 @@
-#include "cli/StationLines.h"
+#include "station/StationLines.h"
 
 #include "base/PrintableText.h"
 #include "format/ItemModel.h"

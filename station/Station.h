@@ -5,11 +5,14 @@
 // plug-in: one that stays plugged in is not written again, one plugged in again is a new board.
 // Each board that ends gets its record line (synced to the disk, on the recorder's thread) and
 // then its line on stdout.
-#include "cli/StationBoard.h"
-#include "cli/StationLines.h"
-#include "cli/StationOptions.h"
-#include "cli/StationRecordFile.h"
-#include "cli/StationRecorder.h"
+//
+// The command line runs it to its end (run()); the window starts it (start()) and follows its
+// boards through the signals, one board id each from boardAdded() to boardEnded() or boardLeft().
+#include "station/StationBoard.h"
+#include "station/StationEndpoint.h"
+#include "station/StationLines.h"
+#include "station/StationRecordFile.h"
+#include "station/StationRecorder.h"
 
 #include "device/UsbBoardWatch.h"
 
@@ -47,8 +50,9 @@ inline constexpr int kStationRecordFailed = 3; // the record could not be opened
 class Station : public QObject {
     Q_OBJECT
 public:
-    // `setup` outlives the station.
-    Station(StationSetup& setup, std::ostream& out, std::ostream& err, QObject* parent = nullptr);
+    // `setup` outlives the station. Its lines go to `out` and its problems to `err` (each may be
+    // null) as well as to said() and problem().
+    Station(StationSetup& setup, std::ostream* out, std::ostream* err, QObject* parent = nullptr);
     ~Station() override;
 
     // Why USB boards cannot be watched (a simulated boards' file that cannot be used); empty
@@ -58,9 +62,34 @@ public:
     // Waits for boards and configures them until --count boards ended, or until a stop once
     // the boards in progress ended. Returns the exit status.
     int run();
+    // As run(), on the caller's event loop: finished() comes once it has ended.
+    void start();
+    bool done() const { return m_done; }
+    // The exit status, once done().
+    int status() const;
+    const StationTally& tally() const { return m_tally; }
     // Starts no new board; the station ends once the boards in progress have ended (and been
     // recorded).
     void stop();
+
+signals:
+    // Each line of standard output, without its line end.
+    void said(const std::string& line);
+    // A problem that goes to standard error, without the program's prefix.
+    void problem(const std::string& text);
+    // A board was found and is being connected (a USB board plugged in, a TCP endpoint tried).
+    void boardAdded(int64_t id, const vk::StationBoardIdentity& identity);
+    // Its write began.
+    void boardStarted(int64_t id);
+    void boardProgress(int64_t id, int64_t done, int64_t total, bool readingBack);
+    // It ended; `line` is its PASS or FAIL line (printed once its record line is written).
+    void boardEnded(int64_t id, const vk::StationBoardOutcome& outcome, const std::string& line);
+    // It was left alone before its write (the station was ending), with no line.
+    void boardLeft(int64_t id);
+    // A board plugged in was not configured; `line` is its SKIP line.
+    void boardSkipped(const vk::StationBoardIdentity& identity, const std::string& line);
+    // Once, when the station has ended, with its exit status.
+    void finished(int status);
 
 private:
     void scan();
@@ -72,14 +101,18 @@ private:
     bool mayStart() const;
     void endIfDone();
     void say(const std::string& line);
+    void complain(const std::string& text);
+    void leaveBoard(StationBoard* board);
 
     StationSetup& m_setup;
-    std::ostream& m_out;
-    std::ostream& m_err;
+    std::ostream* m_out;
+    std::ostream* m_err;
     std::unique_ptr<UsbBoardWatch> m_usb; // the USB boards, lent to each board's session
     std::set<std::string> m_present;      // USB paths of the last scan: plugged in, handled
     std::vector<StationBoard*> m_boards;  // children, connecting or running
-    QEventLoop m_loop;
+    QEventLoop* m_loop = nullptr;         // run()'s
+    std::map<const StationBoard*, int64_t> m_ids;
+    int64_t m_nextId = 1;
     std::unique_ptr<StationRecorder> m_recorder; // with --record
     // The passes of the record and of this run: the serials that are skipped.
     std::map<std::string, RecordedPass> m_passes;
@@ -90,6 +123,7 @@ private:
     int64_t m_endedUnstarted = 0; // ended before their write began: they count all the same
     bool m_stopping = false;
     bool m_recordFailed = false;
+    bool m_begun = false;
     bool m_done = false;
 };
 

@@ -1,6 +1,6 @@
-#include "cli/StationRecordLine.h"
+#include "station/StationRecordLine.h"
 
-#include "cli/JsonWriter.h"
+#include "base/JsonString.h"
 
 #include <chrono>
 #include <cmath>

@@ -1,6 +1,6 @@
-#include "cli/StationBoard.h"
+#include "station/StationBoard.h"
 
-#include "cli/StationLines.h"
+#include "station/StationLines.h"
 
 #include "format/ItemModel.h"
 
@@ -69,6 +69,14 @@ StationBoard::StationBoard(StationBoardIdentity identity, const StationBoardSett
     });
     connect(&m_session, &ExchangeSession::linkLost, this,
             [this](ConnectionState::Link, const QString& reason, bool) { onLinkLost(reason); });
+    connect(&m_session, &ExchangeSession::statusChanged, this, [this](const CycleStatus& status) {
+        if (!m_started || m_ended || !status.running)
+            return;
+        const auto total = static_cast<int64_t>(status.blockCount);
+        const int64_t done =
+            std::clamp<int64_t>(static_cast<int64_t>(status.position) - 1, 0, total);
+        emit progress(done, total, status.reading);
+    });
 }
 
 StationBoard::~StationBoard() {
