@@ -699,4 +699,62 @@ TEST_F(StationCommandTest, DatabaseGoneDuringARunKeepsTheLinesInALocalFile) {
     EXPECT_EQ(json(lines[0])["result"].toString(), "pass");
 }
 
+TEST_F(StationCommandTest, ClaimLeftByAKilledStationIsTakenOverOnceStale) {
+    if (!vk::sqliteRecordsBuilt())
+        GTEST_SKIP() << "sqlite: records are not in this build";
+    const std::string source = "sqlite:" + path("line.db");
+    // Station A writes a slow board of serial 5001 and is killed during its write: its claim
+    // stays in the record.
+    vk::test::plugBoards(path("boards-a.json"), {board("a", "5001", "\"answer_delay_ms\": 400")});
+    QProcess killed;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("HOME", QString::fromStdString(m_dir.string()));
+    env.insert("VELMARKO_HID_SIM", QString::fromStdString(path("boards-a.json")));
+    killed.setProcessEnvironment(env);
+    std::filesystem::create_directories(path("docs-a"));
+    QStringList arguments{"station"};
+    for (const std::string& arg :
+         {std::string("-d"), path("docs-a"), std::string("--format"), path("slow.vkf"),
+          std::string("--in"), path("good.fmc"), std::string("--record"), source,
+          std::string("--station-name"), std::string("station-a"), std::string("--fast")})
+        arguments << QString::fromStdString(arg);
+    killed.start(VK_VELMARKO_PROGRAM, arguments);
+    ASSERT_TRUE(killed.waitForStarted(kWaitMs));
+    ASSERT_TRUE(vk::test::waitFor(
+        [&] { return readFile(path("docs-a/velmarkoset.log")).size() > 0; }, kWaitMs));
+    ::kill(static_cast<pid_t>(killed.processId()), SIGKILL);
+    ASSERT_TRUE(vk::test::waitFor([&] { return killed.state() == QProcess::NotRunning; }, kWaitMs));
+
+    // Station B finds the serial in progress at A while the claim is younger than the limit
+    // (the job's time limit and a minute)...
+    plug({board("b", "5001")});
+    const Outcome busy = station(args({"--record", source, "--station-name", "station-b"}),
+                                 {{"SKIP ", [] { std::raise(SIGINT); }}});
+    EXPECT_EQ(busy.code, 0) << busy.out << busy.err;
+    EXPECT_EQ(
+        linesStarting(busy.out, "SKIP Controller (serial 5001): in progress at station-a").size(),
+        1u)
+        << busy.out;
+    EXPECT_TRUE(linesStarting(busy.out, "PASS ").empty());
+
+    // ...and takes it over once it is older than the limit (here made short for the test: one
+    // second), naming the station that left it.
+    std::this_thread::sleep_for(std::chrono::milliseconds(2100));
+    const vk::EnvironmentLookup base = environment();
+    std::ostringstream out, err;
+    const int code = vk::runStationCommand(
+        args({"--record", source, "--station-name", "station-b", "--count", "1"}),
+        [base](const std::string& name) {
+            return name == "VELMARKO_TEST_CLAIM_LIMIT_S" ? std::string("1") : base(name);
+        },
+        out, err);
+    EXPECT_EQ(code, 0) << out.str() << err.str();
+    EXPECT_EQ(linesStarting(out.str(), "PASS Controller (serial 5001)").size(), 1u) << out.str();
+    EXPECT_NE(err.str().find("station station-a"), std::string::npos) << err.str();
+    EXPECT_NE(err.str().find("takes the board over"), std::string::npos) << err.str();
+    const auto entries = vk::openStationRecord(source, vk::StationRecordUse::Reading)->query({});
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_EQ(entries[0].station, "station-b");
+}
+
 } // namespace
