@@ -161,6 +161,9 @@ void PostgresStationRecord::prepareTables(Use use) {
 StationClaimAnswer PostgresStationRecord::claim(const StationClaimRequest& request) {
     StationClaimAnswer answer = inTransaction([&] {
         StationClaimAnswer answer;
+        // A claim need not outlive a crash of the server (the stations see it go): its commit
+        // does not wait for the server's disk, which keeps the boards' start quick.
+        run("SET LOCAL synchronous_commit = off");
         // One claimer at a time; readers of the table go on.
         run("LOCK TABLE station_claims IN SHARE ROW EXCLUSIVE MODE");
         const Rows held = run("SELECT station, run, EXTRACT(EPOCH FROM now() - since)::BIGINT, "

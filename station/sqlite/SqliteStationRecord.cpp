@@ -12,7 +12,7 @@ namespace {
 // One prepared statement; its texts and numbers are bound, never put into the SQL.
 class Statement {
 public:
-    Statement(sqlite3* db, const char* sql) : m_db(db) {
+    Statement(sqlite3* db, const char* sql) {
         if (sqlite3_prepare_v2(db, sql, -1, &m_statement, nullptr) != SQLITE_OK)
             m_statement = nullptr;
     }
@@ -41,7 +41,6 @@ public:
     double real(int column) const { return sqlite3_column_double(m_statement, column); }
 
 private:
-    sqlite3* m_db;
     sqlite3_stmt* m_statement = nullptr;
 };
 
@@ -155,7 +154,11 @@ void SqliteStationRecord::prepareTables(Use use) {
 
 StationClaimAnswer SqliteStationRecord::claim(const StationClaimRequest& request) {
     StationClaimAnswer answer;
-    if (sqlite3_exec(m_db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK)
+    // A claim need not outlive a power cut (the station goes with it; a claim lost is a board
+    // written again, never twice at once): it is not synced, which keeps the boards' start
+    // quick. Other stations see it as soon as it is committed. Entries are synced.
+    if (sqlite3_exec(m_db, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr) != SQLITE_OK ||
+        sqlite3_exec(m_db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK)
         fail("cannot be written");
     struct Rollback {
         sqlite3* db;
@@ -230,7 +233,8 @@ bool SqliteStationRecord::endHold(const std::string& serial) {
 
 void SqliteStationRecord::append(const StationRecordEntry& entry) {
     const bool last = endHold(entry.serial);
-    if (sqlite3_exec(m_db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK)
+    if (sqlite3_exec(m_db, "PRAGMA synchronous=FULL", nullptr, nullptr, nullptr) != SQLITE_OK ||
+        sqlite3_exec(m_db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK)
         fail("cannot be written");
     struct Rollback {
         sqlite3* db;
