@@ -757,4 +757,27 @@ TEST_F(StationCommandTest, ClaimLeftByAKilledStationIsTakenOverOnceStale) {
     EXPECT_EQ(entries[0].station, "station-b");
 }
 
+TEST_F(StationCommandTest, DatabaseThatCannotBeReachedStopsTheStationBeforeAnyBoard) {
+    plug({board("a", "1001")});
+    std::vector<std::pair<std::string, std::string>> cases;
+    if (vk::postgresqlRecordsBuilt())
+        cases.emplace_back("postgresql://line:s3cret@/production?host=" + path("no-server"),
+                           "postgresql://line:***@/production");
+    if (vk::sqliteRecordsBuilt())
+        cases.emplace_back("sqlite:" + path("no-such-folder/line.db"), "sqlite:");
+    if (cases.empty())
+        GTEST_SKIP() << "no database record in this build";
+    for (const auto& [source, named] : cases) {
+        SCOPED_TRACE(source);
+        std::ostringstream out, err;
+        EXPECT_EQ(vk::runStationCommand(args({"--record", source, "--count", "1"}), environment(),
+                                        out, err),
+                  3);
+        EXPECT_NE(err.str().find(named), std::string::npos) << err.str();
+        EXPECT_EQ(err.str().find("s3cret"), std::string::npos) << err.str();
+        EXPECT_EQ(out.str(), ""); // not even waiting
+    }
+    EXPECT_FALSE(std::filesystem::exists(path("docs/velmarkoset.log")));
+}
+
 } // namespace
