@@ -16,7 +16,6 @@
 #include "base/NativePath.h"
 #include "base/TextFile.h"
 #include "device/ExchangeSession.h"
-#include "device/JobTimeLimit.h"
 #include "files/Snapshot.h"
 #include "files/SnapshotLabelCheck.h"
 #include "format/BlockRequestCheck.h"
@@ -61,14 +60,11 @@ std::string fileName(const std::string& path) {
     return utf8Name(nativePath(path).filename());
 }
 
-// The exit status when the files stop the station; nullopt when it may run.
-// A claim older than the job's time limit and this margin was left by a station that stopped.
-constexpr int64_t kClaimMarginSeconds = 60;
-
 // For tests alone: the age in seconds after which a claim of another station is taken over,
 // in place of the job's time limit and its margin.
 const char* const kClaimLimitForTests = "VELMARKO_TEST_CLAIM_LIMIT_S";
 
+// The exit status when the files stop the station; nullopt when it may run.
 std::optional<int> prepare(const StationOptions& options, const EnvironmentLookup& env,
                            StationFiles& files, std::ostream& err) {
     files.logFile = exchangeLogFile(options.documents, env);
@@ -207,8 +203,6 @@ int runStationCommand(const std::vector<std::string>& args, const EnvironmentLoo
     setup.stationName = options->stationName.value_or(QSysInfo::machineHostName().toStdString());
     if (setup.stationName.empty())
         setup.stationName = "station";
-    setup.claimStaleSeconds =
-        jobTimeLimitSeconds(files.form, JobShape{false, options->verify}) + kClaimMarginSeconds;
     if (const std::string limit = env(kClaimLimitForTests); !limit.empty())
         setup.claimStaleSeconds = std::strtoll(limit.c_str(), nullptr, 10);
     setup.unsentPath = utf8Name(nativePath(files.logFile.path()).parent_path() /

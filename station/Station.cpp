@@ -1,6 +1,7 @@
 #include "station/Station.h"
 
 #include "base/PrintableText.h"
+#include "device/JobTimeLimit.h"
 
 #include <QDateTime>
 
@@ -22,6 +23,10 @@ std::string idsText(int32_t vendor, int32_t product) {
 
 Station::Station(StationSetup& setup, std::ostream* out, std::ostream* err, QObject* parent)
     : QObject(parent), m_setup(setup), m_out(out), m_err(err) {
+    if (m_setup.claimStaleSeconds <= 0 && setup.board.form)
+        m_setup.claimStaleSeconds =
+            jobTimeLimitSeconds(*setup.board.form, JobShape{false, setup.board.verify}) +
+            kStationClaimMarginSeconds;
     if (setup.record) {
         m_recorder = std::make_unique<StationRecorder>(*setup.record, setup.unsentPath);
     }

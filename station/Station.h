@@ -35,8 +35,8 @@ struct StationSetup {
     std::function<HidPlatform()> hidPlatform; // the station's own HID platform
     StationRecord* record = nullptr;          // none without --record
     std::string stationName;                  // in each entry and claim
-    // A claim of another station older than this was left by a station that stopped: the
-    // job's time limit and a margin.
+    // A claim of another station older than this was left by a station that stopped; 0 for
+    // the job's time limit and kStationClaimMarginSeconds.
     int64_t claimStaleSeconds = 0;
     std::string unsentPath; // the local file for the entries the record does not take
     std::string formatName; // the record's file names, without their folders
@@ -46,6 +46,9 @@ struct StationSetup {
     std::optional<int64_t> count;
     std::vector<StationEndpoint> tcp;
 };
+
+// What a claim's age may pass the job's time limit by before another station takes it over.
+inline constexpr int64_t kStationClaimMarginSeconds = 60;
 
 // Exit status of the station.
 inline constexpr int kStationAllPassed = 0; // every board passed, or none came
