@@ -39,6 +39,7 @@ struct StationSetup {
     bool again = false;
     std::optional<int64_t> count;
     std::vector<StationEndpoint> tcp;
+    std::string howToStop = "Ctrl+C stops."; // the end of the ready line without --count
 };
 
 // Exit status of the station.
