@@ -45,7 +45,7 @@ StationBoardTile::StationBoardTile(const StationBoardIdentity& identity, QWidget
     m_progress->setObjectName(QStringLiteral("progress"));
     m_progress->setRange(0, 1);
     m_progress->setValue(0);
-    m_progress->setFormat(QStringLiteral("%v of %m blocks"));
+    m_progress->setFormat(QStringLiteral("waiting"));
     m_result = new QLabel(QStringLiteral("Connecting"), this);
     m_result->setObjectName(QStringLiteral("result"));
     m_result->setAlignment(Qt::AlignCenter);
@@ -77,8 +77,9 @@ void StationBoardTile::started() {
 void StationBoardTile::progress(int64_t done, int64_t total, bool readingBack) {
     m_progress->setRange(0, static_cast<int>(std::max<int64_t>(total, 1)));
     m_progress->setValue(static_cast<int>(std::min(done, total)));
-    m_progress->setFormat(readingBack ? QStringLiteral("read back %v of %m")
-                                      : QStringLiteral("written %v of %m"));
+    // The cycle's place among the form's blocks, those a write leaves out included.
+    m_progress->setFormat(readingBack ? QStringLiteral("read back: block %v of %m")
+                                      : QStringLiteral("write: block %v of %m"));
     showResult(readingBack ? QStringLiteral("Reading back") : QStringLiteral("Writing"),
                kBusyColor);
 }

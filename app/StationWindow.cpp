@@ -165,6 +165,8 @@ StationWindow::StationWindow(UserDialogs& dialogs, StationViewSetup setup, QWidg
     m_log = new QListWidget(this);
     m_log->setObjectName(QStringLiteral("log"));
     m_log->setMaximumHeight(m_log->fontMetrics().height() * 8);
+    m_log->setWordWrap(true); // a FAIL line names every block
+    m_log->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
 
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(form);
