@@ -350,7 +350,8 @@ void TForm1::B_readClick() {
         showOutcome(kNotConnectedText);
         return;
     }
-    if (refusedWhileCycleRuns("Read refused"))
+    if (refusedWhileCycleRuns("Read refused") ||
+        !mayDropValues(UnwrittenChanges::kReadTitle, [this] { B_readClick(); }))
         return;
     const ChangeTracker::ExchangeScope exchange(*m_tracker);
     showOutcome({});
@@ -422,6 +423,10 @@ void TForm1::updateFileActions() {
 
 void TForm1::Timer2Timer() {
     const DeferredMessages::Tick tick(*m_tickMessages);
+    // The automatic read waits while the form holds values not yet written: it would replace
+    // them without a question.
+    if (m_tracker->hasUnwritten())
+        return;
     const ChangeTracker::ExchangeScope exchange(*m_tracker);
     m_session->autoReadTick();
 }
@@ -499,6 +504,9 @@ void TForm1::CompareClick() {
 }
 
 void TForm1::MigrateClick() {
+    if (refusedWhileCycleRuns("Not migrated") ||
+        !mayDropValues(UnwrittenChanges::kMigrateTitle, [this] { MigrateClick(); }))
+        return;
     runFileCommand("Not migrated",
                    [this](SnapshotFileCommands& files) { files.migrate(m_paths.DOCPATH); });
 }
@@ -514,17 +522,26 @@ void TForm1::B_EditClick() {
         return;
     const std::string name = formList().nameToEdit();
     m_formEditor->FORMNAME = m_paths.DOCPATH + name;
-    if (m_formEditor->exec() == QDialog::Accepted) {
-        try {
-            const std::vector<ParseIssue> issues = fill_form(m_formEditor->FORMNAME);
-            ShowForm();
-            showFormatErrors(m_dialogs, issues);
-        } catch (const std::exception& error) {
-            m_dialogs.showError(error.what());
-        }
-    }
+    if (m_formEditor->exec() == QDialog::Accepted)
+        showEditedFormat(m_formEditor->FORMNAME);
     // The list's text is the name edited, as the folder has it.
     fill_formlist(name);
+}
+
+void TForm1::showEditedFormat(const std::string& path) {
+    // The form is built anew from the file saved: values not yet written are asked for first.
+    if (!mayDropValues(UnwrittenChanges::kFormatTitle, [this, path] {
+            showEditedFormat(path);
+            fill_formlist(std::filesystem::path(path).filename().string());
+        }))
+        return; // the form keeps its values, built from the file as it was
+    try {
+        const std::vector<ParseIssue> issues = fill_form(path);
+        ShowForm();
+        showFormatErrors(m_dialogs, issues);
+    } catch (const std::exception& error) {
+        m_dialogs.showError(error.what());
+    }
 }
 
 void TForm1::FindClick() {

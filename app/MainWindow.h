@@ -192,6 +192,9 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // Builds the form anew from the format file the editor saved, once values not yet written
+    // may go.
+    void showEditedFormat(const std::string& path);
     // The controls' signals to the handlers.
     void connectControls();
     FormatFileListBox formList() const { return FormatFileListBox(m_ui.ComboBox2); }

@@ -38,4 +38,14 @@ std::optional<WriteStart> WindowJob::write(bool outOfRangeAllowed) {
     return m_job->verdict().refusal;
 }
 
+std::optional<WriteStart> WindowJob::checkWrite(bool outOfRangeAllowed) {
+    WriteRequest request;
+    request.outOfRangeAllowed = outOfRangeAllowed;
+    request.checkOnly = true;
+    WriteStart start = m_session.write(request);
+    if (start.started())
+        return std::nullopt;
+    return start;
+}
+
 } // namespace vk

@@ -28,6 +28,9 @@ public:
     // user's yes to values outside their range. None when the write started; otherwise the
     // refusal, and nothing was sent.
     std::optional<WriteStart> write(bool outOfRangeAllowed);
+    // The checks of write() alone: none when the write would start now; otherwise its refusal.
+    // Nothing starts either way.
+    std::optional<WriteStart> checkWrite(bool outOfRangeAllowed);
     // A job runs on the session. The window's jobs are one cycle each: a job whose cycle has
     // ended is over, even while the session's report of that end is still on its way to it.
     bool running() const { return m_session.running(); }

@@ -301,6 +301,10 @@ WriteStart ExchangeSession::write(const WriteRequest& request) {
         if (!start.beyondBytes.empty() || (!start.outOfRange.empty() && !request.outOfRangeAllowed))
             return refuse(WriteStart::Refusal::Values);
     }
+    if (request.checkOnly) {
+        m_cycle.messages().setPartialWrite(std::move(previous));
+        return start;
+    }
     // What the write is meant to do, taken before it starts: the values and the blocks that
     // carry them.
     auto written = detachedCopy(m_form);

@@ -855,6 +855,50 @@ TEST_F(ExchangeWiringTest, AFormatFileFromTheListOrALoadOverValuesNotYetWrittenA
     EXPECT_EQ(m_dialogs.questions().back().title, "Close");
 }
 
+// A Read and a Migrate would replace values not yet written: they ask, Cancel the default, and
+// "Discard" reads the board's values in.
+TEST_F(ExchangeWiringTest, AReadOrAMigrateOverValuesNotYetWrittenAsksFirst) {
+    writeFile(doc() + "saved.fmc", "$01, 1, 0,\"Speed\",123\r\n");
+    start();
+    connectToBoard();
+    runCycle("B_read");
+    typeInto(Speed, "500");
+    const int64_t requests = m_server.model().requestCount();
+    button("B_read")->click();
+    ASSERT_EQ(m_dialogs.questions().size(), 1u);
+    EXPECT_EQ(m_dialogs.questions()[0].title, "Read");
+    EXPECT_FALSE(m_window->exchangeCycle().running());
+    EXPECT_EQ(edit(Speed)->text(), "500");
+    EXPECT_EQ(m_server.model().requestCount(), requests);
+
+    m_dialogs.queueFileAnswer(doc() + "saved.fmc");
+    control<QAction>("MigrateItem")->trigger();
+    ASSERT_EQ(m_dialogs.questions().size(), 2u);
+    EXPECT_EQ(m_dialogs.questions()[1].title, "Migrate");
+    EXPECT_EQ(edit(Speed)->text(), "500");
+
+    m_dialogs.queueQuestionAnswer("Discard");
+    runCycle("B_read");
+    EXPECT_EQ(edit(Speed)->text(), "300");
+    EXPECT_FALSE(m_window->formState().value(Speed).changed);
+}
+
+// What the write's checks refuse is said before the question about defaults: a form of
+// defaults with a value its bytes cannot carry asks nothing and sends nothing.
+TEST_F(ExchangeWiringTest, AWriteTheChecksRefuseAsksNothingAboutDefaults) {
+    start();
+    connectToBoard();
+    typeInto(Speed, "70000");
+    const int64_t requests = m_server.model().requestCount();
+    button("B_write")->click();
+    EXPECT_TRUE(m_dialogs.questions().empty());
+    ASSERT_EQ(m_dialogs.messages().size(), 1u);
+    EXPECT_EQ(m_dialogs.messages()[0].title, "Write refused");
+    EXPECT_EQ(status().rfind("Write refused: 1 value its bytes cannot carry", 0), 0u) << status();
+    QTest::qWait(50);
+    EXPECT_EQ(m_server.model().requestCount(), requests);
+}
+
 TEST_F(ExchangeWiringTest, PeerClosingTheConnectionIsReportedAndEndsTheCycleAtOnce) {
     BoardSettings closing;
     closing.failures = {BoardFailure::CloseAfter};
