@@ -1,7 +1,6 @@
 #include "app/StationWindow.h"
 
 #include "app/StationBoardTile.h"
-#include "base/FileIdentity.h"
 #include "base/IoError.h"
 #include "base/NativePath.h"
 #include "station/StationLines.h"
@@ -225,15 +224,16 @@ bool StationWindow::startStation() {
         refuse({"choose the snapshot that every board gets"});
         return false;
     }
-    // The record is appended to: it must be none of the files the station reads or logs to.
-    if (!record.empty())
-        for (const auto& [other, what] :
-             {std::pair{m_viewSetup.formatFile, "the format file"},
-              std::pair{snapshot, "the snapshot"}, std::pair{m_logFile.path(), "the log file"}})
-            if (isSameFile(record, other)) {
-                refuse({"the record " + record + " is " + what});
-                return false;
-            }
+    if (!record.empty()) {
+        std::vector<std::string> clashes;
+        for (const std::string& clash :
+             stationRecordClashes(record, m_viewSetup.formatFile, snapshot, m_logFile.path()))
+            clashes.push_back("the record " + record + " is " + clash);
+        if (!clashes.empty()) {
+            refuse(clashes);
+            return false;
+        }
+    }
 
     m_plan = std::make_unique<StationPlan>(&m_messages);
     const StationPlan::Outcome plan =

@@ -10,7 +10,6 @@
 #include "station/StationPlan.h"
 #include "station/StationRecordFile.h"
 
-#include "base/FileIdentity.h"
 #include "base/IoError.h"
 #include "base/MessageSink.h"
 #include "base/NativePath.h"
@@ -58,15 +57,10 @@ std::optional<int> prepare(const StationOptions& options, const EnvironmentLooku
     write.snapshot = options.snapshot;
     std::vector<std::string> problems =
         exchangeFileProblems(ExchangeCommand::Write, write, files.logFile.path());
-    // The record is appended to: it must be none of the files the station reads or logs to.
     if (options.record)
-        for (const std::string& other :
-             {options.formatFile, options.snapshot, files.logFile.path()})
-            if (isSameFile(*options.record, other))
-                problems.push_back("--record " + *options.record + " is " +
-                                   (other == files.logFile.path() ? "the log file"
-                                    : other == options.snapshot   ? "the snapshot"
-                                                                  : "the format file"));
+        for (const std::string& clash : stationRecordClashes(
+                 *options.record, options.formatFile, options.snapshot, files.logFile.path()))
+            problems.push_back("--record " + *options.record + " is " + clash);
     for (const std::string& problem : problems)
         err << kPrefix << problem << "\n";
     if (!problems.empty())

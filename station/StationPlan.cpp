@@ -1,5 +1,6 @@
 #include "station/StationPlan.h"
 
+#include "base/FileIdentity.h"
 #include "base/IoError.h"
 #include "base/TextFile.h"
 #include "device/ExchangeSession.h"
@@ -12,6 +13,19 @@
 #include <optional>
 
 namespace vk {
+
+std::vector<std::string> stationRecordClashes(const std::string& record,
+                                              const std::string& formatFile,
+                                              const std::string& snapshot,
+                                              const std::string& logPath) {
+    std::vector<std::string> clashes;
+    for (const auto& [file, what] :
+         {std::pair{&formatFile, "the format file"}, std::pair{&snapshot, "the snapshot"},
+          std::pair{&logPath, "the log file"}})
+        if (isSameFile(record, *file))
+            clashes.push_back(what);
+    return clashes;
+}
 
 void StationPlan::Messages::showMessage(const std::string& text, const std::string& title) {
     if (collecting)

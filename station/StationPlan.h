@@ -13,6 +13,14 @@
 
 namespace vk {
 
+// The record is appended to: it must be none of the files the station reads or logs to.
+// Returns which of them `record` is, in this order: "the format file", "the snapshot", "the log
+// file" (compared as files, through any link or spelling); empty when it is none of them.
+std::vector<std::string> stationRecordClashes(const std::string& record,
+                                              const std::string& formatFile,
+                                              const std::string& snapshot,
+                                              const std::string& logPath);
+
 class StationPlan {
 public:
     struct Outcome {
