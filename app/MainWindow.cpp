@@ -335,13 +335,13 @@ void TForm1::selectFormatOfDevice() {
     }
     m_ui.ComboBox2->setCurrentIndex(found);
     loadChosenFormat(); // while the read on connect runs, as a choice of the user could not
-    if (!m_session->cycle().running() && m_state->model().settings.READ_ON_CONNECT)
+    if (!exchangeBusy() && m_state->model().settings.READ_ON_CONNECT)
         B_readClick();
-    if (!m_session->cycle().running())
+    if (!exchangeBusy())
         chosen += "; the form shows its defaults, not read from the board";
     showOutcome(chosen);
     // The read on connect says how it ended: the choice stays.
-    if (m_session->cycle().running())
+    if (exchangeBusy())
         m_runningCycle.noteAfterCycle(chosen);
 }
 
@@ -408,14 +408,18 @@ void TForm1::showOutcome(const std::string& text) {
 }
 
 bool TForm1::refusedWhileCycleRuns(const char* refusal) {
-    if (!m_session->cycle().running())
+    if (!exchangeBusy())
         return false;
     showOutcome(m_runningCycle.refusalText(refusal));
     return true;
 }
 
+bool TForm1::exchangeBusy() const {
+    return m_session->cycle().running() || m_jobs->waitingForLink();
+}
+
 void TForm1::updateFileActions() {
-    const bool idle = !m_session->cycle().running();
+    const bool idle = !exchangeBusy();
     for (QAction* action : {m_ui.MenuItem2, m_ui.MenuItem3, m_ui.CompareItem, m_ui.MigrateItem})
         if (action)
             action->setEnabled(idle);

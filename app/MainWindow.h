@@ -192,6 +192,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // A read or write runs, or waits for its link to come up.
+    bool exchangeBusy() const;
     // Builds the form anew from the format file the editor saved, once values not yet written
     // may go.
     void showEditedFormat(const std::string& path);

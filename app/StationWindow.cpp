@@ -4,9 +4,12 @@
 #include "base/IoError.h"
 #include "base/NativePath.h"
 #include "station/StationLines.h"
+#include "station/StationRecordOpening.h"
+#include "station/StationRecordSource.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QDateTime>
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -15,6 +18,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QSysInfo>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -81,12 +85,6 @@ private:
 
 } // namespace
 
-std::unique_ptr<StationRecordFile> openStationRecord(const std::string& text) {
-    if (text.empty())
-        return nullptr;
-    return std::make_unique<StationRecordFile>(text);
-}
-
 void StationWindow::Messages::showMessage(const std::string& text, const std::string&) {
     m_view.addLine(QString::fromStdString(text), true);
 }
@@ -113,7 +111,9 @@ StationWindow::StationWindow(UserDialogs& dialogs, StationViewSetup setup, QWidg
     snapshotRow->addWidget(m_chooseButton);
     m_recordEdit = new QLineEdit(text(m_viewSetup.record), this);
     m_recordEdit->setObjectName(QStringLiteral("record"));
-    m_recordEdit->setPlaceholderText(QStringLiteral("none: the boards are not recorded"));
+    m_recordEdit->setPlaceholderText(
+        QStringLiteral("none: the boards are not recorded (a file, sqlite:PATH or "
+                       "postgresql://...)"));
     m_verifyBox = new QCheckBox(QStringLiteral("Read back (verify)"), this);
     m_verifyBox->setObjectName(QStringLiteral("verify"));
     m_startButton = new QPushButton(QStringLiteral("Start"), this);
@@ -224,7 +224,8 @@ bool StationWindow::startStation() {
         refuse({"choose the snapshot that every board gets"});
         return false;
     }
-    if (!record.empty()) {
+    const StationRecordSource source = stationRecordSource(record);
+    if (!record.empty() && source.kind == StationRecordSource::Kind::File) {
         std::vector<std::string> clashes;
         for (const std::string& clash :
              stationRecordClashes(record, m_viewSetup.formatFile, snapshot, m_logFile.path()))
@@ -244,8 +245,10 @@ bool StationWindow::startStation() {
     }
     for (const std::string& line : plan.lines)
         addLine(text(line), true);
+    // The record is opened (a file locked, a database reached) before any board.
     try {
-        m_record = openStationRecord(record);
+        if (!record.empty())
+            m_record = openStationRecord(record, StationRecordUse::Station);
     } catch (const IoError& e) {
         refuse({e.what()});
         return false;
@@ -273,6 +276,16 @@ bool StationWindow::startStation() {
     };
     m_setup.hidPlatform = m_viewSetup.hidPlatform;
     m_setup.record = m_record.get();
+    m_setup.stationName = QSysInfo::machineHostName().toStdString();
+    if (m_setup.stationName.empty())
+        m_setup.stationName = "station";
+    // Beside the log, as velmarko station keeps them.
+    m_setup.unsentPath = utf8Name(nativePath(m_logFile.path()).parent_path() /
+                                  nativePath("record-unsent-" +
+                                             QDateTime::currentDateTimeUtc()
+                                                 .toString(QStringLiteral("yyyyMMdd'T'HHmmss'Z'"))
+                                                 .toStdString() +
+                                             ".jsonl"));
     m_setup.formatName = fileName(m_viewSetup.formatFile);
     m_setup.snapshotName = fileName(snapshot);
     m_setup.snapshotSha256 = m_plan->sha256();
@@ -328,7 +341,7 @@ bool StationWindow::startStation() {
     m_inUse->setText(QStringLiteral("Snapshot %1 (SHA-256 %2…)%3 · record: %4")
                          .arg(text(snapshot), text(m_plan->sha256().substr(0, 12)),
                               m_setup.board.verify ? QStringLiteral(", read back") : QString(),
-                              record.empty() ? QStringLiteral("none") : text(record)));
+                              record.empty() ? QStringLiteral("none") : text(source.shown)));
     m_state->setText(QStringLiteral("Running: every board plugged in is configured. Stop ends "
                                     "the station once the boards in progress have finished."));
     showCounts();

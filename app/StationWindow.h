@@ -41,12 +41,8 @@ struct StationViewSetup {
     // The station's own HID platform.
     std::function<HidPlatform()> hidPlatform;
     std::string snapshot; // preset, "" for none
-    std::string record;   // preset, "" for none
+    std::string record;   // preset, "" for none: a path, "sqlite:PATH" or "postgresql://..."
 };
-
-// Opens the record that `text` names for appending; null for an empty text. Throws IoError
-// when it cannot be opened or read.
-std::unique_ptr<StationRecordFile> openStationRecord(const std::string& text);
 
 class StationWindow : public QWidget {
     Q_OBJECT
@@ -128,7 +124,7 @@ private:
     std::unique_ptr<std::ostream> m_boardBoxes;
     // Of the run last started; the station goes first, then what it borrows.
     std::unique_ptr<StationPlan> m_plan;
-    std::unique_ptr<StationRecordFile> m_record;
+    std::unique_ptr<StationRecord> m_record;
     StationSetup m_setup;
     std::unique_ptr<Station> m_station;
     std::vector<StationBoardTile*> m_tiles;

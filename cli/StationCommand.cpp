@@ -8,7 +8,8 @@
 #include "cli/StopSignals.h"
 #include "station/Station.h"
 #include "station/StationPlan.h"
-#include "station/StationRecordFile.h"
+#include "station/StationRecordOpening.h"
+#include "station/StationRecordSource.h"
 
 #include "base/IoError.h"
 #include "base/MessageSink.h"
@@ -16,6 +17,10 @@
 #include "device/ExchangeSession.h"
 #include "params/LogFile.h"
 
+#include <QDateTime>
+#include <QSysInfo>
+
+#include <cstdlib>
 #include <memory>
 #include <optional>
 
@@ -47,6 +52,10 @@ std::string fileName(const std::string& path) {
     return utf8Name(nativePath(path).filename());
 }
 
+// For tests alone: the age in seconds after which a claim of another station is taken over,
+// in place of the job's time limit and its margin.
+const char* const kClaimLimitForTests = "VELMARKO_TEST_CLAIM_LIMIT_S";
+
 // The exit status when the files stop the station; nullopt when it may run.
 std::optional<int> prepare(const StationOptions& options, const EnvironmentLookup& env,
                            StationFiles& files, std::ostream& err) {
@@ -57,7 +66,9 @@ std::optional<int> prepare(const StationOptions& options, const EnvironmentLooku
     write.snapshot = options.snapshot;
     std::vector<std::string> problems =
         exchangeFileProblems(ExchangeCommand::Write, write, files.logFile.path());
-    if (options.record)
+    // A record file is appended to: it must be none of the files the station reads or logs to.
+    if (options.record &&
+        stationRecordSource(*options.record).kind == StationRecordSource::Kind::File)
         for (const std::string& clash : stationRecordClashes(
                  *options.record, options.formatFile, options.snapshot, files.logFile.path()))
             problems.push_back("--record " + *options.record + " is " + clash);
@@ -92,10 +103,11 @@ int runStationCommand(const std::vector<std::string>& args, const EnvironmentLoo
     StationFiles files(err);
     if (const auto ended = prepare(*options, env, files, err))
         return *ended;
-    std::unique_ptr<StationRecordFile> record;
+    // The record is opened (a file locked, a database reached) before any board.
+    std::unique_ptr<StationRecord> record;
     if (options->record) {
         try {
-            record = std::make_unique<StationRecordFile>(*options->record);
+            record = openStationRecord(*options->record, StationRecordUse::Station);
         } catch (const IoError& e) {
             err << kPrefix << e.what() << "\n";
             return kStationRecordFailed;
@@ -125,6 +137,17 @@ int runStationCommand(const std::vector<std::string>& args, const EnvironmentLoo
     };
     setup.hidPlatform = hidPlatformSelectedBy(env);
     setup.record = record.get();
+    setup.stationName = options->stationName.value_or(QSysInfo::machineHostName().toStdString());
+    if (setup.stationName.empty())
+        setup.stationName = "station";
+    if (const std::string limit = env(kClaimLimitForTests); !limit.empty())
+        setup.claimStaleSeconds = std::strtoll(limit.c_str(), nullptr, 10);
+    setup.unsentPath = utf8Name(nativePath(files.logFile.path()).parent_path() /
+                                nativePath("record-unsent-" +
+                                           QDateTime::currentDateTimeUtc()
+                                               .toString(QStringLiteral("yyyyMMdd'T'HHmmss'Z'"))
+                                               .toStdString() +
+                                           ".jsonl"));
     setup.formatName = fileName(options->formatFile);
     setup.snapshotName = fileName(options->snapshot);
     setup.snapshotSha256 = files.plan.sha256();

@@ -2,8 +2,8 @@
 // The options of "velmarko station", the production-line station that configures every board
 // plugged in with one snapshot:
 //
-//   velmarko station [-d DIR] --format FILE --in SNAPSHOT [--verify] [--fast] [--record FILE]
-//                    [--count N] [--again] [--tcp HOST:PORT ...]
+//   velmarko station [-d DIR] --format FILE --in SNAPSHOT [--verify] [--fast] [--record RECORD]
+//                    [--station-name NAME] [--count N] [--again] [--tcp HOST:PORT ...]
 #include "station/StationEndpoint.h"
 
 #include <cstdint>
@@ -19,10 +19,12 @@ struct StationOptions {
     std::string snapshot;                 // --in
     bool verify = false;                  // --verify: read the written blocks back and compare
     bool fast = false;                    // --fast: the answer-driven cycle
-    std::optional<std::string> record;    // --record FILE: one JSON line per board
-    std::optional<int64_t> count;         // --count N: end after N boards ended
-    bool again = false;                   // --again: a serial that passed before is configured
-    std::vector<StationEndpoint> tcp;     // --tcp HOST:PORT, each given once
+    // --record RECORD: one entry per board, in a JSON-lines file, sqlite:PATH or a PostgreSQL URI
+    std::optional<std::string> record;
+    std::optional<std::string> stationName; // --station-name NAME: the host name by default
+    std::optional<int64_t> count;           // --count N: end after N boards ended
+    bool again = false;                     // --again: a serial that passed before is configured
+    std::vector<StationEndpoint> tcp;       // --tcp HOST:PORT, each given once
 };
 
 // The most boards --count takes.

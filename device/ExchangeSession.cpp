@@ -35,7 +35,7 @@ ExchangeSession::ExchangeSession(FormState& form, MessageSink* messages,
     });
     connect(&m_connection, &ConnectionManager::linkUp, this, [this] {
         m_linkWasUp = true;
-        emit linkUp();
+        step(Step::LinkUp, [this] { emit linkUp(); });
     });
     connect(&m_connection, &ConnectionManager::received, this, [this](const THidData& message) {
         step(Step::Answer, [this, &message] { m_cycle.HandleData(message); });

@@ -1,5 +1,8 @@
 #include "station/Station.h"
 
+#include "base/PrintableText.h"
+#include "device/JobTimeLimit.h"
+
 #include <QDateTime>
 
 #include <algorithm>
@@ -20,9 +23,12 @@ std::string idsText(int32_t vendor, int32_t product) {
 
 Station::Station(StationSetup& setup, std::ostream* out, std::ostream* err, QObject* parent)
     : QObject(parent), m_setup(setup), m_out(out), m_err(err) {
+    if (m_setup.claimStaleSeconds <= 0 && setup.board.form)
+        m_setup.claimStaleSeconds =
+            jobTimeLimitSeconds(*setup.board.form, JobShape{false, setup.board.verify}) +
+            kStationClaimMarginSeconds;
     if (setup.record) {
-        m_passes = setup.record->passes();
-        m_recorder = std::make_unique<StationRecorder>(*setup.record);
+        m_recorder = std::make_unique<StationRecorder>(*setup.record, setup.unsentPath);
     }
     if (!setup.hidPlatform)
         return;
@@ -163,7 +169,61 @@ void Station::plugged(const UsbDeviceEntry& entry) {
             return;
         }
     }
+    if (m_recorder && !entry.serial.empty()) {
+        // The serial is claimed before the board is connected: no other station writes it.
+        StationClaimRequest request;
+        request.serial = entry.serial;
+        request.station = m_setup.stationName;
+        request.again = m_setup.again;
+        request.staleSeconds = m_setup.claimStaleSeconds;
+        ++m_claiming;
+        m_recorder->claim(std::move(request), [this, identity](const StationClaimAnswer& answer,
+                                                               const std::string& error) {
+            --m_claiming;
+            onClaimed(identity, answer, error);
+        });
+        return;
+    }
     add(new StationBoard(std::move(identity), m_setup.board, this));
+}
+
+void Station::onClaimed(StationBoardIdentity identity, const StationClaimAnswer& answer,
+                        const std::string& error) {
+    const std::string name = stationBoardName(identity.text, identity.serial);
+    if (!error.empty()) {
+        recordUnreachable(name, error);
+        endIfDone();
+        return;
+    }
+    if (answer.kind != StationClaimAnswer::Kind::Granted) {
+        const std::string line = answer.kind == StationClaimAnswer::Kind::Passed
+                                     ? stationSkipLine(name, answer.pass, m_setup.stationName)
+                                     : stationInProgressLine(name, answer.station);
+        say(line);
+        emit boardSkipped(identity, line);
+        endIfDone();
+        return;
+    }
+    if (answer.takenOverFrom)
+        complain(name + ": the claim that station " + printableText(*answer.takenOverFrom) +
+                 " made at " + answer.takenOverSince + " is older than " +
+                 std::to_string(m_setup.claimStaleSeconds) +
+                 " s: that station stopped; this one takes the board over");
+    auto* board = new StationBoard(std::move(identity), m_setup.board, this);
+    m_claimed.insert(board);
+    if (!mayStart()) {
+        // The station is ending: the claim goes back and the board is left alone.
+        releaseClaim(board);
+        board->deleteLater();
+        endIfDone();
+        return;
+    }
+    add(board);
+}
+
+void Station::releaseClaim(const StationBoard* board) {
+    if (m_claimed.erase(board) && m_recorder)
+        m_recorder->release(board->identity().serial);
 }
 
 void Station::add(StationBoard* board) {
@@ -182,6 +242,7 @@ void Station::add(StationBoard* board) {
 }
 
 void Station::leaveBoard(StationBoard* board) {
+    releaseClaim(board);
     board->leave();
     std::erase(m_boards, board);
     board->deleteLater();
@@ -203,6 +264,7 @@ void Station::onAnswered(StationBoard* board) {
 void Station::onEnded(StationBoard* board, const StationBoardOutcome& outcome) {
     std::erase(m_boards, board);
     board->deleteLater();
+    m_claimed.erase(board); // its entry ends the claim
     const int64_t id = m_ids[board];
     m_ids.erase(board);
     if (board->started())
@@ -220,7 +282,8 @@ void Station::onEnded(StationBoard* board, const StationBoardOutcome& outcome) {
     const std::string time = isoUtcTime(QDateTime::currentSecsSinceEpoch());
     // Its serial is skipped from now on, whatever becomes of its record line.
     if (outcome.passed && !identity.serial.empty())
-        m_passes[identity.serial] = RecordedPass{identity.serial, time, identity.path};
+        m_passes[identity.serial] =
+            RecordedPass{identity.serial, time, identity.path, m_setup.stationName};
     if (!m_recorder) {
         say(line);
         emit boardEnded(id, outcome, line);
@@ -229,6 +292,7 @@ void Station::onEnded(StationBoard* board, const StationBoardOutcome& outcome) {
     }
     StationRecordEntry entry;
     entry.time = time;
+    entry.station = m_setup.stationName;
     entry.serial = identity.serial;
     entry.path = identity.path;
     entry.vendorId = identity.vendorId;
@@ -243,30 +307,43 @@ void Station::onEnded(StationBoard* board, const StationBoardOutcome& outcome) {
     entry.seconds = outcome.seconds;
     // The board's line is printed once its record line is on the disk.
     ++m_recording;
-    m_recorder->append(stationRecordLine(entry),
-                       [this, line, id, outcome, name = board->name()](const std::string& error) {
-                           --m_recording;
-                           if (!error.empty())
-                               recordFailed(name, error);
-                           say(line);
-                           emit boardEnded(id, outcome, line);
-                           endIfDone();
-                       });
+    m_recorder->append(std::move(entry), [this, line, id, outcome, name = board->name()](
+                                             const StationRecordOutcome& recorded) {
+        --m_recording;
+        if (!recorded.error.empty())
+            recordFailed(name, recorded);
+        say(line);
+        emit boardEnded(id, outcome, line);
+        endIfDone();
+    });
 }
 
-void Station::recordFailed(const std::string& board, const std::string& error) {
-    complain(board + " is not recorded: " + error);
+void Station::recordFailed(const std::string& board, const StationRecordOutcome& outcome) {
     if (!m_recordFailed)
-        complain("the record cannot be written: no new board is started; the boards in "
-                 "progress finish");
+        complain("the record cannot be written: " + outcome.error +
+                 "; no new board is started; the boards in progress finish");
     m_recordFailed = true;
+    if (!outcome.keptIn.empty())
+        complain(board + " is not recorded: its line is kept in " + outcome.keptIn);
+    else
+        complain(board + " is not recorded: " + outcome.error +
+                 (outcome.keptError.empty() ? "" : "; nor kept: " + outcome.keptError));
+    stop();
+}
+
+void Station::recordUnreachable(const std::string& board, const std::string& error) {
+    if (!m_recordFailed)
+        complain("the record cannot be used: " + error +
+                 "; no new board is started; the boards in progress finish");
+    m_recordFailed = true;
+    complain(board + " is left alone: its serial could not be claimed");
     stop();
 }
 
 void Station::endIfDone() {
     if (m_done)
         return;
-    if (m_running > 0 || m_recording > 0)
+    if (m_running > 0 || m_recording > 0 || m_claiming > 0)
         return;
     if ((m_setup.count && m_tally.ended() >= *m_setup.count) || m_stopping) {
         m_done = true;

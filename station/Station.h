@@ -4,14 +4,15 @@
 // its own StationBoard, all in parallel on one event loop. A USB board is configured once per
 // plug-in: one that stays plugged in is not written again, one plugged in again is a new board.
 // Each board that ends gets its record line (synced to the disk, on the recorder's thread) and
-// then its line on stdout.
+// then its line on stdout. With a record, a board with a serial is claimed before it is
+// connected: a serial that passed, or that another station is writing, is skipped.
 //
 // The command line runs it to its end (run()); the window starts it (start()) and follows its
 // boards through the signals, one board id each from boardAdded() to boardEnded() or boardLeft().
 #include "station/StationBoard.h"
 #include "station/StationEndpoint.h"
 #include "station/StationLines.h"
-#include "station/StationRecordFile.h"
+#include "station/StationRecord.h"
 #include "station/StationRecorder.h"
 
 #include "device/UsbBoardWatch.h"
@@ -32,8 +33,13 @@ namespace vk {
 struct StationSetup {
     StationBoardSettings board;               // what every board shares (hidPlatform is set here)
     std::function<HidPlatform()> hidPlatform; // the station's own HID platform
-    StationRecordFile* record = nullptr;      // none without --record
-    std::string formatName;                   // the record's file names, without their folders
+    StationRecord* record = nullptr;          // none without --record
+    std::string stationName;                  // in each entry and claim
+    // A claim of another station older than this was left by a station that stopped; 0 for
+    // the job's time limit and kStationClaimMarginSeconds.
+    int64_t claimStaleSeconds = 0;
+    std::string unsentPath; // the local file for the entries the record does not take
+    std::string formatName; // the record's file names, without their folders
     std::string snapshotName;
     std::string snapshotSha256;
     bool again = false;
@@ -41,6 +47,9 @@ struct StationSetup {
     std::vector<StationEndpoint> tcp;
     std::string howToStop = "Ctrl+C stops."; // the end of the ready line without --count
 };
+
+// What a claim's age may pass the job's time limit by before another station takes it over.
+inline constexpr int64_t kStationClaimMarginSeconds = 60;
 
 // Exit status of the station.
 inline constexpr int kStationAllPassed = 0; // every board passed, or none came
@@ -95,10 +104,14 @@ signals:
 private:
     void scan();
     void plugged(const UsbDeviceEntry& entry);
+    void onClaimed(StationBoardIdentity identity, const StationClaimAnswer& answer,
+                   const std::string& error);
     void add(StationBoard* board);
+    void releaseClaim(const StationBoard* board);
     void onAnswered(StationBoard* board);
     void onEnded(StationBoard* board, const StationBoardOutcome& outcome);
-    void recordFailed(const std::string& board, const std::string& error);
+    void recordFailed(const std::string& board, const StationRecordOutcome& outcome);
+    void recordUnreachable(const std::string& board, const std::string& error);
     bool mayStart() const;
     void endIfDone();
     void say(const std::string& line);
@@ -118,6 +131,8 @@ private:
     // The passes of the record and of this run: the serials that are skipped.
     std::map<std::string, RecordedPass> m_passes;
     int64_t m_recording = 0; // boards ended whose record line is not yet on the disk
+    int64_t m_claiming = 0;  // boards waiting for their claim's answer
+    std::set<const StationBoard*> m_claimed; // boards whose serial this station holds
     StationTally m_tally;
     int64_t m_started = 0;
     int64_t m_running = 0;

@@ -7,6 +7,7 @@
 #include "app/StationBoardTile.h"
 #include "app/StationWindow.h"
 #include "device/ExchangeSession.h"
+#include "station/StationRecordOpening.h"
 #include "tests/support/SimulatedBoardsFile.h"
 
 #include <QAction>
@@ -167,7 +168,10 @@ TEST_F(StationViewTest, BoardWhoseWriteFailsShowsFailWithItsReasonAndTheOthersPa
             EXPECT_EQ(tile->resultText(), StationBoardTile::kFailText);
             EXPECT_TRUE(tile->reasonText().startsWith("left during the write"))
                 << tile->reasonText().toStdString();
-            EXPECT_TRUE(tile->reasonText().contains("blocks confirmed by the board: $01"));
+            // What was done and not done; how far it got depends on the answers' timing.
+            EXPECT_TRUE(tile->reasonText().contains("blocks never sent") ||
+                        tile->reasonText().contains("without confirmation"))
+                << tile->reasonText().toStdString();
         } else {
             ++passed;
             EXPECT_EQ(tile->resultText(), StationBoardTile::kPassText);
@@ -264,6 +268,26 @@ TEST_F(StationViewTest, LaunchWithStationAndRecordOpensTheViewAndStartRecordsEac
     EXPECT_FALSE(view->tiles()[0]->reasonText().contains("--again"));
     stopAndWait(view);
     EXPECT_EQ(linesOf(readFile(m_root + "record.jsonl")).size(), 1u);
+}
+
+TEST_F(StationViewTest, RecordFieldTakesTheDatabaseKindsAsVelmarkoStationDoes) {
+    if (!sqliteRecordsBuilt())
+        GTEST_SKIP() << "this build has no SQLite records";
+    plug({board("a", "1001")});
+    startWindow();
+    StationWindow* view =
+        m_window->openStation(m_root + "good.fmc", "sqlite:" + m_root + "line.db");
+    ASSERT_NE(view, nullptr);
+    click(view, "start");
+    ASSERT_TRUE(waitForVerdicts(view, 1)) << view->problemText().toStdString();
+    EXPECT_EQ(view->tiles()[0]->resultText(), StationBoardTile::kPassText);
+    stopAndWait(view);
+    EXPECT_TRUE(std::filesystem::exists(m_root + "line.db"));
+    // The pass is in the database: started again, the board is skipped.
+    click(view, "start");
+    ASSERT_TRUE(waitFor([&] { return view->tiles().size() == 1; }));
+    EXPECT_EQ(view->tiles()[0]->resultText(), StationBoardTile::kSkipText);
+    stopAndWait(view);
 }
 
 TEST_F(StationViewTest, ClosingWhileABoardIsInProgressAsksAndLetsItFinish) {
