@@ -12,6 +12,7 @@
 #include "app/ItemFocus.h"
 #include "app/LinkStatusText.h"
 #include "app/SnapshotFileCommands.h"
+#include "app/StationWindow.h"
 #include "app/StatusMessage.h"
 #include "app/TakeBackActions.h"
 #include "app/UsbPlatformReport.h"
@@ -179,6 +180,7 @@ void TForm1::connectControls() {
     connect(m_ui.MenuUndo, &QAction::triggered, this, [this] { m_takeBack->undo(); });
     connect(m_ui.m_findAction, &QAction::triggered, this, &TForm1::FindClick);
     connect(m_ui.m_wireViewAction, &QAction::toggled, this, &TForm1::WireViewClick);
+    connect(m_ui.m_stationAction, &QAction::triggered, this, &TForm1::StationClick);
     connect(m_ui.FastExchangeItem, &QAction::toggled, this, &TForm1::FastExchangeToggled);
     new FormatFileListRefresh(
         m_ui.ComboBox2, [this] { return m_paths.DOCPATH; }, this);
@@ -562,6 +564,41 @@ void TForm1::WireViewClick(bool checked) {
     m_layout.apply(m_state->windowWidth(), m_state->clientHeight());
 }
 
+StationWindow* TForm1::stationView() const {
+    return m_stationView;
+}
+
+void TForm1::StationClick() {
+    openStation("", "");
+}
+
+StationWindow* TForm1::openStation(const std::string& snapshot, const std::string& record) {
+    if (m_stationView) {
+        m_stationView->raise();
+        m_stationView->activateWindow();
+        return m_stationView;
+    }
+    if (m_session->connected()) {
+        m_dialogs.showMessage("This window is connected to a board. Disconnect it first: the "
+                              "production station connects to every board itself.",
+                              StationWindow::kTitle);
+        return nullptr;
+    }
+    StationViewSetup setup;
+    setup.formatFile = m_shownFormatPath;
+    setup.documentsFolder = m_paths.DOCPATH;
+    // The platform this window's session uses, a platform of its own made the same way.
+    setup.hidPlatform = m_startup.hidPlatform
+                            ? m_startup.hidPlatform
+                            : std::function<HidPlatform()>([] { return makeHidPlatform(); });
+    setup.snapshot = snapshot;
+    setup.record = record;
+    m_stationView = new StationWindow(m_dialogs, std::move(setup), this);
+    m_stationView->setAttribute(Qt::WA_DeleteOnClose);
+    m_stationView->show();
+    return m_stationView;
+}
+
 void TForm1::focusChanged(QWidget* now) {
     const int item = m_view->itemOf(now);
     if (item >= 0)
@@ -590,6 +627,11 @@ void TForm1::showEvent(QShowEvent* event) {
 }
 
 void TForm1::closeEvent(QCloseEvent* event) {
+    // Boards in progress finish first: the station view asks.
+    if (m_stationView && !m_stationView->close()) {
+        event->ignore();
+        return;
+    }
     if (!mayDropValues(UnwrittenChanges::kCloseTitle, [this] { close(); })) {
         event->ignore();
         return;

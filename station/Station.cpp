@@ -82,7 +82,7 @@ void Station::start() {
         (m_setup.board.verify ? ", read back." : ".") +
         (m_setup.count ? " Ends after " + std::to_string(*m_setup.count) +
                              (*m_setup.count == 1 ? " board." : " boards.")
-                       : " Ctrl+C stops."));
+                       : " " + m_setup.howToStop));
     if (m_usb && !m_usb->platformError().empty())
         complain(m_usb->platformError());
     for (const StationEndpoint& endpoint : m_setup.tcp) {

@@ -45,6 +45,7 @@ struct StationSetup {
     bool again = false;
     std::optional<int64_t> count;
     std::vector<StationEndpoint> tcp;
+    std::string howToStop = "Ctrl+C stops."; // the end of the ready line without --count
 };
 
 // What a claim's age may pass the job's time limit by before another station takes it over.
