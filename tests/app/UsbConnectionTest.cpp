@@ -248,15 +248,25 @@ TEST_F(UsbConnectionTest, TheAutomaticReadWaitsWhileValuesAreNotYetWritten) {
     start({kBoard});
     connectEntry(0);
     ASSERT_EQ(caption(), "DisConnect");
+    // The reads that started, counted as they show.
+    int reads = 0;
+    QObject::connect(&m_window->session(), &ExchangeSession::statusChanged,
+                     [&reads, reading = false](const CycleStatus& status) mutable {
+                         if (status.running && status.reading && !reading)
+                             ++reads;
+                         reading = status.running && status.reading;
+                     });
     control<QTimer>("Timer2")->setInterval(10);
-    ASSERT_TRUE(test::waitFor([&] { return m_window->exchangeCycle().running(); }, kWaitMs));
+    ASSERT_TRUE(test::waitFor([&] { return reads > 0; }, kWaitMs));
     ASSERT_TRUE(test::waitFor([&] { return !m_window->exchangeCycle().running(); }, kWaitMs));
     ASSERT_EQ(edit(Speed)->text(), "300");
 
     edit(Speed)->selectAll();
     QTest::keyClicks(edit(Speed), QStringLiteral("555"));
     ASSERT_TRUE(test::waitFor([&] { return !m_window->exchangeCycle().running(); }, kWaitMs));
+    const int readsBefore = reads;
     QTest::qWait(300);
+    EXPECT_EQ(reads, readsBefore);
     EXPECT_EQ(edit(Speed)->text(), "555");
     EXPECT_TRUE(m_window->formState().value(Speed).changed);
 
@@ -264,7 +274,8 @@ TEST_F(UsbConnectionTest, TheAutomaticReadWaitsWhileValuesAreNotYetWritten) {
     button("B_write")->click();
     ASSERT_TRUE(
         test::waitFor([&] { return !m_window->formState().value(Speed).changed; }, kWaitMs));
-    ASSERT_TRUE(test::waitFor([&] { return m_window->exchangeCycle().running(); }, kWaitMs));
+    const int readsAfterWrite = reads;
+    ASSERT_TRUE(test::waitFor([&] { return reads > readsAfterWrite; }, kWaitMs));
     EXPECT_EQ(m_backend->block("sim/a", 1)[1], 0x2B);
 }
 
