@@ -9,7 +9,6 @@
 
 #include <QCheckBox>
 #include <QCloseEvent>
-#include <QDateTime>
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -18,7 +17,6 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QScrollArea>
-#include <QSysInfo>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -276,16 +274,8 @@ bool StationWindow::startStation() {
     };
     m_setup.hidPlatform = m_viewSetup.hidPlatform;
     m_setup.record = m_record.get();
-    m_setup.stationName = QSysInfo::machineHostName().toStdString();
-    if (m_setup.stationName.empty())
-        m_setup.stationName = "station";
-    // Beside the log, as velmarko station keeps them.
-    m_setup.unsentPath = utf8Name(nativePath(m_logFile.path()).parent_path() /
-                                  nativePath("record-unsent-" +
-                                             QDateTime::currentDateTimeUtc()
-                                                 .toString(QStringLiteral("yyyyMMdd'T'HHmmss'Z'"))
-                                                 .toStdString() +
-                                             ".jsonl"));
+    m_setup.stationName = stationName();
+    m_setup.unsentPath = stationUnsentRecordPath(m_logFile.path());
     m_setup.formatName = fileName(m_viewSetup.formatFile);
     m_setup.snapshotName = fileName(snapshot);
     m_setup.snapshotSha256 = m_plan->sha256();

@@ -17,8 +17,6 @@
 #include "device/ExchangeSession.h"
 #include "params/LogFile.h"
 
-#include <QDateTime>
-#include <QSysInfo>
 
 #include <cstdlib>
 #include <memory>
@@ -137,17 +135,10 @@ int runStationCommand(const std::vector<std::string>& args, const EnvironmentLoo
     };
     setup.hidPlatform = hidPlatformSelectedBy(env);
     setup.record = record.get();
-    setup.stationName = options->stationName.value_or(QSysInfo::machineHostName().toStdString());
-    if (setup.stationName.empty())
-        setup.stationName = "station";
+    setup.stationName = stationName(options->stationName.value_or(""));
     if (const std::string limit = env(kClaimLimitForTests); !limit.empty())
         setup.claimStaleSeconds = std::strtoll(limit.c_str(), nullptr, 10);
-    setup.unsentPath = utf8Name(nativePath(files.logFile.path()).parent_path() /
-                                nativePath("record-unsent-" +
-                                           QDateTime::currentDateTimeUtc()
-                                               .toString(QStringLiteral("yyyyMMdd'T'HHmmss'Z'"))
-                                               .toStdString() +
-                                           ".jsonl"));
+    setup.unsentPath = stationUnsentRecordPath(files.logFile.path());
     setup.formatName = fileName(options->formatFile);
     setup.snapshotName = fileName(options->snapshot);
     setup.snapshotSha256 = files.plan.sha256();

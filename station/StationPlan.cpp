@@ -2,6 +2,7 @@
 
 #include "base/FileIdentity.h"
 #include "base/IoError.h"
+#include "base/NativePath.h"
 #include "base/TextFile.h"
 #include "device/ExchangeSession.h"
 #include "files/SnapshotLabelCheck.h"
@@ -9,6 +10,8 @@
 #include "format/FormatParser.h"
 
 #include <QCryptographicHash>
+#include <QDateTime>
+#include <QSysInfo>
 
 #include <optional>
 
@@ -32,6 +35,21 @@ void StationPlan::Messages::showMessage(const std::string& text, const std::stri
         collecting->push_back(text);
     else if (after)
         after->showMessage(text, title);
+}
+
+std::string stationUnsentRecordPath(const std::string& logPath) {
+    const std::string time = QDateTime::currentDateTimeUtc()
+                                 .toString(QStringLiteral("yyyyMMdd'T'HHmmss'Z'"))
+                                 .toStdString();
+    return utf8Name(nativePath(logPath).parent_path() /
+                    nativePath("record-unsent-" + time + ".jsonl"));
+}
+
+std::string stationName(const std::string& given) {
+    if (!given.empty())
+        return given;
+    const std::string host = QSysInfo::machineHostName().toStdString();
+    return host.empty() ? "station" : host;
 }
 
 StationPlan::StationPlan(MessageSink* messages) : m_form(&m_messages) {

@@ -21,6 +21,13 @@ std::vector<std::string> stationRecordClashes(const std::string& record,
                                               const std::string& snapshot,
                                               const std::string& logPath);
 
+// The file that takes the record's entries a station could not send: beside the log, named by
+// the time of the start ("record-unsent-20261217T080102Z.jsonl").
+std::string stationUnsentRecordPath(const std::string& logPath);
+
+// The station's name in the record: `given`, else the host's name, else "station".
+std::string stationName(const std::string& given = {});
+
 class StationPlan {
 public:
     struct Outcome {
