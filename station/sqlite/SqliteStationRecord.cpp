@@ -60,6 +60,17 @@ const char* const kEntryColumns =
     "time, station, serial, path, vendor_id, product_id, format, snapshot, snapshot_sha256,"
     " result, blocks, failed_blocks, verify, seconds";
 
+// Rolls the open transaction back unless it was committed (`done`): a step that throws leaves
+// the database as it was.
+struct Rollback {
+    sqlite3* db;
+    bool done = false;
+    ~Rollback() {
+        if (!done)
+            sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+    }
+};
+
 } // namespace
 
 SqliteStationRecord::SqliteStationRecord(const std::string& path, Use use)
@@ -114,14 +125,7 @@ void SqliteStationRecord::prepareTables(Use use) {
     if (sqlite3_exec(m_db, use == Use::Station ? "BEGIN IMMEDIATE" : "BEGIN", nullptr, nullptr,
                      nullptr) != SQLITE_OK)
         fail("cannot be read");
-    struct Rollback {
-        sqlite3* db;
-        bool done = false;
-        ~Rollback() {
-            if (!done)
-                sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
-        }
-    } rollback{m_db};
+    Rollback rollback{m_db};
     Statement exists(m_db, "SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = "
                            "'velmarko_record_schema'");
     if (!exists.ok() || exists.step() != SQLITE_ROW)
@@ -160,14 +164,7 @@ StationClaimAnswer SqliteStationRecord::claim(const StationClaimRequest& request
     if (sqlite3_exec(m_db, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr) != SQLITE_OK ||
         sqlite3_exec(m_db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK)
         fail("cannot be written");
-    struct Rollback {
-        sqlite3* db;
-        bool done = false;
-        ~Rollback() {
-            if (!done)
-                sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
-        }
-    } rollback{m_db};
+    Rollback rollback{m_db};
     const int64_t now = static_cast<int64_t>(std::time(nullptr));
     {
         Statement held(m_db, "SELECT station, run, since FROM station_claims WHERE serial = ?1");
@@ -236,14 +233,7 @@ void SqliteStationRecord::append(const StationRecordEntry& entry) {
     if (sqlite3_exec(m_db, "PRAGMA synchronous=FULL", nullptr, nullptr, nullptr) != SQLITE_OK ||
         sqlite3_exec(m_db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK)
         fail("cannot be written");
-    struct Rollback {
-        sqlite3* db;
-        bool done = false;
-        ~Rollback() {
-            if (!done)
-                sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
-        }
-    } rollback{m_db};
+    Rollback rollback{m_db};
     Statement insert(m_db, (std::string("INSERT INTO station_entries (") + kEntryColumns +
                             ") VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, "
                             "?14)")
