@@ -77,9 +77,10 @@ void StationBoardTile::started() {
 void StationBoardTile::progress(int64_t done, int64_t total, bool readingBack) {
     m_progress->setRange(0, static_cast<int>(std::max<int64_t>(total, 1)));
     m_progress->setValue(static_cast<int>(std::min(done, total)));
-    // The cycle's place among the form's blocks, those a write leaves out included.
-    m_progress->setFormat(readingBack ? QStringLiteral("read back: block %v of %m")
-                                      : QStringLiteral("write: block %v of %m"));
+    // The cycle's place among the form's blocks, those a write leaves out included: shown as a
+    // share, so that it is not read as a count of the blocks written.
+    m_progress->setFormat(readingBack ? QStringLiteral("read back %p%")
+                                      : QStringLiteral("write %p%"));
     showResult(readingBack ? QStringLiteral("Reading back") : QStringLiteral("Writing"),
                kBusyColor);
 }
@@ -87,6 +88,7 @@ void StationBoardTile::progress(int64_t done, int64_t total, bool readingBack) {
 void StationBoardTile::ended(const StationBoardOutcome& outcome) {
     if (outcome.passed) {
         m_progress->setValue(m_progress->maximum());
+        m_progress->setFormat(QStringLiteral("done"));
         showResult(kPassText, kPassColor);
         m_reason->setText(
             QStringLiteral("%1 blocks, %2 s").arg(outcome.blocks).arg(outcome.seconds, 0, 'f', 2));
