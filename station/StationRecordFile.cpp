@@ -62,10 +62,7 @@ StationRecordFile::StationRecordFile(const std::string& path, Use use) : m_path(
     if (locked != 0 && errno == EWOULDBLOCK) {
         ::close(m_fd);
         m_fd = -1;
-        throw IoError("Record file \"" + path +
-                      "\" is in use by another station: one station at a time appends to a "
-                      "record file (a database record, sqlite:PATH or postgresql://..., is "
-                      "shared by several)");
+        throw IoError(inUseText(path));
     }
     std::string text;
     try {

@@ -7,6 +7,7 @@
 // A station holds its record file locked while it runs: a second station on the same file is
 // refused at its start, so the claims of serials need no more than this station's memory.
 // Reading the record (velmarko record) takes no lock.
+#include "station/ClaimHolds.h"
 #include "station/StationRecord.h"
 #include "station/StationRecordLine.h"
 
@@ -46,6 +47,8 @@ public:
     std::vector<StationRecordEntry> query(const StationRecordFilter& filter) override;
 
 private:
+    // Why the file cannot be used: another station holds its lock.
+    static std::string inUseText(const std::string& path);
     // The whole text of the file (empty for a device or a FIFO).
     std::string readAll() const;
     void endClaim(const std::string& serial);
@@ -59,7 +62,7 @@ private:
 #endif
     bool m_lineOpen = false; // the file's last line lacks its line end
     std::map<std::string, RecordedPass> m_passes;
-    std::map<std::string, int> m_claims; // serial: boards of this station writing it
+    ClaimHolds m_claims;
 };
 
 } // namespace vk

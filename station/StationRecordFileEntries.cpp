@@ -12,7 +12,7 @@ StationClaimAnswer StationRecordFile::claim(const StationClaimRequest& request) 
             answer.pass = pass->second;
             return answer;
         }
-    ++m_claims[request.serial];
+    m_claims.take(request.serial);
     return answer;
 }
 
@@ -26,14 +26,18 @@ void StationRecordFile::append(const StationRecordEntry& entry) {
     append(stationRecordLine(entry));
 }
 
+std::string StationRecordFile::inUseText(const std::string& path) {
+    return "Record file \"" + path +
+           "\" is in use by another station: one station at a time appends to a record file (a "
+           "database record, sqlite:PATH or postgresql://..., is shared by several)";
+}
+
 void StationRecordFile::release(const std::string& serial) {
     endClaim(serial);
 }
 
 void StationRecordFile::endClaim(const std::string& serial) {
-    const auto claim = m_claims.find(serial);
-    if (claim != m_claims.end() && --claim->second <= 0)
-        m_claims.erase(claim);
+    m_claims.end(serial);
 }
 
 std::vector<StationRecordEntry> StationRecordFile::query(const StationRecordFilter& filter) {

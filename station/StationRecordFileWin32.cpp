@@ -66,10 +66,7 @@ StationRecordFile::StationRecordFile(const std::string& path, Use use) : m_path(
         if (error == ERROR_LOCK_VIOLATION || error == ERROR_IO_PENDING) {
             ::CloseHandle(file);
             m_file = nullptr;
-            throw IoError("Record file \"" + path +
-                          "\" is in use by another station: one station at a time appends to a "
-                          "record file (a database record, sqlite:PATH or postgresql://..., is "
-                          "shared by several)");
+            throw IoError(inUseText(path));
         }
     }
     std::string text;

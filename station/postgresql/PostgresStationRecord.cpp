@@ -76,7 +76,7 @@ PostgresStationRecord::~PostgresStationRecord() {
         return;
     // The claims of boards that never ended (a station stopped at once) are given back.
     try {
-        for (const auto& [serial, holds] : m_holds)
+        for (const auto& [serial, holds] : m_holds.held())
             run("DELETE FROM station_claims WHERE serial = $1 AND run = $2", {serial, m_run});
     } catch (const IoError&) {
         // The database is gone: its claims grow stale and are taken over.
@@ -199,22 +199,12 @@ StationClaimAnswer PostgresStationRecord::claim(const StationClaimRequest& reque
         return answer;
     });
     if (answer.kind == StationClaimAnswer::Kind::Granted)
-        ++m_holds[request.serial];
+        m_holds.take(request.serial);
     return answer;
 }
 
-bool PostgresStationRecord::endHold(const std::string& serial) {
-    const auto hold = m_holds.find(serial);
-    if (hold == m_holds.end())
-        return false;
-    if (--hold->second > 0)
-        return false;
-    m_holds.erase(hold);
-    return true;
-}
-
 void PostgresStationRecord::append(const StationRecordEntry& entry) {
-    const bool last = endHold(entry.serial);
+    const bool last = m_holds.end(entry.serial);
     char seconds[32];
     std::snprintf(seconds, sizeof seconds, "%.3f", entry.seconds);
     inTransaction([&] {
@@ -232,7 +222,7 @@ void PostgresStationRecord::append(const StationRecordEntry& entry) {
 }
 
 void PostgresStationRecord::release(const std::string& serial) {
-    if (endHold(serial))
+    if (m_holds.end(serial))
         run("DELETE FROM station_claims WHERE serial = $1 AND run = $2", {serial, m_run});
 }
 

@@ -5,6 +5,7 @@
 // one transaction; a claim checks for a pass and takes the serial in one transaction that holds
 // the claims' table against other claimers, so that two stations never both take it. A claim's
 // age is measured by the server's clock, which all stations share.
+#include "station/ClaimHolds.h"
 #include "station/StationRecord.h"
 
 #include <map>
@@ -39,8 +40,6 @@ public:
 
 private:
     void prepareTables(Use use);
-    // Ends this station's hold of the serial; true when it was its last (the claim's row goes).
-    bool endHold(const std::string& serial);
     using Value = std::optional<std::string>; // a text, or NULL
     using Rows = std::vector<std::vector<Value>>;
     // Runs `sql` with `values` bound as $1, $2, ... (as data, never as SQL) and gives its rows;
@@ -53,7 +52,7 @@ private:
     std::string m_shown;
     pg_conn* m_db = nullptr;
     std::string m_run; // this station's run, which its claims carry
-    std::map<std::string, int> m_holds;
+    ClaimHolds m_holds;
 };
 
 } // namespace vk

@@ -105,7 +105,7 @@ SqliteStationRecord::~SqliteStationRecord() {
     if (!m_db)
         return;
     // The claims of boards that never ended (a station stopped at once) are given back.
-    for (const auto& [serial, holds] : m_holds) {
+    for (const auto& [serial, holds] : m_holds.held()) {
         Statement drop(m_db, "DELETE FROM station_claims WHERE serial = ?1 AND run = ?2");
         if (drop.ok()) {
             drop.bind(1, serial);
@@ -214,22 +214,12 @@ StationClaimAnswer SqliteStationRecord::claim(const StationClaimRequest& request
         sqlite3_exec(m_db, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK)
         fail("cannot be written");
     rollback.done = true;
-    ++m_holds[request.serial];
+    m_holds.take(request.serial);
     return answer;
 }
 
-bool SqliteStationRecord::endHold(const std::string& serial) {
-    const auto hold = m_holds.find(serial);
-    if (hold == m_holds.end())
-        return false;
-    if (--hold->second > 0)
-        return false;
-    m_holds.erase(hold);
-    return true;
-}
-
 void SqliteStationRecord::append(const StationRecordEntry& entry) {
-    const bool last = endHold(entry.serial);
+    const bool last = m_holds.end(entry.serial);
     if (sqlite3_exec(m_db, "PRAGMA synchronous=FULL", nullptr, nullptr, nullptr) != SQLITE_OK ||
         sqlite3_exec(m_db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK)
         fail("cannot be written");
@@ -271,7 +261,7 @@ void SqliteStationRecord::append(const StationRecordEntry& entry) {
 }
 
 void SqliteStationRecord::release(const std::string& serial) {
-    if (!endHold(serial))
+    if (!m_holds.end(serial))
         return;
     Statement drop(m_db, "DELETE FROM station_claims WHERE serial = ?1 AND run = ?2");
     if (!drop.ok())

@@ -4,6 +4,7 @@
 // this program knows is refused. Each write is one transaction, synced before it returns; a
 // claim checks for a pass and takes the serial in one transaction, so that two stations never
 // both take it.
+#include "station/ClaimHolds.h"
 #include "station/StationRecord.h"
 
 #include <map>
@@ -34,14 +35,12 @@ public:
 
 private:
     void prepareTables(Use use);
-    // Ends this station's hold of the serial; true when it was its last (the claim's row goes).
-    bool endHold(const std::string& serial);
     [[noreturn]] void fail(const std::string& what) const;
 
     std::string m_path;
     sqlite3* m_db = nullptr;
     std::string m_run; // this station's run, which its claims carry
-    std::map<std::string, int> m_holds;
+    ClaimHolds m_holds;
 };
 
 } // namespace vk
