@@ -1,9 +1,36 @@
 #include "app/LaunchOptions.h"
 
+#include <optional>
+
 namespace vk {
 namespace {
 
 constexpr std::string_view kScreenshot = "--screenshot";
+constexpr std::string_view kStation = "--station";
+constexpr std::string_view kRecord = "--record";
+
+// The value of option `name` at argv[i] ("NAME VALUE" or "NAME=VALUE", moving i past the value);
+// nullopt when argv[i] is another argument. `missing` is set when the value is missing or empty.
+std::optional<std::string> optionValue(const std::vector<std::string>& argv, std::size_t& i,
+                                       std::string_view name, bool& missing) {
+    const std::string& arg = argv[i];
+    if (!arg.starts_with(name))
+        return std::nullopt;
+    std::string value;
+    if (arg == name) {
+        if (i + 1 >= argv.size()) {
+            missing = true;
+            return value;
+        }
+        value = argv[++i];
+    } else if (arg[name.size()] == '=') {
+        value = arg.substr(name.size() + 1);
+    } else {
+        return std::nullopt; // another option that merely starts alike
+    }
+    missing = value.empty();
+    return value;
+}
 
 } // namespace
 
@@ -19,25 +46,27 @@ LaunchOptions parseLaunchOptions(const std::vector<std::string>& argv) {
             options.help = true;
             continue;
         }
-        if (i == 0 || !arg.starts_with(kScreenshot)) {
+        bool missing = false;
+        if (i == 0) {
             options.args.push_back(arg);
-            continue;
-        }
-        if (arg == kScreenshot) {
-            if (i + 1 >= argv.size()) {
+        } else if (auto path = optionValue(argv, i, kScreenshot, missing)) {
+            options.screenshotPath = *path;
+            if (missing)
                 options.error = "--screenshot needs the name of the PNG file to write";
-                continue;
-            }
-            options.screenshotPath = argv[++i];
-        } else if (arg[kScreenshot.size()] == '=') {
-            options.screenshotPath = arg.substr(kScreenshot.size() + 1);
+        } else if (auto snapshot = optionValue(argv, i, kStation, missing)) {
+            options.stationSnapshot = *snapshot;
+            if (missing)
+                options.error = "--station needs the snapshot file that every board gets";
+        } else if (auto record = optionValue(argv, i, kRecord, missing)) {
+            options.stationRecord = *record;
+            if (missing)
+                options.error = "--record needs the record file of the station";
         } else {
-            options.args.push_back(arg); // another option that merely starts alike
-            continue;
+            options.args.push_back(arg);
         }
-        if (options.screenshotPath.empty())
-            options.error = "--screenshot needs the name of the PNG file to write";
     }
+    if (options.error.empty() && options.stationRecord && !options.stationSnapshot)
+        options.error = "--record goes with --station SNAPSHOT";
     return options;
 }
 

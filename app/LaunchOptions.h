@@ -3,6 +3,7 @@
 // with the one-dash switches of the tool ("-e", "-f", "-d", "-i").
 #include "params/EnvironmentLookup.h"
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,11 @@ struct LaunchOptions {
     std::vector<std::string> args;
     // "--screenshot FILE" or "--screenshot=FILE": save a picture of the window and exit.
     std::string screenshotPath;
+    // "--station SNAPSHOT" (or "--station=SNAPSHOT"): the window opens its production station
+    // view with this snapshot chosen; "--record FILE" (only with --station) fills its record.
+    // Nothing starts until Start is pressed.
+    std::optional<std::string> stationSnapshot;
+    std::optional<std::string> stationRecord;
     // "--version" or "--help": the program prints its version or its help and exits before
     // anything else starts (no display needed).
     bool version = false;

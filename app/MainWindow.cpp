@@ -12,6 +12,7 @@
 #include "app/ItemFocus.h"
 #include "app/LinkStatusText.h"
 #include "app/SnapshotFileCommands.h"
+#include "app/StationWindow.h"
 #include "app/StatusMessage.h"
 #include "app/TakeBackActions.h"
 #include "app/UsbPlatformReport.h"
@@ -179,6 +180,7 @@ void TForm1::connectControls() {
     connect(m_ui.MenuUndo, &QAction::triggered, this, [this] { m_takeBack->undo(); });
     connect(m_ui.m_findAction, &QAction::triggered, this, &TForm1::FindClick);
     connect(m_ui.m_wireViewAction, &QAction::toggled, this, &TForm1::WireViewClick);
+    connect(m_ui.m_stationAction, &QAction::triggered, this, &TForm1::StationClick);
     connect(m_ui.FastExchangeItem, &QAction::toggled, this, &TForm1::FastExchangeToggled);
     new FormatFileListRefresh(
         m_ui.ComboBox2, [this] { return m_paths.DOCPATH; }, this);
@@ -333,13 +335,13 @@ void TForm1::selectFormatOfDevice() {
     }
     m_ui.ComboBox2->setCurrentIndex(found);
     loadChosenFormat(); // while the read on connect runs, as a choice of the user could not
-    if (!m_session->cycle().running() && m_state->model().settings.READ_ON_CONNECT)
+    if (!exchangeBusy() && m_state->model().settings.READ_ON_CONNECT)
         B_readClick();
-    if (!m_session->cycle().running())
+    if (!exchangeBusy())
         chosen += "; the form shows its defaults, not read from the board";
     showOutcome(chosen);
     // The read on connect says how it ended: the choice stays.
-    if (m_session->cycle().running())
+    if (exchangeBusy())
         m_runningCycle.noteAfterCycle(chosen);
 }
 
@@ -348,7 +350,8 @@ void TForm1::B_readClick() {
         showOutcome(kNotConnectedText);
         return;
     }
-    if (refusedWhileCycleRuns("Read refused"))
+    if (refusedWhileCycleRuns("Read refused") ||
+        !mayDropValues(UnwrittenChanges::kReadTitle, [this] { B_readClick(); }))
         return;
     const ChangeTracker::ExchangeScope exchange(*m_tracker);
     showOutcome({});
@@ -405,14 +408,18 @@ void TForm1::showOutcome(const std::string& text) {
 }
 
 bool TForm1::refusedWhileCycleRuns(const char* refusal) {
-    if (!m_session->cycle().running())
+    if (!exchangeBusy())
         return false;
     showOutcome(m_runningCycle.refusalText(refusal));
     return true;
 }
 
+bool TForm1::exchangeBusy() const {
+    return m_session->cycle().running() || m_jobs->waitingForLink();
+}
+
 void TForm1::updateFileActions() {
-    const bool idle = !m_session->cycle().running();
+    const bool idle = !exchangeBusy();
     for (QAction* action : {m_ui.MenuItem2, m_ui.MenuItem3, m_ui.CompareItem, m_ui.MigrateItem})
         if (action)
             action->setEnabled(idle);
@@ -420,6 +427,10 @@ void TForm1::updateFileActions() {
 
 void TForm1::Timer2Timer() {
     const DeferredMessages::Tick tick(*m_tickMessages);
+    // The automatic read waits while the form holds values not yet written: it would replace
+    // them without a question.
+    if (m_tracker->hasUnwritten())
+        return;
     const ChangeTracker::ExchangeScope exchange(*m_tracker);
     m_session->autoReadTick();
 }
@@ -497,6 +508,9 @@ void TForm1::CompareClick() {
 }
 
 void TForm1::MigrateClick() {
+    if (refusedWhileCycleRuns("Not migrated") ||
+        !mayDropValues(UnwrittenChanges::kMigrateTitle, [this] { MigrateClick(); }))
+        return;
     runFileCommand("Not migrated",
                    [this](SnapshotFileCommands& files) { files.migrate(m_paths.DOCPATH); });
 }
@@ -512,17 +526,26 @@ void TForm1::B_EditClick() {
         return;
     const std::string name = formList().nameToEdit();
     m_formEditor->FORMNAME = m_paths.DOCPATH + name;
-    if (m_formEditor->exec() == QDialog::Accepted) {
-        try {
-            const std::vector<ParseIssue> issues = fill_form(m_formEditor->FORMNAME);
-            ShowForm();
-            showFormatErrors(m_dialogs, issues);
-        } catch (const std::exception& error) {
-            m_dialogs.showError(error.what());
-        }
-    }
+    if (m_formEditor->exec() == QDialog::Accepted)
+        showEditedFormat(m_formEditor->FORMNAME);
     // The list's text is the name edited, as the folder has it.
     fill_formlist(name);
+}
+
+void TForm1::showEditedFormat(const std::string& path) {
+    // The form is built anew from the file saved: values not yet written are asked for first.
+    if (!mayDropValues(UnwrittenChanges::kFormatTitle, [this, path] {
+            showEditedFormat(path);
+            fill_formlist(std::filesystem::path(path).filename().string());
+        }))
+        return; // the form keeps its values, built from the file as it was
+    try {
+        const std::vector<ParseIssue> issues = fill_form(path);
+        ShowForm();
+        showFormatErrors(m_dialogs, issues);
+    } catch (const std::exception& error) {
+        m_dialogs.showError(error.what());
+    }
 }
 
 void TForm1::FindClick() {
@@ -539,6 +562,41 @@ void TForm1::WireViewClick(bool checked) {
     centralWidget()->layout()->activate();
     layout()->activate();
     m_layout.apply(m_state->windowWidth(), m_state->clientHeight());
+}
+
+StationWindow* TForm1::stationView() const {
+    return m_stationView;
+}
+
+void TForm1::StationClick() {
+    openStation("", "");
+}
+
+StationWindow* TForm1::openStation(const std::string& snapshot, const std::string& record) {
+    if (m_stationView) {
+        m_stationView->raise();
+        m_stationView->activateWindow();
+        return m_stationView;
+    }
+    if (m_session->connected()) {
+        m_dialogs.showMessage("This window is connected to a board. Disconnect it first: the "
+                              "production station connects to every board itself.",
+                              StationWindow::kTitle);
+        return nullptr;
+    }
+    StationViewSetup setup;
+    setup.formatFile = m_shownFormatPath;
+    setup.documentsFolder = m_paths.DOCPATH;
+    // The platform this window's session uses, a platform of its own made the same way.
+    setup.hidPlatform = m_startup.hidPlatform
+                            ? m_startup.hidPlatform
+                            : std::function<HidPlatform()>([] { return makeHidPlatform(); });
+    setup.snapshot = snapshot;
+    setup.record = record;
+    m_stationView = new StationWindow(m_dialogs, std::move(setup), this);
+    m_stationView->setAttribute(Qt::WA_DeleteOnClose);
+    m_stationView->show();
+    return m_stationView;
 }
 
 void TForm1::focusChanged(QWidget* now) {
@@ -569,6 +627,11 @@ void TForm1::showEvent(QShowEvent* event) {
 }
 
 void TForm1::closeEvent(QCloseEvent* event) {
+    // Boards in progress finish first: the station view asks.
+    if (m_stationView && !m_stationView->close()) {
+        event->ignore();
+        return;
+    }
     if (!mayDropValues(UnwrittenChanges::kCloseTitle, [this] { close(); })) {
         event->ignore();
         return;

@@ -29,6 +29,7 @@
 #include "params/WorkingCopy.h"
 
 #include <QMainWindow>
+#include <QPointer>
 #include <QString>
 
 #include <cstdint>
@@ -54,6 +55,7 @@ class TakeBackActions;
 class WirePanel;
 class TF_Form_Edit;
 class WindowJob;
+class StationWindow;
 
 // What start-up reads from outside the window.
 struct StartupEnvironment {
@@ -169,6 +171,17 @@ public slots:
     // View > Wire view: shows or hides the wire panel beside the form; the window widens or
     // narrows by the panel, the form keeps its place and size.
     void WireViewClick(bool checked);
+    // View > Production station…: the station view (StationWindow) with no snapshot chosen yet.
+    void StationClick();
+
+public:
+    // Opens the production station view over this window's format file, with `snapshot` and
+    // `record` filled in ("" for none), as "--station SNAPSHOT --record FILE" does; raises it
+    // when it is open. The station drives the boards itself: while this window is connected it
+    // says so and opens nothing (null). The view blocks this window while it is open.
+    StationWindow* openStation(const std::string& snapshot, const std::string& record);
+    // The open station view; null when none is open.
+    StationWindow* stationView() const;
 
 protected:
     void changeEvent(QEvent* event) override;
@@ -179,6 +192,11 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // A read or write runs, or waits for its link to come up.
+    bool exchangeBusy() const;
+    // Builds the form anew from the format file the editor saved, once values not yet written
+    // may go.
+    void showEditedFormat(const std::string& path);
     // The controls' signals to the handlers.
     void connectControls();
     FormatFileListBox formList() const { return FormatFileListBox(m_ui.ComboBox2); }
@@ -259,7 +277,8 @@ private:
     std::unique_ptr<TakeBackActions> m_takeBack; // Edit > Revert field, Revert all, Undo
     // The device list, the connect button and the connect flow, over the session and the form.
     std::unique_ptr<ConnectionControls> m_connection;
-    TF_Form_Edit* m_formEditor = nullptr; // a child window, owned by this one
+    TF_Form_Edit* m_formEditor = nullptr;  // a child window, owned by this one
+    QPointer<StationWindow> m_stationView; // deleted as it closes
 };
 
 } // namespace vk

@@ -214,6 +214,7 @@ void MainWindowControls::setupUi(QMainWindow* window) {
     QMenu* view = menu(window, QStringLiteral("View"), "ViewMenu");
     m_wireViewAction = action(view, QStringLiteral("Wire view"), "WireViewAction");
     m_wireViewAction->setCheckable(true);
+    m_stationAction = action(view, QStringLiteral("Production station\u2026"), "StationAction");
     QMenu* options = menu(window, QStringLiteral("Options"), "OptionsMenu");
     FastExchangeItem = action(options, QStringLiteral("Fast exchange"), "FastExchangeItem");
     FastExchangeItem->setCheckable(true);

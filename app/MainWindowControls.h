@@ -58,6 +58,7 @@ struct MainWindowControls {
     QAction* MenuUndo = nullptr;         // Edit > Undo
     QAction* m_findAction = nullptr;     // Edit > Find…
     QAction* m_wireViewAction = nullptr; // View > Wire view
+    QAction* m_stationAction = nullptr;  // View > Production station…
 };
 
 } // namespace vk

@@ -1,6 +1,7 @@
 #pragma once
 // The one question before values not yet written to the board would go (the changed marks):
-// closing the window, DisConnect, another format file from the list, a Load over them. The user
+// closing the window, DisConnect, another format file from the list or saved in the editor, a
+// Read, a Load or a Migrate over them. The user
 // chooses to write them first, to discard them or to keep them (Cancel, the default). After
 // "Write first" the action waits for the write: it goes on once the write has ended with every
 // block confirmed, without asking again; otherwise nothing more happens.
@@ -18,6 +19,8 @@ public:
     static constexpr const char* kDisconnectTitle = "DisConnect";
     static constexpr const char* kFormatTitle = "Format file";
     static constexpr const char* kLoadTitle = "Load";
+    static constexpr const char* kReadTitle = "Read";
+    static constexpr const char* kMigrateTitle = "Migrate";
     static constexpr const char* kWriteFirst = "Write first";
     static constexpr const char* kDiscard = "Discard";
     static constexpr const char* kCancel = "Cancel";

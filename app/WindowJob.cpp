@@ -15,7 +15,9 @@ bool WindowJob::start(JobRequest request) {
     // The ended job goes once the next one starts: its verdict has been said.
     m_job = std::make_unique<BoardJob>(m_session, std::move(request));
     connect(m_job.get(), &BoardJob::ended, this, &WindowJob::ended);
-    return m_job->start(m_session.connected());
+    // A TCP link shown as connected may not be up yet: the job's first cycle waits for it, and
+    // a connection refused meanwhile leaves the form as it was.
+    return m_job->start(m_session.linkIsUp());
 }
 
 bool WindowJob::read() {
@@ -36,6 +38,16 @@ std::optional<WriteStart> WindowJob::write(bool outOfRangeAllowed) {
     if (start(std::move(request)))
         return std::nullopt;
     return m_job->verdict().refusal;
+}
+
+std::optional<WriteStart> WindowJob::checkWrite(bool outOfRangeAllowed) {
+    WriteRequest request;
+    request.outOfRangeAllowed = outOfRangeAllowed;
+    request.checkOnly = true;
+    WriteStart start = m_session.write(request);
+    if (start.started())
+        return std::nullopt;
+    return start;
 }
 
 } // namespace vk

@@ -28,9 +28,15 @@ public:
     // user's yes to values outside their range. None when the write started; otherwise the
     // refusal, and nothing was sent.
     std::optional<WriteStart> write(bool outOfRangeAllowed);
+    // The checks of write() alone: none when the write would start now; otherwise its refusal.
+    // Nothing starts either way.
+    std::optional<WriteStart> checkWrite(bool outOfRangeAllowed);
     // A job runs on the session. The window's jobs are one cycle each: a job whose cycle has
     // ended is over, even while the session's report of that end is still on its way to it.
-    bool running() const { return m_session.running(); }
+    // A job that waits for its link to come up runs too.
+    bool running() const { return m_session.running() || waitingForLink(); }
+    // A job started and its first cycle waits for the link to come up.
+    bool waitingForLink() const { return m_job && m_job->waitingForLink(); }
 
 signals:
     // The job started here ended.

@@ -31,6 +31,24 @@ bool WriteCommand::run(const std::vector<std::string>& shownDefaults,
         m_outcome = "Write not possible: not connected; nothing was sent";
         return false;
     }
+    // What the checks refuse is said before anything is asked: a question about values that
+    // would not go anyway answers nothing.
+    bool outOfRangeAllowed = false;
+    std::optional<WriteStart> refused = m_jobs.checkWrite(false);
+    if (refused && refused->refusal == WriteStart::Refusal::Values &&
+        refused->beyondBytes.empty()) {
+        const std::string question =
+            "These values lie outside their range:\n" + lines(refused->outOfRange) +
+            "Their bytes carry them. Write them to the board all the same?";
+        if (!m_dialogs.askYesNo(question, kOutOfRangeTitle)) {
+            m_outcome = "Write cancelled: nothing was sent";
+            return false;
+        }
+        outOfRangeAllowed = true;
+        refused = m_jobs.checkWrite(true);
+    }
+    if (refused)
+        return refuse(*refused);
     if (!shownDefaults.empty()) {
         std::string names;
         // A form of defaults names the first few: the question still fits the screen.
@@ -50,21 +68,14 @@ bool WriteCommand::run(const std::vector<std::string>& shownDefaults,
             return false;
         }
     }
-    std::optional<WriteStart> refused = m_jobs.write(false);
-    if (refused && refused->refusal == WriteStart::Refusal::Values &&
-        refused->beyondBytes.empty()) {
-        const std::string question =
-            "These values lie outside their range:\n" + lines(refused->outOfRange) +
-            "Their bytes carry them. Write them to the board all the same?";
-        if (!m_dialogs.askYesNo(question, kOutOfRangeTitle)) {
-            m_outcome = "Write cancelled: nothing was sent";
-            return false;
-        }
-        refused = m_jobs.write(true);
-    }
+    // The checks run again as the write starts: the form is the one just checked.
+    refused = m_jobs.write(outOfRangeAllowed);
     if (!refused)
         return true;
-    const WriteStart& start = *refused;
+    return refuse(*refused);
+}
+
+bool WriteCommand::refuse(const WriteStart& start) {
     if (start.refusal == WriteStart::Refusal::Values) {
         m_boxes.showMessage("These values cannot be carried by their bytes:\n" +
                                 lines(start.beyondBytes) + kNothingSentText,
@@ -75,6 +86,8 @@ bool WriteCommand::run(const std::vector<std::string>& shownDefaults,
                     "; nothing was sent";
     } else if (start.refusal == WriteStart::Refusal::Busy) {
         m_outcome = "Write refused: a read or write is running; nothing was sent";
+    } else if (start.refusal == WriteStart::Refusal::NotConnected) {
+        m_outcome = "Write not possible: not connected; nothing was sent";
     } else {
         m_outcome = "Write refused: nothing was sent"; // the cycle said why in its box
     }

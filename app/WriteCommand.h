@@ -4,12 +4,14 @@
 // field and what its bytes hold; values that fit their bytes but lie outside their range (the
 // red fields) go only after a yes to a question that lists them, No being the default. Shown
 // fields that hold their format file's defaults, which the board never sent, go only after the
-// user chose "Write anyway" (Read first / Write anyway / Cancel, Cancel the default).
+// user chose "Write anyway" (Read first / Write anyway / Cancel, Cancel the default). The checks
+// come first: a write they refuse asks nothing.
 #include <string>
 #include <vector>
 
 namespace vk {
 
+struct WriteStart;
 class ExchangeSession;
 class MessageSink;
 class UserDialogs;
@@ -41,6 +43,9 @@ public:
     const std::string& outcome() const { return m_outcome; }
 
 private:
+    // Says why the write was refused (nothing was sent); false.
+    bool refuse(const WriteStart& start);
+
     ExchangeSession& m_session;
     WindowJob& m_jobs;
     MessageSink& m_boxes;

@@ -75,6 +75,8 @@ int main(int argc, char** argv) {
     vk::TForm1 window(dialogs, startup);
     dialogs.setParentWidget(&window);
     window.show();
+    if (options.stationSnapshot)
+        window.openStation(*options.stationSnapshot, options.stationRecord.value_or(""));
     const int status = QApplication::exec();
     app.setDialogs(nullptr);
     return status;

@@ -16,6 +16,8 @@
 #include "cli/ReadWriteCommand.h"
 #include "cli/StationCommand.h"
 
+#include "tests/support/PostgresServer.h"
+
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QTimer>
@@ -89,14 +91,18 @@ double writeMs() {
     return code == 0 ? ms : -1;
 }
 
-double stationMs() {
+// With `record`, each board's serial is claimed in it and its entry recorded there (--again:
+// the serials come back each run).
+double stationMs(const std::string& record = std::string()) {
     std::ostringstream out, err;
     QElapsedTimer clock;
     clock.start();
-    const int code = vk::runStationCommand({"-d", path("docs"), "--format", path("station.vkf"),
-                                            "--in", path("snapshot.fmc"), "--verify", "--fast",
-                                            "--count", std::to_string(kBoards)},
-                                           environment(), out, err);
+    std::vector<std::string> args{
+        "-d",       path("docs"), "--format", path("station.vkf"),    "--in", path("snapshot.fmc"),
+        "--verify", "--fast",     "--count",  std::to_string(kBoards)};
+    if (!record.empty())
+        args.insert(args.end(), {"--record", record, "--again"});
+    const int code = vk::runStationCommand(args, environment(), out, err);
     const double ms = static_cast<double>(clock.nsecsElapsed()) / 1e6;
     return code == 0 && out.str().find("[4 passed, 0 failed]") != std::string::npos ? ms : -1;
 }
@@ -131,6 +137,25 @@ int main(int argc, char** argv) {
                     "%.1f ms = %.2f x the one write (aim <= 1.5)\n",
                     one, one / ideal, 2 * kBlocks, kBoards, four, four / one);
     }
+    // The same station with its record in a database: the claims and entries on the record's
+    // thread.
+    vk::test::PostgresServer postgres;
+    std::vector<std::pair<std::string, std::string>> records{
+        {"sqlite", "sqlite:" + path("record.db")}};
+    if (postgres.problem().empty())
+        records.emplace_back("postgresql", postgres.database("bench"));
+    else
+        std::printf("postgresql record skipped: %s\n", postgres.problem().c_str());
+    for (const auto& [kind, record] : records)
+        for (int run = 0; run < kRuns; ++run) {
+            plug(0, 1);
+            const double one = writeMs();
+            plug(0, kBoards);
+            const double four = stationMs(record);
+            std::printf("%s record: write --verify of 1 board: %.1f ms; station of %d boards: "
+                        "%.1f ms = %.2f x the one write (aim <= 1.5)\n",
+                        kind.c_str(), one, kBoards, four, four / one);
+        }
 
     // Batches of four boards, each plugged in once the batch before has ended: the threads and
     // memory with the first four in progress, and with the last four after 20 boards seen.

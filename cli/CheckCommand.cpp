@@ -2,7 +2,7 @@
 
 #include "base/IoError.h"
 #include "cli/CommandUsage.h"
-#include "cli/JsonWriter.h"
+#include "base/JsonString.h"
 #include "format/FormatParser.h"
 
 namespace vk {

@@ -286,7 +286,8 @@ const char* const kCommonUsage =
 
 const char* const kStationUsage =
     "usage: velmarko station [-d DIR] --format FILE --in SNAPSHOT [--verify] [--fast]\n"
-    "                        [--record FILE] [--count N] [--again] [--tcp HOST:PORT ...]\n"
+    "                        [--record RECORD] [--station-name NAME] [--count N] [--again]\n"
+    "                        [--tcp HOST:PORT ...]\n"
     "\n"
     "A production-line station: waits for boards and writes SNAPSHOT to each, in parallel,\n"
     "one session per board. The USB boards that FILE's \"!V\" and \"!P\" lines let in are\n"
@@ -303,9 +304,20 @@ const char* const kStationUsage =
     "  --in SNAPSHOT     the snapshot every board gets\n"
     "  --verify          read the written blocks back and compare them with SNAPSHOT\n"
     "  --fast            the answer-driven cycle, as read and write --fast\n"
-    "  --record FILE     append one JSON line per board, synced to the disk before the board's\n"
-    "                    line is printed; a serial with a \"pass\" line in FILE is skipped\n"
-    "  --again           configure a serial that passed before all the same\n"
+    "  --record RECORD   record one entry per board before the board's line is printed, and\n"
+    "                    skip a serial that passed: RECORD is a JSON-lines file (synced to the\n"
+    "                    disk; one station at a time), sqlite:PATH (an SQLite database that the\n"
+    "                    stations of one PC share) or postgresql://... (a PostgreSQL connection\n"
+    "                    URI: a database that the stations of a line share). With a database\n"
+    "                    each serial is claimed before its write: a serial another station is\n"
+    "                    writing is skipped, a claim older than the job's time limit and a\n"
+    "                    minute is taken over. Entries the record cannot take are kept in\n"
+    "                    record-unsent-TIME.jsonl in the documents folder\n"
+    "  --station-name NAME\n"
+    "                    the station's name in the record and the lines of other stations\n"
+    "                    (the host name by default)\n"
+    "  --again           configure a serial that passed before all the same (never one that\n"
+    "                    another station is writing)\n"
     "  --count N         end after N boards ended (skipped ones do not count); N boards at most\n"
     "                    are started. Without it the station runs until Ctrl+C or SIGTERM,\n"
     "                    which start no new board and let the boards in progress finish and be\n"
@@ -314,7 +326,26 @@ const char* const kStationUsage =
     "  --tcp HOST:PORT   a board behind a network bridge; may be given several times\n"
     "\n"
     "Exit status: 0 every board passed (or none came), 1 some board failed, 2 usage or file\n"
-    "error, 3 the record could not be opened, read or written (no new board is started then).\n";
+    "error, 3 the record could not be opened, read or written, or is used by another station\n"
+    "(a JSON-lines file): no new board is started then.\n";
+
+const char* const kRecordUsage =
+    "usage: velmarko record SOURCE [--serial S] [--since TIME] [--result pass|fail]\n"
+    "                       [--json | --csv]\n"
+    "\n"
+    "Lists what a station's record holds, oldest first, one entry per board: SOURCE is what\n"
+    "velmarko station --record was given, a JSON-lines file, sqlite:PATH or a PostgreSQL URI\n"
+    "(postgresql://...). A record in use by stations may be read.\n"
+    "  2026-12-17T08:01:02Z PASS serial 1234 at line-2 sim/a motor-1.fmc 16 blocks 0.41 s\n"
+    "\n"
+    "  --serial S        the entries of serial S alone\n"
+    "  --since TIME      the entries at TIME or later (UTC): 2026-12-17 or 2026-12-17T08:01:02Z\n"
+    "  --result pass     the passes alone (--result fail: the failures)\n"
+    "  --json            one JSON object per line, as the JSON-lines record holds it\n"
+    "  --csv             a header and a row per entry, for a spreadsheet\n"
+    "\n"
+    "Exit status: 0 listed (maybe nothing), 2 usage error, 3 the record cannot be opened or\n"
+    "read.\n";
 
 } // namespace
 
@@ -342,6 +373,8 @@ std::string commandWord(CommandName command) {
         return "migrate";
     case CommandName::Station:
         return "station";
+    case CommandName::Record:
+        return "record";
     }
     return std::string();
 }
@@ -370,6 +403,8 @@ std::string commandSummary(CommandName command) {
         return "carry a snapshot over to a new format file";
     case CommandName::Station:
         return "configure every board plugged in, in parallel";
+    case CommandName::Record:
+        return "list what a station's record holds";
     }
     return std::string();
 }
@@ -423,7 +458,7 @@ ProgramHelp programHelp(bool boardCommands) {
              "     that cannot be written\n"
              "  3  the board: a block given up, a connection that failed or was lost, --timeout\n"
              "     passed, no such board (read, write, verify); a record that cannot be read or\n"
-             "     written (station)\n"
+             "     written (station, record)\n"
              "  4  a value outside its range or its bytes (write; read and verify with --strict)\n"
              "Each command's usage gives its statuses in full.\n"},
         }};
@@ -453,6 +488,8 @@ std::string commandPrefix(CommandName command) {
         return "velmarko migrate: ";
     case CommandName::Station:
         return "velmarko station: ";
+    case CommandName::Record:
+        return "velmarko record: ";
     }
     return "velmarko: ";
 }
@@ -481,6 +518,8 @@ std::string commandUsage(CommandName command) {
         return kMigrateUsage;
     case CommandName::Station:
         return kStationUsage;
+    case CommandName::Record:
+        return kRecordUsage;
     }
     return std::string();
 }

@@ -23,14 +23,15 @@ enum class CommandName {
     Write,
     Verify,
     Migrate,
-    Station
+    Station,
+    Record
 };
 
 // Every command, in the order the overview lists them.
 inline constexpr CommandName kCommands[] = {
-    CommandName::Check, CommandName::Paths,  CommandName::Devices, CommandName::Board,
-    CommandName::Read,  CommandName::Write,  CommandName::Verify,  CommandName::Station,
-    CommandName::Diff,  CommandName::Layout, CommandName::Migrate};
+    CommandName::Check,  CommandName::Paths, CommandName::Devices, CommandName::Board,
+    CommandName::Read,   CommandName::Write, CommandName::Verify,  CommandName::Station,
+    CommandName::Record, CommandName::Diff,  CommandName::Layout,  CommandName::Migrate};
 
 // The command's word on the command line: "check".
 std::string commandWord(CommandName command);

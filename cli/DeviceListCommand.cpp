@@ -2,7 +2,7 @@
 
 #include "cli/ArgumentReader.h"
 #include "cli/CommandUsage.h"
-#include "cli/JsonWriter.h"
+#include "base/JsonString.h"
 
 #include "base/IoError.h"
 #include "device/UsbDeviceListing.h"

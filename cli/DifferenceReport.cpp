@@ -1,6 +1,6 @@
 #include "cli/DifferenceReport.h"
 
-#include "cli/JsonWriter.h"
+#include "base/JsonString.h"
 
 #include <cstdio>
 

@@ -10,6 +10,10 @@
 
 namespace vk {
 
+// What the commands offer for such a snapshot.
+inline constexpr const char* kIgnoreLabelsRemedy =
+    "--ignore-labels takes the lines by place all the same";
+
 // Says each mismatch as "PREFIXPATH: line 2: ..." and then "PREFIXnothing was DONE: ..."; true
 // when there is none (nothing is said then).
 bool sayLabelRefusal(const std::string& prefix, const std::string& path,

@@ -1,6 +1,6 @@
 #include "cli/MigrationReport.h"
 
-#include "cli/JsonWriter.h"
+#include "base/JsonString.h"
 
 namespace vk {
 

@@ -1,7 +1,7 @@
 #include "cli/PathsCommand.h"
 
 #include "cli/CommandUsage.h"
-#include "cli/JsonWriter.h"
+#include "base/JsonString.h"
 #include "params/CmdParams.h"
 #include "params/ConfigPathResolver.h"
 

@@ -4,25 +4,21 @@
 #include "cli/CommandUsage.h"
 #include "cli/ExchangeFiles.h"
 #include "cli/LabelRefusal.h"
-#include "cli/Station.h"
 #include "cli/StationOptions.h"
-#include "cli/StationRecordFile.h"
 #include "cli/StopSignals.h"
+#include "station/Station.h"
+#include "station/StationPlan.h"
+#include "station/StationRecordOpening.h"
+#include "station/StationRecordSource.h"
 
-#include "base/FileIdentity.h"
 #include "base/IoError.h"
 #include "base/MessageSink.h"
 #include "base/NativePath.h"
-#include "base/TextFile.h"
 #include "device/ExchangeSession.h"
-#include "files/Snapshot.h"
-#include "files/SnapshotLabelCheck.h"
-#include "format/BlockRequestCheck.h"
-#include "format/FormatParser.h"
 #include "params/LogFile.h"
 
-#include <QCryptographicHash>
 
+#include <cstdlib>
 #include <memory>
 #include <optional>
 
@@ -44,17 +40,19 @@ private:
 
 // The form and the snapshot, checked once before any board is touched.
 struct StationFiles {
-    explicit StationFiles(std::ostream& err) : messages(err), form(&messages) {}
+    explicit StationFiles(std::ostream& err) : messages(err), plan(&messages) {}
     StreamMessages messages;
-    FormState form;
-    SnapshotLoadResult loaded;
+    StationPlan plan;
     LogFile logFile{""};
-    std::string sha256;
 };
 
 std::string fileName(const std::string& path) {
     return utf8Name(nativePath(path).filename());
 }
+
+// For tests alone: the age in seconds after which a claim of another station is taken over,
+// in place of the job's time limit and its margin.
+const char* const kClaimLimitForTests = "VELMARKO_TEST_CLAIM_LIMIT_S";
 
 // The exit status when the files stop the station; nullopt when it may run.
 std::optional<int> prepare(const StationOptions& options, const EnvironmentLookup& env,
@@ -66,78 +64,23 @@ std::optional<int> prepare(const StationOptions& options, const EnvironmentLooku
     write.snapshot = options.snapshot;
     std::vector<std::string> problems =
         exchangeFileProblems(ExchangeCommand::Write, write, files.logFile.path());
-    // The record is appended to: it must be none of the files the station reads or logs to.
-    if (options.record)
-        for (const std::string& other :
-             {options.formatFile, options.snapshot, files.logFile.path()})
-            if (isSameFile(*options.record, other))
-                problems.push_back("--record " + *options.record + " is " +
-                                   (other == files.logFile.path() ? "the log file"
-                                    : other == options.snapshot   ? "the snapshot"
-                                                                  : "the format file"));
+    // A record file is appended to: it must be none of the files the station reads or logs to.
+    if (options.record &&
+        stationRecordSource(*options.record).kind == StationRecordSource::Kind::File)
+        for (const std::string& clash : stationRecordClashes(
+                 *options.record, options.formatFile, options.snapshot, files.logFile.path()))
+            problems.push_back("--record " + *options.record + " is " + clash);
     for (const std::string& problem : problems)
         err << kPrefix << problem << "\n";
     if (!problems.empty())
         return kStationUsage;
 
-    FormState& form = files.form;
-    try {
-        form.load(loadFormatFile(options.formatFile, FormatSettings{}));
-    } catch (const IoError& e) {
-        err << kPrefix << e.what() << "\n";
-        return kStationUsage;
-    }
-    for (const std::string& line : formatErrorLines(form.model(), options.formatFile))
+    const StationPlan::Outcome plan =
+        files.plan.prepare(options.formatFile, options.snapshot, kIgnoreLabelsRemedy);
+    for (const std::string& line : plan.lines)
         err << kPrefix << line << "\n";
-    if (const auto refusal = exchangeRefusal(form.model())) {
-        err << kPrefix << options.formatFile << ": " << refusal->substr(0, refusal->find('\n'))
-            << "\n";
+    if (!plan.ready)
         return kStationUsage;
-    }
-    // As the window shows the form right after loading the file: the groups, items and blocks
-    // that take part.
-    form.ShowForm();
-
-    // One read of the file: the record names by their hash the very bytes that were loaded,
-    // whatever replaces the file meanwhile.
-    std::string bytes;
-    try {
-        bytes = readFileBytes(options.snapshot);
-    } catch (const IoError& e) {
-        err << kPrefix << e.what() << "\n";
-        return kStationUsage;
-    }
-    files.sha256 = QCryptographicHash::hash(
-                       QByteArray::fromRawData(bytes.data(), static_cast<qsizetype>(bytes.size())),
-                       QCryptographicHash::Sha256)
-                       .toHex()
-                       .toStdString();
-    const std::string_view text = withoutByteOrderMark(bytes);
-    files.loaded = loadSnapshot(form, text);
-    if (!files.loaded.ok()) {
-        err << kPrefix << options.snapshot << ": " << files.loaded.error << "\n";
-        return kStationUsage;
-    }
-    if (!sayLabelRefusal(kPrefix, options.snapshot, labelMismatches(form, files.loaded), "sent",
-                         err))
-        return kStationUsage;
-    // Every check of "velmarko write" on a copy, with no board: the sources of the values, the
-    // form's own check, the ranges and bytes. What write would refuse stops the station.
-    FormState trial = form;
-    ExchangeSession check(trial, &files.messages);
-    const WriteStart start = check.write({&files.loaded, nullptr, std::nullopt, false});
-    if (!start.started()) {
-        for (const std::string& problem : start.sourceProblems)
-            err << kPrefix << options.snapshot << ": " << problem << "\n";
-        for (const std::string& conflict : start.conflicts)
-            err << kPrefix << options.snapshot << ": " << conflict << "\n";
-        for (const std::string& problem : start.valueProblems)
-            err << kPrefix << problem << "\n";
-        err << kPrefix << "no board was touched: velmarko write would refuse this snapshot\n";
-        return kStationUsage;
-    }
-    check.stop("checked");
-
     return std::nullopt;
 }
 
@@ -158,10 +101,11 @@ int runStationCommand(const std::vector<std::string>& args, const EnvironmentLoo
     StationFiles files(err);
     if (const auto ended = prepare(*options, env, files, err))
         return *ended;
-    std::unique_ptr<StationRecordFile> record;
+    // The record is opened (a file locked, a database reached) before any board.
+    std::unique_ptr<StationRecord> record;
     if (options->record) {
         try {
-            record = std::make_unique<StationRecordFile>(*options->record);
+            record = openStationRecord(*options->record, StationRecordUse::Station);
         } catch (const IoError& e) {
             err << kPrefix << e.what() << "\n";
             return kStationRecordFailed;
@@ -169,12 +113,13 @@ int runStationCommand(const std::vector<std::string>& args, const EnvironmentLoo
     }
 
     StationSetup setup;
-    setup.board.form = &files.form;
-    setup.board.loaded = &files.loaded;
+    const FormState& form = files.plan.form();
+    setup.board.form = &form;
+    setup.board.loaded = &files.plan.loaded();
     setup.board.verify = options->verify;
     setup.board.fast = options->fast;
-    setup.board.VELMARKODEV = files.form.model().settings.VELMARKODEV;
-    setup.board.VELMARKOPROD = files.form.model().settings.VELMARKOPROD;
+    setup.board.VELMARKODEV = form.model().settings.VELMARKODEV;
+    setup.board.VELMARKOPROD = form.model().settings.VELMARKOPROD;
     setup.board.err = &err;
     std::optional<std::string> logError;
     std::optional<std::string> logNotMoved; // the lines went to a log past its limit
@@ -190,14 +135,18 @@ int runStationCommand(const std::vector<std::string>& args, const EnvironmentLoo
     };
     setup.hidPlatform = hidPlatformSelectedBy(env);
     setup.record = record.get();
+    setup.stationName = stationName(options->stationName.value_or(""));
+    if (const std::string limit = env(kClaimLimitForTests); !limit.empty())
+        setup.claimStaleSeconds = std::strtoll(limit.c_str(), nullptr, 10);
+    setup.unsentPath = stationUnsentRecordPath(files.logFile.path());
     setup.formatName = fileName(options->formatFile);
     setup.snapshotName = fileName(options->snapshot);
-    setup.snapshotSha256 = files.sha256;
+    setup.snapshotSha256 = files.plan.sha256();
     setup.again = options->again;
     setup.count = options->count;
     setup.tcp = options->tcp;
 
-    Station station(setup, out, err);
+    Station station(setup, &out, &err);
     if (const std::string problem = station.usbProblem(); !problem.empty()) {
         err << kPrefix << problem << "\n";
         return kStationUsage;

@@ -24,6 +24,8 @@ std::optional<StationOptions> parseStationOptions(const std::vector<std::string>
             options.snapshot = reader.value();
         } else if (option == "--record") {
             options.record = reader.value();
+        } else if (option == "--station-name") {
+            options.stationName = reader.value();
         } else if (option == "--count") {
             options.count = numberArgument("--count", reader.value(), 1, kMaxStationCount);
         } else if (option == "--tcp") {
@@ -57,6 +59,8 @@ std::optional<StationOptions> parseStationOptions(const std::vector<std::string>
         throw UsageError("-d needs a value");
     if (options.record && options.record->empty())
         throw UsageError("--record needs a value");
+    if (options.stationName && options.stationName->empty())
+        throw UsageError("--station-name needs a value");
     if (options.formatFile.empty())
         throw UsageError("--format FILE is missing");
     if (options.snapshot.empty())

@@ -2,8 +2,10 @@
 // The options of "velmarko station", the production-line station that configures every board
 // plugged in with one snapshot:
 //
-//   velmarko station [-d DIR] --format FILE --in SNAPSHOT [--verify] [--fast] [--record FILE]
-//                    [--count N] [--again] [--tcp HOST:PORT ...]
+//   velmarko station [-d DIR] --format FILE --in SNAPSHOT [--verify] [--fast] [--record RECORD]
+//                    [--station-name NAME] [--count N] [--again] [--tcp HOST:PORT ...]
+#include "station/StationEndpoint.h"
+
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -11,23 +13,18 @@
 
 namespace vk {
 
-// A board behind a network bridge, tried until it answers.
-struct StationEndpoint {
-    std::string text; // as given, for the lines that name the board
-    std::string host; // without brackets
-    uint16_t port = 0;
-};
-
 struct StationOptions {
     std::optional<std::string> documents; // -d DIR or -dDIR: the log file's folder
     std::string formatFile;               // --format
     std::string snapshot;                 // --in
     bool verify = false;                  // --verify: read the written blocks back and compare
     bool fast = false;                    // --fast: the answer-driven cycle
-    std::optional<std::string> record;    // --record FILE: one JSON line per board
-    std::optional<int64_t> count;         // --count N: end after N boards ended
-    bool again = false;                   // --again: a serial that passed before is configured
-    std::vector<StationEndpoint> tcp;     // --tcp HOST:PORT, each given once
+    // --record RECORD: one entry per board, in a JSON-lines file, sqlite:PATH or a PostgreSQL URI
+    std::optional<std::string> record;
+    std::optional<std::string> stationName; // --station-name NAME: the host name by default
+    std::optional<int64_t> count;           // --count N: end after N boards ended
+    bool again = false;                     // --again: a serial that passed before is configured
+    std::vector<StationEndpoint> tcp;       // --tcp HOST:PORT, each given once
 };
 
 // The most boards --count takes.

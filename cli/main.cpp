@@ -7,6 +7,7 @@
 #include "cli/LayoutCommand.h"
 #include "cli/MigrateCommand.h"
 #include "cli/PathsCommand.h"
+#include "cli/RecordCommand.h"
 #include "cli/StandardOutput.h"
 #include "params/CmdParams.h"
 #ifdef VK_WITH_QT
@@ -60,6 +61,8 @@ int runCommand(const std::string& command, const std::vector<std::string>& args)
         return vk::runLayoutCommand(args, std::cout, std::cerr);
     if (command == "migrate")
         return vk::runMigrateCommand(args, std::cout, std::cerr);
+    if (command == "record")
+        return vk::runRecordCommand(args, std::cout, std::cerr);
 #ifdef VK_WITH_QT
     if (command == "devices")
         return vk::runDevicesCommand(args, std::cout, std::cerr);

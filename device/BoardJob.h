@@ -59,6 +59,8 @@ public:
     void stop(const std::string& reason);
 
     bool done() const { return m_done; }
+    // Started, and its first cycle waits for the link to come up.
+    bool waitingForLink() const { return m_started && !m_done && !m_linkUp; }
     // The verdict, once done().
     const JobVerdict& verdict() const { return m_verdict; }
     int64_t timeLimitSeconds() const { return m_timeLimitSeconds; }

@@ -35,7 +35,7 @@ ExchangeSession::ExchangeSession(FormState& form, MessageSink* messages,
     });
     connect(&m_connection, &ConnectionManager::linkUp, this, [this] {
         m_linkWasUp = true;
-        emit linkUp();
+        step(Step::LinkUp, [this] { emit linkUp(); });
     });
     connect(&m_connection, &ConnectionManager::received, this, [this](const THidData& message) {
         step(Step::Answer, [this, &message] { m_cycle.HandleData(message); });
@@ -300,6 +300,10 @@ WriteStart ExchangeSession::write(const WriteRequest& request) {
         start.outOfRange = std::move(faults.outOfRange);
         if (!start.beyondBytes.empty() || (!start.outOfRange.empty() && !request.outOfRangeAllowed))
             return refuse(WriteStart::Refusal::Values);
+    }
+    if (request.checkOnly) {
+        m_cycle.messages().setPartialWrite(std::move(previous));
+        return start;
     }
     // What the write is meant to do, taken before it starts: the values and the blocks that
     // carry them.

@@ -73,7 +73,8 @@ class ExchangeSession : public QObject {
     Q_OBJECT
 public:
     // A step of the cycle that the session takes on its own, for setStepScope().
-    enum class Step { Tick, Answer };
+    // LinkUp: the link came up, and what waited for it (a job's first cycle) starts.
+    enum class Step { Tick, Answer, LinkUp };
     enum class Connect {
         Connected,   // shown as connected; linkUp() or linkLost() follows from the event loop
         Failed,      // the link failed at once; linkLost() follows from the event loop
@@ -117,6 +118,11 @@ public:
     // A link was asked for (a connect) and is not connected now: closed by the user, lost, or
     // never made. No cycle starts then.
     bool linkGone() const { return m_linkAsked && !connected(); }
+    // The link connected last is up: a TCP connection was made; a USB board shown as connected
+    // was opened and checked already.
+    bool linkIsUp() const {
+        return connected() && (m_linkWasUp || m_connection.link() == ConnectionState::Link::Usb);
+    }
     const ConnectionManager& connection() const { return m_connection; }
     // The link alone, for a bench that times its round trips without a cycle. Front ends connect,
     // disconnect and send through the session's own calls.
@@ -177,8 +183,8 @@ public:
     void setLogWriter(std::function<void(const std::string&)> writer) {
         m_logWriter = std::move(writer);
     }
-    // Runs each step the session takes on its own (a tick, an answer), with finished() when it
-    // ends the cycle, inside `scope`: the caller's scope runs `step` once. None: steps run
+    // Runs each step the session takes on its own (a tick, an answer, a link up), with finished()
+    // when it ends the cycle, inside `scope`: the caller's scope runs `step` once. None: steps run
     // plainly.
     void setStepScope(std::function<void(Step, const std::function<void()>& step)> scope) {
         m_stepScope = std::move(scope);

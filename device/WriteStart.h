@@ -27,6 +27,9 @@ struct WriteRequest {
     // The user's yes to sending values that lie outside their item's range but that their bytes
     // carry (the window's red fields). A value its bytes cannot carry is refused all the same.
     bool outOfRangeAllowed = false;
+    // Every check runs as for the write (a box says what the cycle's own check refuses), and
+    // nothing starts: a refusal of None says the write would start now.
+    bool checkOnly = false;
 };
 
 // Whether a write started; when not, why, and nothing was sent.

@@ -93,4 +93,19 @@ std::string describeLabelMismatch(const LabelMismatch& mismatch) {
     return text;
 }
 
+std::vector<std::string> labelRefusalLines(const std::string& path,
+                                           const std::vector<LabelMismatch>& mismatches,
+                                           const std::string& notDone, const std::string& remedy) {
+    std::vector<std::string> lines;
+    if (mismatches.empty())
+        return lines;
+    for (const LabelMismatch& mismatch : mismatches)
+        lines.push_back(path + ": " + describeLabelMismatch(mismatch));
+    lines.push_back("nothing was " + notDone +
+                    ": these lines name other settings than the format file has at their places "
+                    "(was the file saved with another format file? " +
+                    remedy + ")");
+    return lines;
+}
+
 } // namespace vk

@@ -42,4 +42,11 @@ std::vector<LabelMismatch> labelMismatches(const FormState& form, std::string_vi
 // "position -1" for a list of group choices).
 std::string describeLabelMismatch(const LabelMismatch& mismatch);
 
+// The refusal of a snapshot with such lines: "PATH: line 2: ..." for each mismatch, then
+// "nothing was NOTDONE: these lines name other settings ... (was the file saved with another
+// format file? REMEDY)". Empty when there is no mismatch.
+std::vector<std::string> labelRefusalLines(const std::string& path,
+                                           const std::vector<LabelMismatch>& mismatches,
+                                           const std::string& notDone, const std::string& remedy);
+
 } // namespace vk

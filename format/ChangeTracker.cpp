@@ -48,7 +48,7 @@ void ChangeTracker::valueChanged(size_t item, const ItemValue& before) {
     } else {
         if (!m_undoing)
             m_history.record(item, fieldValueOf(before), fieldValue(m_form, item),
-                             m_form.items()[item].control == ValueControl::Edit);
+                             m_form.items()[item].control == ValueControl::Edit, before.source);
         // The board's own value, put back by hand or by Undo, is the board's again.
         const bool boards = m_remembered[item] && *m_remembered[item] == fieldValue(m_form, item);
         m_form.setSource(item, boards      ? ValueSource::Read
@@ -184,6 +184,18 @@ bool ChangeTracker::undo() {
     m_undoing = false;
     if (step->replacedRemembered && step->rememberedBefore.size() == m_remembered.size())
         m_remembered = std::move(step->rememberedBefore);
+    // Each value taken back comes from where it came from before: a format file's default is no
+    // change, whatever the step was. The board's own value is the board's again.
+    for (const FieldChange& change : step->changes) {
+        if (change.item >= m_remembered.size())
+            continue;
+        const bool boards = m_remembered[change.item] &&
+                            *m_remembered[change.item] == fieldValue(m_form, change.item);
+        const bool fromBoard =
+            change.sourceBefore == ValueSource::Read || change.sourceBefore == ValueSource::Written;
+        m_form.setSource(change.item,
+                         boards && !fromBoard ? ValueSource::Read : change.sourceBefore);
+    }
     updateAllMarks();
     notify();
     return true;

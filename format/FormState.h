@@ -4,6 +4,7 @@
 // mirrors; every change runs the form's own change rules (range marks, selectors, layout).
 #include "base/MessageSink.h"
 #include "format/ItemModel.h"
+#include "format/ValueSource.h"
 
 #include <cstddef>
 #include <optional>
@@ -20,17 +21,6 @@ struct FileValue {
     bool given = false; // false: the file does not show the item
     std::string text;   // as the file's line writes the value
     bool operator==(const FileValue&) const = default;
-};
-
-// Where an item's value came from. The changed marks, what Write asks before it sends and what
-// asks before values are dropped derive from it (ChangeTracker keeps it).
-enum class ValueSource {
-    Default, // the format file's default, as the form was built
-    Cleared, // emptied by a read starting or by the connection handling
-    Read,    // from the board
-    Written, // confirmed by the board in a write
-    Loaded,  // from a snapshot file (Load, Load by label, Migrate)
-    Typed,   // the user's, typed, checked or chosen
 };
 
 struct ItemValue {

@@ -8,13 +8,14 @@ namespace vk {
 namespace {
 
 // Joins a change into a step: an item keeps its first `before` and takes the newest `after`.
-void join(UndoStep& step, size_t item, const FieldValue& before, const FieldValue& after) {
+void join(UndoStep& step, size_t item, const FieldValue& before, const FieldValue& after,
+          ValueSource sourceBefore) {
     for (FieldChange& change : step.changes)
         if (change.item == item) {
             change.after = after;
             return;
         }
-    step.changes.push_back({item, before, after});
+    step.changes.push_back({item, before, after, sourceBefore});
 }
 
 // Changes that came back to where they started are no change.
@@ -26,14 +27,14 @@ void dropUnchanged(UndoStep& step) {
 } // namespace
 
 void UndoHistory::record(size_t item, const FieldValue& before, const FieldValue& after,
-                         bool typing) {
+                         bool typing, ValueSource sourceBefore) {
     if (m_depth > 0) {
-        join(m_open, item, before, after);
+        join(m_open, item, before, after, sourceBefore);
         return;
     }
     if (typing && m_typingItem == item && !m_steps.empty()) {
         UndoStep& last = m_steps.back();
-        join(last, item, before, after);
+        join(last, item, before, after, sourceBefore);
         dropUnchanged(last);
         if (last.changes.empty())
             m_steps.pop_back(); // typed back to the text the step started from
@@ -42,7 +43,7 @@ void UndoHistory::record(size_t item, const FieldValue& before, const FieldValue
     if (before == after)
         return;
     UndoStep step;
-    step.changes.push_back({item, before, after});
+    step.changes.push_back({item, before, after, sourceBefore});
     push(std::move(step));
     if (typing)
         m_typingItem = item;

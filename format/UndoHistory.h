@@ -5,6 +5,7 @@
 // makes in one edit field gather into one step until endTyping() or a change of another item.
 // The history keeps at most `limit` steps and drops the oldest beyond that.
 #include "format/FieldValue.h"
+#include "format/ValueSource.h"
 
 #include <cstddef>
 #include <deque>
@@ -17,6 +18,7 @@ struct FieldChange {
     size_t item = 0;
     FieldValue before;
     FieldValue after;
+    ValueSource sourceBefore = ValueSource::Default; // where `before` came from
 };
 
 struct UndoStep {
@@ -32,9 +34,11 @@ public:
 
     explicit UndoHistory(size_t limit = kDefaultLimit) : m_limit(limit == 0 ? 1 : limit) {}
 
-    // One change of an item's value. `typing`: a change of an edit field's text, which joins
-    // the step of the previous change when that was typing in the same field.
-    void record(size_t item, const FieldValue& before, const FieldValue& after, bool typing);
+    // One change of an item's value, whose value before came from `sourceBefore`. `typing`: a
+    // change of an edit field's text, which joins the step of the previous change when that was
+    // typing in the same field.
+    void record(size_t item, const FieldValue& before, const FieldValue& after, bool typing,
+                ValueSource sourceBefore = ValueSource::Default);
     // The changes up to the matching endStep() form one step; steps nest. A step that changed
     // nothing and replaced no remembered values is dropped.
     void beginStep();

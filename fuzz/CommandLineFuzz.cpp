@@ -75,7 +75,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     const vk::LaunchOptions launch = vk::parseLaunchOptions(args);
     vk::CmdParams params;
-    params.GET_CMD_PARAMS(launch.args);
+    try {
+        params.GET_CMD_PARAMS(launch.args);
+    } catch (const vk::SwitchValueTooLong& e) {
+        // A folder too long is refused whole: nothing of it is kept.
+        if (std::string(e.what()).empty() || !params.CMD_PARAMS().empty())
+            std::abort();
+    }
     for (const vk::cmd_param& param : params.CMD_PARAMS())
         if ((param.ID != 'd' && param.ID != 'i') ||
             param.VALUE.size() > vk::CmdParams::kMaxValueLength)

@@ -2,8 +2,8 @@
 // the serials that passed: the reader must never fail on it, and a line the station writes,
 // whatever its serial, reads back as that serial's pass (text that is not UTF-8 comes back as
 // the U+FFFD the writer put in its place).
-#include "cli/JsonWriter.h"
-#include "cli/StationRecordLine.h"
+#include "base/JsonString.h"
+#include "station/StationRecordLine.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -4,7 +4,8 @@
 set -euo pipefail
 packages=(cmake ninja-build g++ clang libclang-rt-14-dev clang-format
           qt6-base-dev qt6-base-dev-tools libgl-dev libhidapi-dev libudev-dev
-          libgtest-dev libgmock-dev xvfb xauth qemu-system-x86 busybox-static zsh fish)
+          libgtest-dev libgmock-dev xvfb xauth qemu-system-x86 busybox-static zsh fish
+          libsqlite3-dev libpq-dev postgresql sqlite3)
 [ $# -gt 0 ] && packages=("$@")
 missing=()
 for p in "${packages[@]}"; do

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <random>
 
 namespace vk {
@@ -50,6 +51,45 @@ TEST(LaunchOptions, SeparatesTheProgramsOwnOptionsFromTheToolsSwitches) {
         EXPECT_EQ(!options.error.empty(), c.error);
         EXPECT_EQ(options.version, c.version);
         EXPECT_EQ(options.help, c.help);
+    }
+}
+
+TEST(LaunchOptions, StationTakesTheSnapshotAndOptionallyTheRecord) {
+    struct Case {
+        Args argv;
+        Args args;
+        std::optional<std::string> snapshot;
+        std::optional<std::string> record;
+        bool error = false;
+    };
+    const std::vector<Case> cases = {
+        {{"p", "-dX", "--station", "s.fmc", "--record", "r.jsonl"},
+         {"p", "-dX"},
+         "s.fmc",
+         "r.jsonl"},
+        {{"p", "--station=s.fmc", "--record=sqlite:r.db", "-e"},
+         {"p", "-e"},
+         "s.fmc",
+         "sqlite:r.db"},
+        {{"p", "--station", "s.fmc"}, {"p"}, "s.fmc", std::nullopt},
+        // A record without a station would record nothing.
+        {{"p", "--record", "r.jsonl"}, {"p"}, std::nullopt, "r.jsonl", true},
+        {{"p", "--station"}, {"p"}, "", std::nullopt, true},
+        {{"p", "--station=", "--record", "r"}, {"p"}, "", "r", true},
+        {{"p", "--station", "s.fmc", "--record"}, {"p"}, "s.fmc", "", true},
+        // Only the whole word.
+        {{"p", "--stations", "--recorder"},
+         {"p", "--stations", "--recorder"},
+         std::nullopt,
+         std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.argv.back());
+        const LaunchOptions options = parseLaunchOptions(c.argv);
+        EXPECT_EQ(options.args, c.args);
+        EXPECT_EQ(options.stationSnapshot, c.snapshot);
+        EXPECT_EQ(options.stationRecord, c.record);
+        EXPECT_EQ(!options.error.empty(), c.error) << options.error;
     }
 }
 

@@ -448,12 +448,31 @@ TEST_F(ExchangeWiringTest, ReadOnConnectStartsAReadRightAfterConnecting) {
     chooseTcp(endpoint());
     button("B_connect")->click();
     ASSERT_EQ(caption(), "DisConnect");
-    EXPECT_TRUE(m_window->exchangeCycle().running());
-    EXPECT_TRUE(m_window->exchangeCycle().status().reading);
-    ASSERT_TRUE(waitFor([&] { return !m_window->exchangeCycle().running(); }));
+    // The read waits for the connection to come up, then starts at once.
+    ASSERT_TRUE(waitFor([&] { return status().rfind("Read ", 0) == 0; })) << status();
+    EXPECT_FALSE(m_window->exchangeCycle().running());
     EXPECT_EQ(edit(Speed)->text(), "300");
     EXPECT_EQ(edit(Limit)->text(), "42");
     EXPECT_TRUE(m_dialogs.messages().empty());
+}
+
+// The read on connect waits for the connection: a connection refused leaves the form as it was.
+TEST_F(ExchangeWiringTest, ARefusedConnectWithReadOnConnectLeavesTheFormAsItWas) {
+    writeFile(doc() + "format.vkf", "!RC\n" + wiringFormat());
+    QTcpServer probe;
+    ASSERT_TRUE(probe.listen(QHostAddress::LocalHost, 0));
+    const std::string refused = "127.0.0.1:" + std::to_string(probe.serverPort());
+    probe.close();
+    start();
+    const std::string shown = edit(Speed)->text().toStdString();
+    ASSERT_FALSE(shown.empty());
+    chooseTcp(refused);
+    button("B_connect")->click();
+    ASSERT_TRUE(waitFor([&] { return caption() == "Connect"; }));
+    EXPECT_EQ(status(), "Cannot connect: Connection refused.");
+    EXPECT_EQ(edit(Speed)->text().toStdString(), shown);
+    EXPECT_EQ(edit(Limit)->text(), "10");
+    EXPECT_FALSE(m_window->exchangeCycle().running());
 }
 
 // The format file that Connect chooses while the read on connect runs is named with the read's
@@ -482,7 +501,8 @@ void ExchangeWiringTest::readOnConnectWithTheFormatFileConnectChose() {
     button("B_connect")->click();
     ASSERT_EQ(caption(), "DisConnect");
     EXPECT_EQ(control<QComboBox>("ComboBox2")->currentText(), "zboard.vkf");
-    ASSERT_TRUE(waitFor([&] { return !m_window->exchangeCycle().running(); }));
+    ASSERT_TRUE(waitFor([&] { return status().rfind("Read ", 0) == 0; })) << status();
+    EXPECT_FALSE(m_window->exchangeCycle().running());
     EXPECT_EQ(edit(Speed)->text(), "300");
     EXPECT_EQ(status().rfind("Read ", 0), 0u) << status();
     EXPECT_NE(status().find(". Format file for this board: zboard.vkf"), std::string::npos)
@@ -572,6 +592,7 @@ TEST_F(ExchangeWiringTest, ReadAndWriteFollowTheLinkOnEveryRoad) {
     const auto connect = [&] {
         button("B_connect")->click();
         ASSERT_TRUE(waitFor([&] { return m_server.connectionCount() == 1; }));
+        ASSERT_TRUE(waitFor([&] { return m_window->session().linkIsUp(); }));
     };
     const Road roads[] = {
         {"connect", connect, "DisConnect", true, "Connected."},
@@ -853,6 +874,50 @@ TEST_F(ExchangeWiringTest, AFormatFileFromTheListOrALoadOverValuesNotYetWrittenA
     EXPECT_TRUE(m_window->formState().value(Speed).changed);
     EXPECT_FALSE(m_window->close());
     EXPECT_EQ(m_dialogs.questions().back().title, "Close");
+}
+
+// A Read and a Migrate would replace values not yet written: they ask, Cancel the default, and
+// "Discard" reads the board's values in.
+TEST_F(ExchangeWiringTest, AReadOrAMigrateOverValuesNotYetWrittenAsksFirst) {
+    writeFile(doc() + "saved.fmc", "$01, 1, 0,\"Speed\",123\r\n");
+    start();
+    connectToBoard();
+    runCycle("B_read");
+    typeInto(Speed, "500");
+    const int64_t requests = m_server.model().requestCount();
+    button("B_read")->click();
+    ASSERT_EQ(m_dialogs.questions().size(), 1u);
+    EXPECT_EQ(m_dialogs.questions()[0].title, "Read");
+    EXPECT_FALSE(m_window->exchangeCycle().running());
+    EXPECT_EQ(edit(Speed)->text(), "500");
+    EXPECT_EQ(m_server.model().requestCount(), requests);
+
+    m_dialogs.queueFileAnswer(doc() + "saved.fmc");
+    control<QAction>("MigrateItem")->trigger();
+    ASSERT_EQ(m_dialogs.questions().size(), 2u);
+    EXPECT_EQ(m_dialogs.questions()[1].title, "Migrate");
+    EXPECT_EQ(edit(Speed)->text(), "500");
+
+    m_dialogs.queueQuestionAnswer("Discard");
+    runCycle("B_read");
+    EXPECT_EQ(edit(Speed)->text(), "300");
+    EXPECT_FALSE(m_window->formState().value(Speed).changed);
+}
+
+// What the write's checks refuse is said before the question about defaults: a form of
+// defaults with a value its bytes cannot carry asks nothing and sends nothing.
+TEST_F(ExchangeWiringTest, AWriteTheChecksRefuseAsksNothingAboutDefaults) {
+    start();
+    connectToBoard();
+    typeInto(Speed, "70000");
+    const int64_t requests = m_server.model().requestCount();
+    button("B_write")->click();
+    EXPECT_TRUE(m_dialogs.questions().empty());
+    ASSERT_EQ(m_dialogs.messages().size(), 1u);
+    EXPECT_EQ(m_dialogs.messages()[0].title, "Write refused");
+    EXPECT_EQ(status().rfind("Write refused: 1 value its bytes cannot carry", 0), 0u) << status();
+    QTest::qWait(50);
+    EXPECT_EQ(m_server.model().requestCount(), requests);
 }
 
 TEST_F(ExchangeWiringTest, PeerClosingTheConnectionIsReportedAndEndsTheCycleAtOnce) {

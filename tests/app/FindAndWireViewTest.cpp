@@ -232,6 +232,7 @@ TEST_F(FindAndWireViewTest, WireViewWidensTheWindowAndFollowsTheFocusedItem) {
         << wireText();
 
     // The check box: its bit is picked out, and the block as read from the board follows.
+    m_dialogs.queueQuestionAnswer("Discard"); // the read asks about the value typed
     readBoard();
     m_window->formView().check(Enabled)->setFocus();
     ASSERT_TRUE(waitFor([&] { return panel.item() == std::optional<std::size_t>(Enabled); }));

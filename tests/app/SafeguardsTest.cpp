@@ -181,6 +181,7 @@ TEST_F(SafeguardsTest, ReadLeavesNoOldValueBesideASilentBlockAndSaveAsksBeforeMa
     EXPECT_EQ(status(), "Loaded 2 values from loaded.fmc");
 
     silence({3});
+    m_dialogs.queueQuestionAnswer("Discard"); // the values loaded are not yet written
     ASSERT_NO_FATAL_FAILURE(runCycle("B_read"));
     ASSERT_TRUE(m_window->formState().inVisibleGroup(Boost)); // block 1 chose "Fast"
     EXPECT_EQ(mark(Boost), Mark::Yellow);

@@ -262,6 +262,7 @@ TEST_F(SnapshotLabelsTest, MigrateThatCannotBeDoneSaysWhyAndChangesNothing) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         m_dialogs.clear();
+        m_dialogs.queueQuestionAnswer("Discard"); // the values loaded are not yet written
         m_dialogs.queueFileAnswer(c.format);
         m_dialogs.queueFileAnswer(c.snapshot);
         trigger("MigrateItem");

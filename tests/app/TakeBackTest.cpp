@@ -180,6 +180,7 @@ TEST_F(TakeBackTest, WriteClearsTheMarksOfTheBlocksTheBoardConfirmed) {
 TEST_F(TakeBackTest, ReadClearsTheChangedMarksALoadSetsThemAndUndoTakesBackTheLoad) {
     typeInto(Speed, "500");
     ASSERT_TRUE(marked(Speed));
+    m_dialogs.queueQuestionAnswer("Discard"); // the read asks first
     read();
     EXPECT_FALSE(marked(Speed));
 

@@ -241,6 +241,44 @@ TEST_F(UsbConnectionTest, UnplugKeepsTheTypedValuesForTheNextConnectToWrite) {
     EXPECT_TRUE(m_dialogs.messages().empty());
 }
 
+// The automatic read of a format file with "!R" reads the board again and again, but not over
+// values not yet written: it waits until they are written or dropped.
+TEST_F(UsbConnectionTest, TheAutomaticReadWaitsWhileValuesAreNotYetWritten) {
+    writeFile(doc() + "format.vkf", std::string("!R1\n") + kFormat);
+    start({kBoard});
+    connectEntry(0);
+    ASSERT_EQ(caption(), "DisConnect");
+    // The reads that started, counted as they show.
+    int reads = 0;
+    QObject::connect(&m_window->session(), &ExchangeSession::statusChanged,
+                     [&reads, reading = false](const CycleStatus& status) mutable {
+                         if (status.running && status.reading && !reading)
+                             ++reads;
+                         reading = status.running && status.reading;
+                     });
+    control<QTimer>("Timer2")->setInterval(10);
+    ASSERT_TRUE(test::waitFor([&] { return reads > 0; }, kWaitMs));
+    ASSERT_TRUE(test::waitFor([&] { return !m_window->exchangeCycle().running(); }, kWaitMs));
+    ASSERT_EQ(edit(Speed)->text(), "300");
+
+    edit(Speed)->selectAll();
+    QTest::keyClicks(edit(Speed), QStringLiteral("555"));
+    ASSERT_TRUE(test::waitFor([&] { return !m_window->exchangeCycle().running(); }, kWaitMs));
+    const int readsBefore = reads;
+    QTest::qWait(300);
+    EXPECT_EQ(reads, readsBefore);
+    EXPECT_EQ(edit(Speed)->text(), "555");
+    EXPECT_TRUE(m_window->formState().value(Speed).changed);
+
+    // Written, the values are the board's: the automatic read goes on.
+    button("B_write")->click();
+    ASSERT_TRUE(
+        test::waitFor([&] { return !m_window->formState().value(Speed).changed; }, kWaitMs));
+    const int readsAfterWrite = reads;
+    ASSERT_TRUE(test::waitFor([&] { return reads > readsAfterWrite; }, kWaitMs));
+    EXPECT_EQ(m_backend->block("sim/a", 1)[1], 0x2B);
+}
+
 // VELMARKO_HID_SIM naming a file the window cannot use is said where the user looks: at start
 // in a box, when the file is rewritten while the window runs in the status line (the boards
 // stay as they were). A missing file means no boards until it is written: the status line

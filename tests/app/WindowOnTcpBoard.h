@@ -46,6 +46,7 @@ protected:
         button("B_connect")->click();
         ASSERT_EQ(caption(), "DisConnect");
         ASSERT_TRUE(waitFor([&] { return m_server.connectionCount() == 1; }));
+        ASSERT_TRUE(waitFor([&] { return m_window->session().linkIsUp(); }));
     }
 
     BoardServer m_server;

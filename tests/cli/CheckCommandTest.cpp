@@ -1,6 +1,6 @@
 #include "cli/CheckCommand.h"
 #include "base/TextFile.h"
-#include "cli/JsonWriter.h"
+#include "base/JsonString.h"
 #include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>

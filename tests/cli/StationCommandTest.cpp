@@ -7,7 +7,10 @@
 #include "tests/support/SimulatedBoardsFile.h"
 #include "tests/support/TestFiles.h"
 
+#include "base/IoError.h"
 #include "sim/BoardServer.h"
+#include "station/StationRecordOpening.h"
+#include "tests/support/PostgresServer.h"
 
 #include <QCryptographicHash>
 #include <QElapsedTimer>
@@ -26,6 +29,7 @@
 #include <functional>
 #include <map>
 #include <random>
+#include <set>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -550,6 +554,230 @@ TEST_F(StationCommandTest, CtrlCLetsTheBoardsInProgressFinishAndBeRecorded) {
     EXPECT_EQ(linesStarting(out, "PASS ").size(), 2u) << out << err;
     EXPECT_NE(err.find("stopping: no new board is started"), std::string::npos) << err;
     EXPECT_EQ(linesOf(readFile(path("record.jsonl"))).size(), 2u);
+}
+
+// One server for the whole program: starting one takes a second or two.
+vk::test::PostgresServer& postgres() {
+    static vk::test::PostgresServer server;
+    return server;
+}
+
+// The stations of a line share one database: two stations, each with the same four serials
+// plugged in, configure each serial once between them; the other station skips it.
+TEST_F(StationCommandTest, TwoStationsOnOneDatabaseConfigureEachSerialOnce) {
+    std::vector<std::string> sources;
+    if (vk::sqliteRecordsBuilt())
+        sources.push_back("sqlite:" + path("line.db"));
+    if (vk::postgresqlRecordsBuilt() && postgres().problem().empty())
+        sources.push_back(postgres().database("two_stations"));
+    if (sources.empty())
+        GTEST_SKIP() << "no database record in this build, or " << postgres().problem();
+    for (const std::string& source : sources) {
+        SCOPED_TRACE(source);
+        std::vector<std::unique_ptr<QProcess>> stations;
+        for (const std::string name : {"one", "two"}) {
+            // Each station has boards of its own, with the same serials.
+            const std::string boards = path("boards-" + name + ".json");
+            std::vector<std::string> list;
+            for (const std::string serial : {"4001", "4002", "4003", "4004"})
+                list.push_back(board(name + serial, serial));
+            vk::test::plugBoards(boards, list);
+            auto process = std::make_unique<QProcess>();
+            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+            env.insert("HOME", QString::fromStdString(m_dir.string()));
+            env.insert("VELMARKO_HID_SIM", QString::fromStdString(boards));
+            process->setProcessEnvironment(env);
+            QStringList arguments{"station"};
+            for (const std::string& arg :
+                 args({"--record", source, "--station-name", "station-" + name}))
+                arguments << QString::fromStdString(arg);
+            process->start(VK_VELMARKO_PROGRAM, arguments);
+            ASSERT_TRUE(process->waitForStarted(kWaitMs));
+            stations.push_back(std::move(process));
+        }
+        // Both end once the record holds the four serials (each station is stopped as Ctrl+C
+        // stops it).
+        EXPECT_TRUE(vk::test::waitFor(
+            [&] {
+                try {
+                    return vk::openStationRecord(source, vk::StationRecordUse::Reading)
+                               ->query({})
+                               .size() >= 4;
+                } catch (const vk::IoError&) {
+                    return false;
+                }
+            },
+            kWaitMs));
+        std::string out;
+        for (auto& process : stations) {
+            ::kill(static_cast<pid_t>(process->processId()), SIGINT);
+            ASSERT_TRUE(vk::test::waitFor([&] { return process->state() == QProcess::NotRunning; },
+                                          kWaitMs));
+            EXPECT_EQ(process->exitCode(), 0) << process->readAllStandardError().toStdString();
+            out += process->readAllStandardOutput().toStdString();
+        }
+        std::multiset<std::string> passed;
+        for (const std::string& line : linesStarting(out, "PASS "))
+            passed.insert(line.substr(line.find("(serial ") + 8, 4));
+        EXPECT_EQ(passed, (std::multiset<std::string>{"4001", "4002", "4003", "4004"})) << out;
+        // The other station said why it left each serial alone.
+        EXPECT_EQ(linesStarting(out, "SKIP ").size(), 4u) << out;
+        for (const std::string& line : linesStarting(out, "SKIP "))
+            EXPECT_TRUE(line.find(": in progress at station-") != std::string::npos ||
+                        line.find(": passed at station-") != std::string::npos)
+                << line;
+        const auto entries =
+            vk::openStationRecord(source, vk::StationRecordUse::Reading)->query({});
+        ASSERT_EQ(entries.size(), 4u);
+        for (const vk::StationRecordEntry& entry : entries)
+            EXPECT_TRUE(entry.station == "station-one" || entry.station == "station-two");
+    }
+}
+
+TEST_F(StationCommandTest, SecondStationOnOneRecordFileIsRefusedBeforeAnyBoard) {
+    plug({board("a", "1001")});
+    QProcess first;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("HOME", QString::fromStdString(m_dir.string()));
+    env.insert("VELMARKO_HID_SIM", QString::fromStdString(path("boards.json")));
+    first.setProcessEnvironment(env);
+    QStringList arguments{"station"};
+    for (const std::string& arg : args({"--record", path("record.jsonl")}))
+        arguments << QString::fromStdString(arg);
+    first.start(VK_VELMARKO_PROGRAM, arguments);
+    ASSERT_TRUE(first.waitForStarted(kWaitMs));
+    std::string firstOut;
+    ASSERT_TRUE(vk::test::waitFor(
+        [&] {
+            firstOut += first.readAllStandardOutput().toStdString();
+            return firstOut.find("PASS ") != std::string::npos;
+        },
+        kWaitMs));
+
+    std::ostringstream out, err;
+    EXPECT_EQ(
+        vk::runStationCommand(args({"--record", path("record.jsonl")}), environment(), out, err),
+        3);
+    EXPECT_NE(err.str().find("is in use by another station"), std::string::npos) << err.str();
+    EXPECT_EQ(out.str(), "");
+
+    ::kill(static_cast<pid_t>(first.processId()), SIGINT);
+    ASSERT_TRUE(vk::test::waitFor([&] { return first.state() == QProcess::NotRunning; }, kWaitMs));
+    EXPECT_EQ(first.exitCode(), 0);
+    EXPECT_EQ(linesOf(readFile(path("record.jsonl"))).size(), 1u);
+}
+
+TEST_F(StationCommandTest, DatabaseGoneDuringARunKeepsTheLinesInALocalFile) {
+    if (!vk::postgresqlRecordsBuilt() || !postgres().problem().empty())
+        GTEST_SKIP() << "no PostgreSQL record: " << postgres().problem();
+    const std::string source = postgres().database("gone_during_run");
+    // As with a full disk: the first board ends quickly, the second is still writing when the
+    // database goes; the third, plugged in after, is never started.
+    plug({board("a", "1001"), board("slow", "1002", "\"answer_delay_ms\": 40")});
+    const Outcome outcome =
+        station(args({"--record", source, "--fast"}, "slow.vkf"),
+                {{"PASS Controller (serial 1001)", [&] {
+                      postgres().stop();
+                      plug({board("a", "1001"), board("slow", "1002", "\"answer_delay_ms\": 40"),
+                            board("c", "1003")});
+                  }}});
+    postgres().start();
+    EXPECT_EQ(outcome.code, 3) << outcome.out << outcome.err;
+    EXPECT_EQ(linesStarting(outcome.out, "PASS Controller (serial 1002)").size(), 1u)
+        << outcome.out << outcome.err;
+    EXPECT_EQ(outcome.out.find("1003"), std::string::npos) << outcome.out;
+    EXPECT_NE(outcome.err.find("no new board is started"), std::string::npos) << outcome.err;
+    const std::string kept = "Controller (serial 1002) is not recorded: its line is kept in ";
+    const std::size_t at = outcome.err.find(kept);
+    ASSERT_NE(at, std::string::npos) << outcome.err;
+    const std::string file =
+        outcome.err.substr(at + kept.size(), outcome.err.find('\n', at) - at - kept.size());
+    EXPECT_NE(file.find("record-unsent-"), std::string::npos);
+    const std::vector<std::string> lines = linesOf(readFile(file));
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(json(lines[0])["serial"].toString(), "1002");
+    EXPECT_EQ(json(lines[0])["result"].toString(), "pass");
+}
+
+TEST_F(StationCommandTest, ClaimLeftByAKilledStationIsTakenOverOnceStale) {
+    if (!vk::sqliteRecordsBuilt())
+        GTEST_SKIP() << "sqlite: records are not in this build";
+    const std::string source = "sqlite:" + path("line.db");
+    // Station A writes a slow board of serial 5001 and is killed during its write: its claim
+    // stays in the record.
+    vk::test::plugBoards(path("boards-a.json"), {board("a", "5001", "\"answer_delay_ms\": 400")});
+    QProcess killed;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("HOME", QString::fromStdString(m_dir.string()));
+    env.insert("VELMARKO_HID_SIM", QString::fromStdString(path("boards-a.json")));
+    killed.setProcessEnvironment(env);
+    std::filesystem::create_directories(path("docs-a"));
+    QStringList arguments{"station"};
+    for (const std::string& arg :
+         {std::string("-d"), path("docs-a"), std::string("--format"), path("slow.vkf"),
+          std::string("--in"), path("good.fmc"), std::string("--record"), source,
+          std::string("--station-name"), std::string("station-a"), std::string("--fast")})
+        arguments << QString::fromStdString(arg);
+    killed.start(VK_VELMARKO_PROGRAM, arguments);
+    ASSERT_TRUE(killed.waitForStarted(kWaitMs));
+    ASSERT_TRUE(vk::test::waitFor(
+        [&] { return readFile(path("docs-a/velmarkoset.log")).size() > 0; }, kWaitMs));
+    ::kill(static_cast<pid_t>(killed.processId()), SIGKILL);
+    ASSERT_TRUE(vk::test::waitFor([&] { return killed.state() == QProcess::NotRunning; }, kWaitMs));
+
+    // Station B finds the serial in progress at A while the claim is younger than the limit
+    // (the job's time limit and a minute)...
+    plug({board("b", "5001")});
+    const Outcome busy = station(args({"--record", source, "--station-name", "station-b"}),
+                                 {{"SKIP ", [] { std::raise(SIGINT); }}});
+    EXPECT_EQ(busy.code, 0) << busy.out << busy.err;
+    EXPECT_EQ(
+        linesStarting(busy.out, "SKIP Controller (serial 5001): in progress at station-a").size(),
+        1u)
+        << busy.out;
+    EXPECT_TRUE(linesStarting(busy.out, "PASS ").empty());
+
+    // ...and takes it over once it is older than the limit (here made short for the test: one
+    // second), naming the station that left it.
+    std::this_thread::sleep_for(std::chrono::milliseconds(2100));
+    const vk::EnvironmentLookup base = environment();
+    std::ostringstream out, err;
+    const int code = vk::runStationCommand(
+        args({"--record", source, "--station-name", "station-b", "--count", "1"}),
+        [base](const std::string& name) {
+            return name == "VELMARKO_TEST_CLAIM_LIMIT_S" ? std::string("1") : base(name);
+        },
+        out, err);
+    EXPECT_EQ(code, 0) << out.str() << err.str();
+    EXPECT_EQ(linesStarting(out.str(), "PASS Controller (serial 5001)").size(), 1u) << out.str();
+    EXPECT_NE(err.str().find("station station-a"), std::string::npos) << err.str();
+    EXPECT_NE(err.str().find("takes the board over"), std::string::npos) << err.str();
+    const auto entries = vk::openStationRecord(source, vk::StationRecordUse::Reading)->query({});
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_EQ(entries[0].station, "station-b");
+}
+
+TEST_F(StationCommandTest, DatabaseThatCannotBeReachedStopsTheStationBeforeAnyBoard) {
+    plug({board("a", "1001")});
+    std::vector<std::pair<std::string, std::string>> cases;
+    if (vk::postgresqlRecordsBuilt())
+        cases.emplace_back("postgresql://line:s3cret@/production?host=" + path("no-server"),
+                           "postgresql://line:***@/production");
+    if (vk::sqliteRecordsBuilt())
+        cases.emplace_back("sqlite:" + path("no-such-folder/line.db"), "sqlite:");
+    if (cases.empty())
+        GTEST_SKIP() << "no database record in this build";
+    for (const auto& [source, named] : cases) {
+        SCOPED_TRACE(source);
+        std::ostringstream out, err;
+        EXPECT_EQ(vk::runStationCommand(args({"--record", source, "--count", "1"}), environment(),
+                                        out, err),
+                  3);
+        EXPECT_NE(err.str().find(named), std::string::npos) << err.str();
+        EXPECT_EQ(err.str().find("s3cret"), std::string::npos) << err.str();
+        EXPECT_EQ(out.str(), ""); // not even waiting
+    }
+    EXPECT_FALSE(std::filesystem::exists(path("docs/velmarkoset.log")));
 }
 
 } // namespace

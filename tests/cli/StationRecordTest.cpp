@@ -2,8 +2,8 @@
 // its file (appended in whole lines, synced, a torn last line ended before the next one, and
 // the failures that stop the station).
 #include "cli/StationOptions.h"
-#include "cli/StationRecordFile.h"
-#include "cli/StationRecordLine.h"
+#include "station/StationRecordFile.h"
+#include "station/StationRecordLine.h"
 #include "tests/support/FileSizeLimit.h"
 #include "tests/support/TempFolder.h"
 #include "tests/support/TestFiles.h"
@@ -24,6 +24,7 @@ using vk::test::writeFile;
 vk::StationRecordEntry entry(const std::string& serial, bool passed) {
     vk::StationRecordEntry e;
     e.time = "2026-12-17T08:01:02Z";
+    e.station = "line-2";
     e.serial = serial;
     e.path = "/dev/hidraw3";
     e.vendorId = 0x04D8;
@@ -41,8 +42,9 @@ vk::StationRecordEntry entry(const std::string& serial, bool passed) {
 
 TEST(StationRecordLine, IsOneJsonLineWhosePassReadsBack) {
     EXPECT_EQ(vk::stationRecordLine(entry("1234", false)),
-              "{\"time\": \"2026-12-17T08:01:02Z\", \"serial\": \"1234\", \"path\": "
-              "\"/dev/hidraw3\", \"vendor_id\": 1240, \"product_id\": 66, \"format\": "
+              "{\"time\": \"2026-12-17T08:01:02Z\", \"station\": \"line-2\", \"serial\": "
+              "\"1234\", \"path\": \"/dev/hidraw3\", \"vendor_id\": 1240, \"product_id\": 66, "
+              "\"format\": "
               "\"motor.vkf\", \"snapshot\": \"motor-1.fmc\", \"snapshot_sha256\": \"" +
                   std::string(64, 'a') +
                   "\", \"result\": \"fail\", \"blocks\": 15, \"failed_blocks\": [23, 24], "
@@ -131,7 +133,7 @@ TEST(StationRecordFile, FailuresToWriteAreReported) {
     const std::string text = readFile(path);
     EXPECT_EQ(text.substr(text.size() - first.size() - 1),
               "\n" + vk::stationRecordLine(entry("3", true)));
-    EXPECT_TRUE(vk::StationRecordFile(path).passes().count("3"));
+    EXPECT_TRUE(vk::recordedPasses(readFile(path)).count("3"));
 #endif
 }
 

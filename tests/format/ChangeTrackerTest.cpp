@@ -249,6 +249,35 @@ TEST(ChangeTracker, EachValueKnowsWhereItCameFromAndTheMarksFollow) {
          ValueSource::Written,
          false,
          {}},
+        {"loaded over the defaults, then taken back by Undo",
+         [](Board& t) {
+             t.m_tracker.beginLoad();
+             t.m_form.setText(Speed, "8");
+             t.m_tracker.endLoad(true);
+             t.m_tracker.undo();
+         },
+         ValueSource::Default,
+         false,
+         {"Speed", "Enabled", "Mode"}},
+        {"typed twice before any read, the second taken back by Undo",
+         [](Board& t) {
+             t.m_form.setText(Speed, "7");
+             t.m_tracker.endTyping();
+             t.m_form.setText(Speed, "9");
+             t.m_tracker.undo();
+         },
+         ValueSource::Typed,
+         true,
+         {"Enabled", "Mode"}},
+        {"typed after a read, then taken back by Undo",
+         [&](Board& t) {
+             read(t);
+             t.m_form.setText(Speed, "301");
+             t.m_tracker.undo();
+         },
+         ValueSource::Read,
+         false,
+         {}},
         {"typed, then emptied by a read that got no answer",
          [&](Board& t) {
              t.m_form.setText(Speed, "301");

@@ -76,10 +76,18 @@ const std::vector<Layer> kLayers = {
     {"device",
      {"base", "params", "format", "exchange", "files", "link", "net", "hid", "hid/HidBackend.h",
       "hid/DeviceChangeNotifier.h"}},
+    // the production-line station: its record, its lines and its engine
+    {"station", {"base", "params", "format", "exchange", "files", "device"}},
+    // the station's record in a database, each kind over its client library
+    {"station/sqlite", {"base", "station"}},
+    {"station/postgresql", {"base", "station"}},
+    // the opening of a record of any kind, which chooses among them
+    {"station/StationRecordOpening.cpp",
+     {"station", "base", "station/sqlite", "station/postgresql"}},
     // the window, the form's widgets, the format editor, the velmarkoset program
-    {"app", {"base", "params", "format", "exchange", "files", "device"}},
+    {"app", {"base", "params", "format", "exchange", "files", "device", "station"}},
     // the velmarko program; its board command runs the simulator
-    {"cli", {"base", "params", "format", "exchange", "files", "sim", "device"}},
+    {"cli", {"base", "params", "format", "exchange", "files", "sim", "device", "station"}},
 };
 
 const Layer* layerOf(const std::string& part) {

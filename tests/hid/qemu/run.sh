@@ -155,7 +155,7 @@ expect_match() {
 }
 expect "STATION-STATUS 0"
 expect_match '^STATION: PASS Controller \(serial 1\.2\.0\) 3 blocks [0-9.]+ s \[1 passed, 0 failed\]$'
-expect_match '^RECORD: \{"time": "[0-9T:-]+Z", "serial": "1\.2\.0", "path": "/dev/hidraw[0-9]+", "vendor_id": 1240, "product_id": 67, "format": "board\.vkf", "snapshot": "station\.fmc", "snapshot_sha256": "[0-9a-f]{64}", "result": "pass", "blocks": 3, "failed_blocks": \[\], "verify": true, "seconds": [0-9.]+\}$'
+expect_match '^RECORD: \{"time": "[0-9T:-]+Z", "station": "[^"]*", "serial": "1\.2\.0", "path": "/dev/hidraw[0-9]+", "vendor_id": 1240, "product_id": 67, "format": "board\.vkf", "snapshot": "station\.fmc", "snapshot_sha256": "[0-9a-f]{64}", "result": "pass", "blocks": 3, "failed_blocks": \[\], "verify": true, "seconds": [0-9.]+\}$'
 expect "UNPLUG-STATUS 3"
 expect "UNPLUG-FILE: none"
 exit $failed

@@ -1,4 +1,4 @@
-#include "cli/StationRecordFile.h"
+#include "station/StationRecordFile.h"
 
 #include "base/IoError.h"
 
@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -19,7 +20,19 @@ std::string failure(const std::string& what, const std::string& path, int error)
 
 } // namespace
 
-StationRecordFile::StationRecordFile(const std::string& path) : m_path(path) {
+StationRecordFile::StationRecordFile(const std::string& path, Use use) : m_path(path) {
+    if (use == Use::Reading) {
+        m_fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        if (m_fd < 0)
+            throw IoError(failure("Cannot open record file", path, errno));
+        struct stat info {};
+        if (::fstat(m_fd, &info) == 0 && S_ISDIR(info.st_mode)) {
+            ::close(m_fd);
+            m_fd = -1;
+            throw IoError(failure("Cannot read record file", path, EISDIR));
+        }
+        return;
+    }
     m_fd = ::open(path.c_str(), O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
     if (m_fd < 0 && (errno == EACCES || errno == EISDIR || errno == EROFS)) {
         // A record that can be appended to but not read (a device, a write-only file) has no
@@ -39,7 +52,34 @@ StationRecordFile::StationRecordFile(const std::string& path) : m_path(path) {
         throw IoError(failure("Cannot open record file", path, errno));
     struct stat info {};
     if (::fstat(m_fd, &info) != 0 || !S_ISREG(info.st_mode))
-        return; // a device or a FIFO: nothing to read back
+        return; // a device or a FIFO: nothing to read back, no other station to keep out
+    // One station at a time: the lock goes with the open file, when the station ends or dies.
+    // A file system without locks lets the station run as before.
+    int locked = -1;
+    do {
+        locked = ::flock(m_fd, LOCK_EX | LOCK_NB);
+    } while (locked != 0 && errno == EINTR);
+    if (locked != 0 && errno == EWOULDBLOCK) {
+        ::close(m_fd);
+        m_fd = -1;
+        throw IoError(inUseText(path));
+    }
+    std::string text;
+    try {
+        text = readAll();
+    } catch (const IoError&) {
+        ::close(m_fd);
+        m_fd = -1;
+        throw;
+    }
+    m_lineOpen = !text.empty() && text.back() != '\n';
+    m_passes = recordedPasses(text);
+}
+
+std::string StationRecordFile::readAll() const {
+    struct stat info {};
+    if (m_fd < 0 || ::fstat(m_fd, &info) != 0 || !S_ISREG(info.st_mode))
+        return std::string();
     std::string text;
     char buffer[65536];
     off_t at = 0;
@@ -47,19 +87,14 @@ StationRecordFile::StationRecordFile(const std::string& path) : m_path(path) {
         const ssize_t got = ::pread(m_fd, buffer, sizeof buffer, at);
         if (got < 0 && errno == EINTR)
             continue;
-        if (got < 0) {
-            const int error = errno;
-            ::close(m_fd);
-            m_fd = -1;
-            throw IoError(failure("Cannot read record file", path, error));
-        }
+        if (got < 0)
+            throw IoError(failure("Cannot read record file", m_path, errno));
         if (got == 0)
             break;
         text.append(buffer, static_cast<std::size_t>(got));
         at += got;
     }
-    m_lineOpen = !text.empty() && text.back() != '\n';
-    m_passes = recordedPasses(text);
+    return text;
 }
 
 StationRecordFile::~StationRecordFile() {

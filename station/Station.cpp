@@ -1,4 +1,7 @@
-#include "cli/Station.h"
+#include "station/Station.h"
+
+#include "base/PrintableText.h"
+#include "device/JobTimeLimit.h"
 
 #include <QDateTime>
 
@@ -18,11 +21,14 @@ std::string idsText(int32_t vendor, int32_t product) {
 
 } // namespace
 
-Station::Station(StationSetup& setup, std::ostream& out, std::ostream& err, QObject* parent)
+Station::Station(StationSetup& setup, std::ostream* out, std::ostream* err, QObject* parent)
     : QObject(parent), m_setup(setup), m_out(out), m_err(err) {
+    if (m_setup.claimStaleSeconds <= 0 && setup.board.form)
+        m_setup.claimStaleSeconds =
+            jobTimeLimitSeconds(*setup.board.form, JobShape{false, setup.board.verify}) +
+            kStationClaimMarginSeconds;
     if (setup.record) {
-        m_passes = setup.record->passes();
-        m_recorder = std::make_unique<StationRecorder>(*setup.record);
+        m_recorder = std::make_unique<StationRecorder>(*setup.record, setup.unsentPath);
     }
     if (!setup.hidPlatform)
         return;
@@ -30,9 +36,8 @@ Station::Station(StationSetup& setup, std::ostream& out, std::ostream& err, QObj
     // Each board's session has its own device component over the station's backend.
     m_setup.board.hidPlatform = m_usb->lender();
     connect(m_usb.get(), &UsbBoardWatch::changed, this, &Station::scan);
-    connect(m_usb.get(), &UsbBoardWatch::platformProblem, this, [this](const std::string& reason) {
-        m_err << "velmarko station: " << reason << "\n" << std::flush;
-    });
+    connect(m_usb.get(), &UsbBoardWatch::platformProblem, this,
+            [this](const std::string& reason) { complain(reason); });
 }
 
 Station::~Station() {
@@ -49,6 +54,25 @@ std::string Station::usbProblem() const {
 }
 
 int Station::run() {
+    QEventLoop loop;
+    m_loop = &loop;
+    start();
+    if (!m_done)
+        loop.exec();
+    m_loop = nullptr;
+    return status();
+}
+
+int Station::status() const {
+    if (m_recordFailed)
+        return kStationRecordFailed;
+    return m_tally.failed > 0 ? kStationSomeFailed : kStationAllPassed;
+}
+
+void Station::start() {
+    if (m_begun)
+        return;
+    m_begun = true;
     const FormatSettings& ids = m_setup.board.form->model().settings;
     std::string waiting =
         "Waiting for boards: USB (" + idsText(ids.VELMARKODEV, ids.VELMARKOPROD) + ")";
@@ -58,9 +82,9 @@ int Station::run() {
         (m_setup.board.verify ? ", read back." : ".") +
         (m_setup.count ? " Ends after " + std::to_string(*m_setup.count) +
                              (*m_setup.count == 1 ? " board." : " boards.")
-                       : " Ctrl+C stops."));
+                       : " " + m_setup.howToStop));
     if (m_usb && !m_usb->platformError().empty())
-        m_err << "velmarko station: " << m_usb->platformError() << "\n" << std::flush;
+        complain(m_usb->platformError());
     for (const StationEndpoint& endpoint : m_setup.tcp) {
         StationBoardIdentity identity;
         identity.tcp = true;
@@ -72,11 +96,7 @@ int Station::run() {
     }
     // The boards present now count as plugged in.
     scan();
-    if (!m_done)
-        m_loop.exec();
-    if (m_recordFailed)
-        return kStationRecordFailed;
-    return m_tally.failed > 0 ? kStationSomeFailed : kStationAllPassed;
+    endIfDone();
 }
 
 void Station::stop() {
@@ -85,11 +105,8 @@ void Station::stop() {
     m_stopping = true;
     // Endpoints still waiting for an answer are given up; running boards go on.
     for (StationBoard* board : std::vector<StationBoard*>(m_boards))
-        if (!board->running()) {
-            board->leave();
-            std::erase(m_boards, board);
-            board->deleteLater();
-        }
+        if (!board->running())
+            leaveBoard(board);
     endIfDone();
 }
 
@@ -132,48 +149,124 @@ void Station::plugged(const UsbDeviceEntry& entry) {
         return; // left alone: the station is ending
     const std::string product = entry.product.empty() ? entry.text : entry.product;
     const std::string name = stationBoardName(product, entry.serial);
-    if (!isBoardApplication(entry.vendorId, entry.productId)) {
-        say("SKIP " + name + ": " + kNotTheBoardText + " (" + entry.text + ")");
-        return;
-    }
-    if (m_setup.record && !m_setup.again && !entry.serial.empty()) {
-        if (const auto pass = m_passes.find(entry.serial); pass != m_passes.end()) {
-            say(stationSkipLine(name, pass->second));
-            return;
-        }
-    }
     StationBoardIdentity identity;
     identity.text = product;
     identity.serial = entry.serial;
     identity.path = entry.path;
     identity.vendorId = entry.vendorId;
     identity.productId = entry.productId;
+    if (!isBoardApplication(entry.vendorId, entry.productId)) {
+        const std::string line = "SKIP " + name + ": " + kNotTheBoardText + " (" + entry.text + ")";
+        say(line);
+        emit boardSkipped(identity, line);
+        return;
+    }
+    if (m_setup.record && !m_setup.again && !entry.serial.empty()) {
+        if (const auto pass = m_passes.find(entry.serial); pass != m_passes.end()) {
+            const std::string line = stationSkipLine(name, pass->second);
+            say(line);
+            emit boardSkipped(identity, line);
+            return;
+        }
+    }
+    if (m_recorder && !entry.serial.empty()) {
+        // The serial is claimed before the board is connected: no other station writes it.
+        StationClaimRequest request;
+        request.serial = entry.serial;
+        request.station = m_setup.stationName;
+        request.again = m_setup.again;
+        request.staleSeconds = m_setup.claimStaleSeconds;
+        ++m_claiming;
+        m_recorder->claim(std::move(request), [this, identity](const StationClaimAnswer& answer,
+                                                               const std::string& error) {
+            --m_claiming;
+            onClaimed(identity, answer, error);
+        });
+        return;
+    }
     add(new StationBoard(std::move(identity), m_setup.board, this));
+}
+
+void Station::onClaimed(StationBoardIdentity identity, const StationClaimAnswer& answer,
+                        const std::string& error) {
+    const std::string name = stationBoardName(identity.text, identity.serial);
+    if (!error.empty()) {
+        recordUnreachable(name, error);
+        endIfDone();
+        return;
+    }
+    if (answer.kind != StationClaimAnswer::Kind::Granted) {
+        const std::string line = answer.kind == StationClaimAnswer::Kind::Passed
+                                     ? stationSkipLine(name, answer.pass, m_setup.stationName)
+                                     : stationInProgressLine(name, answer.station);
+        say(line);
+        emit boardSkipped(identity, line);
+        endIfDone();
+        return;
+    }
+    if (answer.takenOverFrom)
+        complain(name + ": the claim that station " + printableText(*answer.takenOverFrom) +
+                 " made at " + answer.takenOverSince + " is older than " +
+                 std::to_string(m_setup.claimStaleSeconds) +
+                 " s: that station stopped; this one takes the board over");
+    auto* board = new StationBoard(std::move(identity), m_setup.board, this);
+    m_claimed.insert(board);
+    if (!mayStart()) {
+        // The station is ending: the claim goes back and the board is left alone.
+        releaseClaim(board);
+        board->deleteLater();
+        endIfDone();
+        return;
+    }
+    add(board);
+}
+
+void Station::releaseClaim(const StationBoard* board) {
+    if (m_claimed.erase(board) && m_recorder)
+        m_recorder->release(board->identity().serial);
 }
 
 void Station::add(StationBoard* board) {
     m_boards.push_back(board);
+    const int64_t id = m_nextId++;
+    m_ids[board] = id;
     connect(board, &StationBoard::answered, this, [this, board] { onAnswered(board); });
     connect(board, &StationBoard::ended, this,
             [this, board](const StationBoardOutcome& outcome) { onEnded(board, outcome); });
+    connect(board, &StationBoard::progress, this,
+            [this, id](int64_t done, int64_t total, bool readingBack) {
+                emit boardProgress(id, done, total, readingBack);
+            });
+    emit boardAdded(id, board->identity());
     board->connectBoard();
+}
+
+void Station::leaveBoard(StationBoard* board) {
+    releaseClaim(board);
+    board->leave();
+    std::erase(m_boards, board);
+    board->deleteLater();
+    emit boardLeft(m_ids[board]);
+    m_ids.erase(board);
 }
 
 void Station::onAnswered(StationBoard* board) {
     if (!mayStart()) {
-        board->leave();
-        std::erase(m_boards, board);
-        board->deleteLater();
+        leaveBoard(board);
         return;
     }
     ++m_started;
     ++m_running;
+    emit boardStarted(m_ids[board]);
     board->start();
 }
 
 void Station::onEnded(StationBoard* board, const StationBoardOutcome& outcome) {
     std::erase(m_boards, board);
     board->deleteLater();
+    m_claimed.erase(board); // its entry ends the claim
+    const int64_t id = m_ids[board];
+    m_ids.erase(board);
     if (board->started())
         --m_running;
     else
@@ -189,14 +282,17 @@ void Station::onEnded(StationBoard* board, const StationBoardOutcome& outcome) {
     const std::string time = isoUtcTime(QDateTime::currentSecsSinceEpoch());
     // Its serial is skipped from now on, whatever becomes of its record line.
     if (outcome.passed && !identity.serial.empty())
-        m_passes[identity.serial] = RecordedPass{identity.serial, time, identity.path};
+        m_passes[identity.serial] =
+            RecordedPass{identity.serial, time, identity.path, m_setup.stationName};
     if (!m_recorder) {
         say(line);
+        emit boardEnded(id, outcome, line);
         endIfDone();
         return;
     }
     StationRecordEntry entry;
     entry.time = time;
+    entry.station = m_setup.stationName;
     entry.serial = identity.serial;
     entry.path = identity.path;
     entry.vendorId = identity.vendorId;
@@ -211,39 +307,62 @@ void Station::onEnded(StationBoard* board, const StationBoardOutcome& outcome) {
     entry.seconds = outcome.seconds;
     // The board's line is printed once its record line is on the disk.
     ++m_recording;
-    m_recorder->append(stationRecordLine(entry),
-                       [this, line, name = board->name()](const std::string& error) {
-                           --m_recording;
-                           if (!error.empty())
-                               recordFailed(name, error);
-                           say(line);
-                           endIfDone();
-                       });
+    m_recorder->append(std::move(entry), [this, line, id, outcome, name = board->name()](
+                                             const StationRecordOutcome& recorded) {
+        --m_recording;
+        if (!recorded.error.empty())
+            recordFailed(name, recorded);
+        say(line);
+        emit boardEnded(id, outcome, line);
+        endIfDone();
+    });
 }
 
-void Station::recordFailed(const std::string& board, const std::string& error) {
-    m_err << "velmarko station: " << board << " is not recorded: " << error << "\n";
+void Station::recordFailed(const std::string& board, const StationRecordOutcome& outcome) {
     if (!m_recordFailed)
-        m_err << "velmarko station: the record cannot be written: no new board is started; "
-                 "the boards in progress finish\n";
-    m_err << std::flush;
+        complain("the record cannot be written: " + outcome.error +
+                 "; no new board is started; the boards in progress finish");
     m_recordFailed = true;
+    if (!outcome.keptIn.empty())
+        complain(board + " is not recorded: its line is kept in " + outcome.keptIn);
+    else
+        complain(board + " is not recorded: " + outcome.error +
+                 (outcome.keptError.empty() ? "" : "; nor kept: " + outcome.keptError));
+    stop();
+}
+
+void Station::recordUnreachable(const std::string& board, const std::string& error) {
+    if (!m_recordFailed)
+        complain("the record cannot be used: " + error +
+                 "; no new board is started; the boards in progress finish");
+    m_recordFailed = true;
+    complain(board + " is left alone: its serial could not be claimed");
     stop();
 }
 
 void Station::endIfDone() {
     if (m_done)
         return;
-    if (m_running > 0 || m_recording > 0)
+    if (m_running > 0 || m_recording > 0 || m_claiming > 0)
         return;
     if ((m_setup.count && m_tally.ended() >= *m_setup.count) || m_stopping) {
         m_done = true;
-        m_loop.quit();
+        if (m_loop)
+            m_loop->quit();
+        emit finished(status());
     }
 }
 
 void Station::say(const std::string& line) {
-    m_out << line << "\n" << std::flush;
+    if (m_out)
+        *m_out << line << "\n" << std::flush;
+    emit said(line);
+}
+
+void Station::complain(const std::string& text) {
+    if (m_err)
+        *m_err << "velmarko station: " << text << "\n" << std::flush;
+    emit problem(text);
 }
 
 } // namespace vk

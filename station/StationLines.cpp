@@ -1,4 +1,4 @@
-#include "cli/StationLines.h"
+#include "station/StationLines.h"
 
 #include "base/PrintableText.h"
 #include "format/ItemModel.h"
@@ -34,6 +34,19 @@ std::string stationSkipLine(const std::string& board, const RecordedPass& pass) 
     return "SKIP " + board + ": passed before, " + when +
            (pass.path.empty() ? "" : " at " + printableText(pass.path)) +
            "; --again configures it again";
+}
+
+std::string stationSkipLine(const std::string& board, const RecordedPass& pass,
+                            const std::string& station) {
+    if (pass.station.empty() || pass.station == station)
+        return stationSkipLine(board, pass);
+    const std::string when = pass.time.empty() ? "at an unknown time" : printableText(pass.time);
+    return "SKIP " + board + ": passed at " + printableText(pass.station) + " on " + when +
+           "; --again configures it again";
+}
+
+std::string stationInProgressLine(const std::string& board, const std::string& station) {
+    return "SKIP " + board + ": in progress at " + printableText(station);
 }
 
 std::string notConfirmedText(const std::vector<int32_t>& blocks) {

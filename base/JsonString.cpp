@@ -1,4 +1,4 @@
-#include "cli/JsonWriter.h"
+#include "base/JsonString.h"
 
 #include <cstdio>
 

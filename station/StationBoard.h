@@ -88,6 +88,9 @@ signals:
     void answered();
     // Once, when the write (and its read back) ended, or a USB board could not be opened.
     void ended(const vk::StationBoardOutcome& outcome);
+    // The running cycle's blocks: `done` of `total`, of the write or (`readingBack`) the read
+    // back.
+    void progress(int64_t done, int64_t total, bool readingBack);
 
 private:
     void onJobEnded(const JobVerdict& verdict);

@@ -1,5 +1,5 @@
 #pragma once
-// A small writer of JSON text for the command-line program's machine-readable output.
+// JSON text for the machine-readable output of the command-line program and the station record.
 #include <cstdint>
 #include <string>
 #include <string_view>

@@ -1,4 +1,4 @@
-#include "cli/StationRecordFile.h"
+#include "station/StationRecordFile.h"
 
 #include "base/IoError.h"
 #include "base/Win32Text.h"
@@ -6,6 +6,7 @@
 #include <windows.h>
 
 #include <climits>
+#include <cstdint>
 
 namespace vk {
 namespace {
@@ -24,8 +25,18 @@ HANDLE openForAppending(const std::wstring& path, DWORD access) {
 
 } // namespace
 
-StationRecordFile::StationRecordFile(const std::string& path) : m_path(path) {
+StationRecordFile::StationRecordFile(const std::string& path, Use use) : m_path(path) {
     const std::wstring name = wideText(path);
+    if (use == Use::Reading) {
+        HANDLE file = ::CreateFileW(name.c_str(), GENERIC_READ,
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (file == INVALID_HANDLE_VALUE)
+            throw IoError(failure("Cannot open record file", path, ::GetLastError()));
+        m_file = file;
+        m_disk = ::GetFileType(file) == FILE_TYPE_DISK;
+        return;
+    }
     HANDLE file = openForAppending(name, GENERIC_READ);
     bool readable = true;
     if (file == INVALID_HANDLE_VALUE && ::GetLastError() == ERROR_ACCESS_DENIED) {
@@ -45,22 +56,54 @@ StationRecordFile::StationRecordFile(const std::string& path) : m_path(path) {
         m_file = nullptr;
         throw IoError(failure("Cannot read record file", path, ERROR_ACCESS_DENIED));
     }
-    std::string text;
-    char buffer[65536];
-    for (;;) {
-        DWORD got = 0;
-        if (!::ReadFile(file, buffer, sizeof buffer, &got, nullptr)) {
-            const DWORD error = ::GetLastError();
+    // One station at a time: a lock on one byte far past any line's end, which keeps out a
+    // second station and no reader. It goes with the handle, when the station ends or dies.
+    OVERLAPPED where{};
+    where.Offset = 0xFFFFFFFEu;
+    where.OffsetHigh = 0x7FFFFFFFu;
+    if (!::LockFileEx(file, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &where)) {
+        const DWORD error = ::GetLastError();
+        if (error == ERROR_LOCK_VIOLATION || error == ERROR_IO_PENDING) {
             ::CloseHandle(file);
             m_file = nullptr;
-            throw IoError(failure("Cannot read record file", path, error));
+            throw IoError(inUseText(path));
+        }
+    }
+    std::string text;
+    try {
+        text = readAll();
+    } catch (const IoError&) {
+        ::CloseHandle(file);
+        m_file = nullptr;
+        throw;
+    }
+    m_lineOpen = !text.empty() && text.back() != '\n';
+    m_passes = recordedPasses(text);
+}
+
+std::string StationRecordFile::readAll() const {
+    if (m_file == nullptr || !m_disk)
+        return std::string();
+    std::string text;
+    char buffer[65536];
+    uint64_t at = 0;
+    for (;;) {
+        OVERLAPPED where{};
+        where.Offset = static_cast<DWORD>(at & 0xFFFFFFFFu);
+        where.OffsetHigh = static_cast<DWORD>(at >> 32);
+        DWORD got = 0;
+        if (!::ReadFile(static_cast<HANDLE>(m_file), buffer, sizeof buffer, &got, &where)) {
+            const DWORD error = ::GetLastError();
+            if (error == ERROR_HANDLE_EOF)
+                break;
+            throw IoError(failure("Cannot read record file", m_path, error));
         }
         if (got == 0)
             break;
         text.append(buffer, got);
+        at += got;
     }
-    m_lineOpen = !text.empty() && text.back() != '\n';
-    m_passes = recordedPasses(text);
+    return text;
 }
 
 StationRecordFile::~StationRecordFile() {

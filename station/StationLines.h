@@ -6,7 +6,8 @@
 //   FAIL Controller (serial 1235) block $17 not confirmed [3 passed, 1 failed]
 //   SKIP Controller (serial 1234): passed before, 2026-12-17T08:01:02Z at /dev/hidraw3;
 //        --again configures it again
-#include "cli/StationRecordLine.h"
+//   SKIP Controller (serial 1236): in progress at line-2
+#include "station/StationRecordLine.h"
 
 #include <cstdint>
 #include <string>
@@ -32,6 +33,12 @@ std::string stationPassLine(const std::string& board, int64_t blocks, double sec
 std::string stationFailLine(const std::string& board, const std::string& reason,
                             const StationTally& tally);
 std::string stationSkipLine(const std::string& board, const RecordedPass& pass);
+// As above for a station named `station`: a pass of another station names it,
+// "SKIP Controller (serial 1234): passed at line-2 on 2026-12-17T08:01:02Z; --again ...".
+std::string stationSkipLine(const std::string& board, const RecordedPass& pass,
+                            const std::string& station);
+// "SKIP Controller (serial 1234): in progress at line-2": another station is writing it.
+std::string stationInProgressLine(const std::string& board, const std::string& station);
 
 // "block $17 not confirmed", "blocks $11 $17 not confirmed".
 std::string notConfirmedText(const std::vector<int32_t>& blocks);

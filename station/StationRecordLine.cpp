@@ -1,8 +1,10 @@
-#include "cli/StationRecordLine.h"
+#include "station/StationRecordLine.h"
 
-#include "cli/JsonWriter.h"
+#include "base/JsonString.h"
 
+#include <charconv>
 #include <chrono>
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <map>
@@ -11,15 +13,21 @@
 namespace vk {
 namespace {
 
-// Reads the flat JSON object of one record line: the text values of its keys; numbers, true,
-// false, null and arrays are checked and passed over. Enough for the lines the station writes
-// and strict enough that a torn line is no object.
+// The values of a flat JSON object: the texts of its strings, and the other values (numbers,
+// true, false, null, arrays) as they are written.
+struct RecordObject {
+    std::map<std::string, std::string> texts;
+    std::map<std::string, std::string> others;
+};
+
+// Reads the flat JSON object of one record line. Enough for the lines the station writes and
+// strict enough that a torn line is no object.
 class RecordLineReader {
 public:
     explicit RecordLineReader(std::string_view text) : m_text(text) {}
 
-    std::optional<std::map<std::string, std::string>> read() {
-        std::map<std::string, std::string> texts;
+    std::optional<RecordObject> read() {
+        RecordObject texts;
         space();
         if (!take('{'))
             return std::nullopt;
@@ -39,9 +47,14 @@ public:
                 std::string value;
                 if (!string(value))
                     return std::nullopt;
-                texts[key] = std::move(value);
-            } else if (!otherValue()) {
-                return std::nullopt;
+                texts.others.erase(key);
+                texts.texts[key] = std::move(value);
+            } else {
+                const std::size_t start = m_at;
+                if (!otherValue())
+                    return std::nullopt;
+                texts.texts.erase(key);
+                texts.others[key] = std::string(m_text.substr(start, m_at - start));
             }
             space();
             if (take('}'))
@@ -52,8 +65,7 @@ public:
     }
 
 private:
-    std::optional<std::map<std::string, std::string>>
-    end(std::map<std::string, std::string>& texts) {
+    std::optional<RecordObject> end(RecordObject& texts) {
         space();
         if (m_at != m_text.size())
             return std::nullopt;
@@ -205,31 +217,101 @@ std::string stationRecordLine(const StationRecordEntry& entry) {
     char seconds[32];
     std::snprintf(seconds, sizeof seconds, "%.3f",
                   std::isfinite(entry.seconds) ? entry.seconds : 0.0);
-    line << "{\"time\": " << jsonString(entry.time) << ", \"serial\": " << jsonString(entry.serial)
-         << ", \"path\": " << jsonString(entry.path) << ", \"vendor_id\": " << entry.vendorId
-         << ", \"product_id\": " << entry.productId << ", \"format\": " << jsonString(entry.format)
+    line << "{\"time\": " << jsonString(entry.time)
+         << ", \"station\": " << jsonString(entry.station)
+         << ", \"serial\": " << jsonString(entry.serial) << ", \"path\": " << jsonString(entry.path)
+         << ", \"vendor_id\": " << entry.vendorId << ", \"product_id\": " << entry.productId
+         << ", \"format\": " << jsonString(entry.format)
          << ", \"snapshot\": " << jsonString(entry.snapshot)
          << ", \"snapshot_sha256\": " << jsonString(entry.snapshotSha256)
          << ", \"result\": " << (entry.passed ? "\"pass\"" : "\"fail\"")
-         << ", \"blocks\": " << entry.blocks << ", \"failed_blocks\": [";
-    for (std::size_t i = 0; i < entry.failedBlocks.size(); ++i)
-        line << (i ? ", " : "") << entry.failedBlocks[i];
-    line << "], \"verify\": " << (entry.verify ? "true" : "false") << ", \"seconds\": " << seconds
+         << ", \"blocks\": " << entry.blocks
+         << ", \"failed_blocks\": " << failedBlocksText(entry.failedBlocks)
+         << ", \"verify\": " << (entry.verify ? "true" : "false") << ", \"seconds\": " << seconds
          << "}\n";
     return line.str();
 }
 
-std::optional<RecordedPass> recordedPass(std::string_view line) {
-    const auto texts = RecordLineReader(line).read();
-    if (!texts)
+namespace {
+
+int64_t wholeNumber(const std::string& text) {
+    int64_t value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    return error == std::errc() && end == text.data() + text.size() ? value : 0;
+}
+
+} // namespace
+
+std::string failedBlocksText(const std::vector<int32_t>& blocks) {
+    std::string text = "[";
+    for (std::size_t i = 0; i < blocks.size(); ++i)
+        text += (i ? ", " : "") + std::to_string(blocks[i]);
+    return text + "]";
+}
+
+std::vector<int32_t> failedBlocksFrom(std::string_view text) {
+    std::vector<int32_t> blocks;
+    std::size_t at = 0;
+    while (at < text.size()) {
+        const std::size_t start = text.find_first_of("-0123456789", at);
+        if (start == std::string_view::npos)
+            break;
+        std::size_t end = text.find_first_not_of("-0123456789", start);
+        if (end == std::string_view::npos)
+            end = text.size();
+        const int64_t block = wholeNumber(std::string(text.substr(start, end - start)));
+        if (block >= INT32_MIN && block <= INT32_MAX)
+            blocks.push_back(static_cast<int32_t>(block));
+        at = end;
+    }
+    return blocks;
+}
+
+std::optional<StationRecordEntry> parseStationRecordLine(std::string_view line) {
+    const auto object = RecordLineReader(line).read();
+    if (!object)
         return std::nullopt;
     const auto text = [&](const char* key) {
-        const auto found = texts->find(key);
-        return found == texts->end() ? std::string() : found->second;
+        const auto found = object->texts.find(key);
+        return found == object->texts.end() ? std::string() : found->second;
     };
-    if (text("result") != "pass" || text("serial").empty())
+    const auto other = [&](const char* key) {
+        const auto found = object->others.find(key);
+        return found == object->others.end() ? std::string() : found->second;
+    };
+    const std::string result = text("result");
+    if (result != "pass" && result != "fail")
         return std::nullopt;
-    return RecordedPass{text("serial"), text("time"), text("path")};
+    StationRecordEntry entry;
+    entry.time = text("time");
+    entry.station = text("station");
+    entry.serial = text("serial");
+    entry.path = text("path");
+    const int64_t vendor = wholeNumber(other("vendor_id"));
+    const int64_t product = wholeNumber(other("product_id"));
+    entry.vendorId = vendor >= 0 && vendor <= 0xFFFF ? static_cast<uint16_t>(vendor) : 0;
+    entry.productId = product >= 0 && product <= 0xFFFF ? static_cast<uint16_t>(product) : 0;
+    entry.format = text("format");
+    entry.snapshot = text("snapshot");
+    entry.snapshotSha256 = text("snapshot_sha256");
+    entry.passed = result == "pass";
+    entry.blocks = wholeNumber(other("blocks"));
+    entry.failedBlocks = failedBlocksFrom(other("failed_blocks"));
+    entry.verify = other("verify") == "true";
+    const std::string seconds = other("seconds");
+    double value = 0;
+    const auto [end, error] =
+        std::from_chars(seconds.data(), seconds.data() + seconds.size(), value);
+    entry.seconds = error == std::errc() && std::isfinite(value) ? value : 0;
+    (void)end;
+    return entry;
+}
+
+std::optional<RecordedPass> recordedPass(std::string_view line) {
+    const auto entry = parseStationRecordLine(line);
+    if (!entry || !entry->passed || entry->serial.empty())
+        return std::nullopt;
+    return RecordedPass{entry->serial, entry->time, entry->path, entry->station};
 }
 
 std::map<std::string, RecordedPass> recordedPasses(std::string_view text) {

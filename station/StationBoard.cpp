@@ -1,13 +1,10 @@
-#include "cli/StationBoard.h"
+#include "station/StationBoard.h"
 
-#include "cli/StationLines.h"
+#include "station/StationLines.h"
 
-#include "exchange/Cycle.h"
 #include "format/ItemModel.h"
-#include "format/WriteRule.h"
 
 #include <algorithm>
-#include <cmath>
 
 namespace vk {
 namespace {
@@ -36,10 +33,11 @@ std::string lostText(const StationBoardIdentity& board, const std::string& reaso
     return board.tcp ? "the connection was closed by the board" : "the board is gone";
 }
 
-// The session of one board: the cycle at the format file's "!T" interval.
+// The session of one board: the cycle at the format file's "!T" interval (the session runs an
+// interval of 0 or less at its smallest tick, as in every front end).
 ExchangeSessionSettings sessionSettingsFor(const StationBoardSettings& settings) {
     ExchangeSessionSettings session;
-    session.tickIntervalMs = std::max(1, settings.form->model().settings.timerInterval);
+    session.tickIntervalMs = settings.form->model().settings.timerInterval;
     session.hidPlatform = settings.hidPlatform;
     return session;
 }
@@ -71,6 +69,14 @@ StationBoard::StationBoard(StationBoardIdentity identity, const StationBoardSett
     });
     connect(&m_session, &ExchangeSession::linkLost, this,
             [this](ConnectionState::Link, const QString& reason, bool) { onLinkLost(reason); });
+    connect(&m_session, &ExchangeSession::statusChanged, this, [this](const CycleStatus& status) {
+        if (!m_started || m_ended || !status.running)
+            return;
+        const auto total = static_cast<int64_t>(status.blockCount);
+        const int64_t done =
+            std::clamp<int64_t>(static_cast<int64_t>(status.position) - 1, 0, total);
+        emit progress(done, total, status.reading);
+    });
 }
 
 StationBoard::~StationBoard() {
