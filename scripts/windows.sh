@@ -5,10 +5,13 @@
 #
 # With Qt for Windows (scripts/qt-windows.sh) the build holds everything: velmarkoset.exe, the
 # Qt layers and their tests, and velmarko.exe with every command; velmarkoset.exe then draws its
-# window offscreen into build-windows/velmarkoset-windows.png. Qt is taken from VK_QT_WINDOWS=DIR,
-# else from ~/.cache/velmarko/qt6-mingw-6.4.2, else it is built there first (about an hour),
-# unless VK_QT_WINDOWS_BUILD=no: then the build holds the core, velmarko.exe without Qt and the
-# core tests.
+# window offscreen, opens it for real on a virtual display, connects it over TCP to a board of the
+# Linux build and reads it, and the installer is made and tried. Qt is taken from
+# VK_QT_WINDOWS=DIR; else unpacked from VK_QT_WINDOWS_ARCHIVE=FILE.tar.xz (a ready build, checked
+# against the SHA256SUMS beside it) into build-windows/qt; else from
+# ~/.cache/velmarko/qt6-mingw-6.4.2; else it is built there first (about an hour), unless
+# VK_QT_WINDOWS_BUILD=no: then the build holds the core, velmarko.exe without Qt and the core
+# tests.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build="$root/build-windows"
@@ -23,6 +26,29 @@ wine=$(command -v wine64 || command -v wine)
 
 qt_windows=${VK_QT_WINDOWS:-}
 qt_cached="${XDG_CACHE_HOME:-$HOME/.cache}/velmarko/qt6-mingw-6.4.2"
+archive=${VK_QT_WINDOWS_ARCHIVE:-}
+if [ -z "$qt_windows" ] && [ -n "$archive" ]; then
+    sums="$(dirname "$archive")/SHA256SUMS"
+    if ! (cd "$(dirname "$archive")" && grep " $(basename "$archive")\$" SHA256SUMS |
+            sha256sum --check --status); then
+        echo "$archive does not match its checksum in $sums" >&2
+        exit 1
+    fi
+    unpacked="$build/qt"
+    stamp="$unpacked/.from-$(sha256sum "$archive" | cut -c1-16)"
+    if [ ! -f "$stamp" ]; then
+        echo "== unpacking Qt for Windows from $archive"
+        rm -rf "$unpacked" && mkdir -p "$unpacked"
+        tar -xJf "$archive" -C "$unpacked"
+        touch "$stamp"
+    fi
+    qt_windows=$(find "$unpacked" -mindepth 3 -maxdepth 5 -name Qt6Config.cmake -path '*/lib/cmake/Qt6/*' |
+                     head -n 1 | sed 's|/lib/cmake/Qt6/Qt6Config.cmake$||')
+    if [ -z "$qt_windows" ]; then
+        echo "$archive holds no Qt 6 (no lib/cmake/Qt6/Qt6Config.cmake)" >&2
+        exit 1
+    fi
+fi
 if [ -z "$qt_windows" ] && [ -f "$qt_cached/.complete" ]; then
     qt_windows=$qt_cached
 fi
@@ -119,6 +145,15 @@ if [ -n "$qt_windows" ]; then
             exit 1
         fi
         echo "the same snapshot as the Linux build's"
+    else
+        echo "skipped: no Linux build of velmarko in build/ (scripts/test.sh makes it)"
+    fi
+
+    echo "== the real window under wine: connected over TCP to a board of the Linux build, read"
+    if [ -x "$linux_velmarko" ]; then
+        "$root/scripts/deps.sh" xvfb xauth xdotool imagemagick tesseract-ocr
+        "$root/tests/windows/real-window.sh" "$build/app/velmarkoset.exe" "$linux_velmarko" \
+            "$root/examples/motor.vkf" "$build/velmarkoset-wine-window.png"
     else
         echo "skipped: no Linux build of velmarko in build/ (scripts/test.sh makes it)"
     fi
