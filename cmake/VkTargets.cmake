@@ -22,6 +22,19 @@ endfunction()
 
 # vk_test(NAME SOURCES ... [DEPS ...] [QT] [GUI]): one GoogleTest program, one CTest entry.
 # QT runs moc on the test's sources; GUI tests also run on Qt's offscreen platform.
+# The fonts of the window's tests on Windows: the offscreen platform there reads the font files
+# of one folder. A cross build under wine takes the build machine's DejaVu fonts (the Linux
+# build's), so that the texts have the widths the tests' design geometry expects.
+if(WIN32)
+    if(CMAKE_CROSSCOMPILING AND EXISTS /usr/share/fonts/truetype/dejavu)
+        set(vk_default_font_dir "Z:/usr/share/fonts/truetype/dejavu")
+    else()
+        set(vk_default_font_dir "C:/Windows/Fonts")
+    endif()
+    set(VK_TEST_FONT_DIR "${vk_default_font_dir}" CACHE STRING
+        "Folder of the fonts of the window's tests on Windows (the offscreen platform's)")
+endif()
+
 function(vk_test name)
     cmake_parse_arguments(ARG "QT;GUI" "" "SOURCES;DEPS" ${ARGN})
     add_executable(${name} ${ARG_SOURCES})
@@ -37,6 +50,7 @@ function(vk_test name)
         # A static Qt for Windows links the platform it is given; the program chooses it itself.
         if(WIN32)
             target_sources(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests/support/OffscreenPlatform.cpp)
+            target_compile_definitions(${name} PRIVATE VK_TEST_FONT_DIR="${VK_TEST_FONT_DIR}")
             qt_import_plugins(${name} INCLUDE Qt6::QOffscreenIntegrationPlugin)
         endif()
     endif()

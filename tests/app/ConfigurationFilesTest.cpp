@@ -258,6 +258,7 @@ TEST_F(ConfigurationFilesTest, FailuresAreShownAndLoseNothing) {
     ASSERT_EQ(m_dialogs.messages().size(), 1u);
     EXPECT_NE(m_dialogs.messages()[0].text.find(doc() + "missing.fmc"), std::string::npos);
 
+#ifndef _WIN32 // a full disk is made with a file size limit, which Windows lacks
     // A full disk: the previous file stays as it was.
     m_dialogs.clear();
     writeFile(doc() + "board.fmc", "previous");
@@ -268,6 +269,7 @@ TEST_F(ConfigurationFilesTest, FailuresAreShownAndLoseNothing) {
     ASSERT_EQ(m_dialogs.messages().size(), 1u);
     EXPECT_NE(m_dialogs.messages()[0].text.find(doc() + "board.fmc"), std::string::npos);
     EXPECT_EQ(readFile(doc() + "board.fmc"), "previous");
+#endif
 }
 
 constexpr const char* kEditedFormat = "@Edited\n[Pump]\n>7\nFlow:val1:1:0:9:3";
@@ -313,6 +315,10 @@ TEST_F(ConfigurationFilesTest, TypedNameBecomesANewFormatFileInTheList) {
 }
 
 TEST_F(ConfigurationFilesTest, EditorOpensTheChosenFileByTheNameTheFolderGave) {
+#ifdef _WIN32
+    GTEST_SKIP()
+        << "names of files are UTF-16 on Windows: no name there is bytes that are not UTF-8";
+#else
     const std::string name = "caf\xE9.vkf"; // Latin-1, no valid UTF-8
     writeFile(doc() + name, kEditedFormat);
     m_window->fill_formlist(name);
@@ -325,6 +331,7 @@ TEST_F(ConfigurationFilesTest, EditorOpensTheChosenFileByTheNameTheFolderGave) {
     EXPECT_EQ(readFile(doc() + name), "@Edited\r\n[Pump]\r\n>7\r\nFlow:val1:1:0:9:3\r\n");
     EXPECT_EQ(m_window->formState().items()[0].label, "Flow");
     EXPECT_GE(formList()->currentIndex(), 0);
+#endif
 }
 
 TEST_F(ConfigurationFilesTest, CancelChangesNothingAndRefillsTheList) {
@@ -344,6 +351,9 @@ TEST_F(ConfigurationFilesTest, CancelChangesNothingAndRefillsTheList) {
 }
 
 TEST_F(ConfigurationFilesTest, FailedWriteKeepsTheEditorOpenAndThePreviousVersion) {
+#ifdef _WIN32
+    GTEST_SKIP() << "a full disk is made with a file size limit, which Windows lacks";
+#else
     writeFile(doc() + "format.old", "older");
     edit([&](TF_Form_Edit& editor) {
         editor.memo()->setPlainText(QString(5000, QLatin1Char('x')));
@@ -363,6 +373,7 @@ TEST_F(ConfigurationFilesTest, FailedWriteKeepsTheEditorOpenAndThePreviousVersio
     EXPECT_EQ(readFile(doc() + "format.vkf"), kFormat);
     EXPECT_EQ(readFile(doc() + "format.old"), "older");
     EXPECT_EQ(m_window->formState().items().size(), 6u);
+#endif
 }
 
 // The editor window on its own.
@@ -479,6 +490,7 @@ TEST_F(FormatEditorTest, EditedTextIsThrownAwayOnlyWhenTheUserAgrees) {
     m_editor.show();
     m_editor.memo()->moveCursor(QTextCursor::End);
     typeText(m_editor.memo(), QStringLiteral("\n"));
+#ifndef _WIN32 // a full disk is made with a file size limit, which Windows lacks
     {
         const test::FileSizeLimit limit(4);
         m_editor.MenuItem1Click();
@@ -486,6 +498,7 @@ TEST_F(FormatEditorTest, EditedTextIsThrownAwayOnlyWhenTheUserAgrees) {
     EXPECT_TRUE(m_editor.isVisible());
     m_editor.reject();
     EXPECT_TRUE(m_editor.isVisible());
+#endif
     m_editor.MenuItem1Click();
     EXPECT_FALSE(m_editor.isVisible());
     EXPECT_EQ(readFile(m_dir.file("motor.vkf")), "[A]\r\n\r\n");

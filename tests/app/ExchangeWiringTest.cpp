@@ -9,6 +9,7 @@
 #include "sim/BoardServer.h"
 #include "tests/support/QtTestSupport.h"
 #include "tests/support/TestFiles.h"
+#include "tests/support/UnderWine.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -275,6 +276,9 @@ TEST_F(ExchangeWiringTest, ReadAndWriteRunAlone) {
 // A FIFO where the log belongs is never opened (that would wait for a reader): the read goes on,
 // and the status line says why nothing is logged, with no box.
 TEST_F(ExchangeWiringTest, FifoWhereTheLogBelongsIsSaidOnTheStatusLine) {
+#ifdef _WIN32
+    GTEST_SKIP() << "a FIFO in a folder is a POSIX thing";
+#else
     start();
     const std::string log = doc() + "velmarkoset.log";
     std::filesystem::remove(log);
@@ -287,6 +291,7 @@ TEST_F(ExchangeWiringTest, FifoWhereTheLogBelongsIsSaidOnTheStatusLine) {
     EXPECT_NE(status().find("it is a FIFO, not a regular file; nothing is logged"),
               std::string::npos)
         << status();
+#endif
 }
 
 // Opening a menu and passing over its entries sends their status tips, empty ones too: the
@@ -458,6 +463,8 @@ TEST_F(ExchangeWiringTest, ReadOnConnectStartsAReadRightAfterConnecting) {
 
 // The read on connect waits for the connection: a connection refused leaves the form as it was.
 TEST_F(ExchangeWiringTest, ARefusedConnectWithReadOnConnectLeavesTheFormAsItWas) {
+    if (vk::test::underWine())
+        GTEST_SKIP() << vk::test::kWineHidesRefusedConnections;
     writeFile(doc() + "format.vkf", "!RC\n" + wiringFormat());
     QTcpServer probe;
     ASSERT_TRUE(probe.listen(QHostAddress::LocalHost, 0));
@@ -740,6 +747,8 @@ TEST_F(ExchangeWiringTest, EndpointWithoutANumberAsPortMakesNoConnection) {
 }
 
 TEST_F(ExchangeWiringTest, RefusedConnectionIsReportedAndTheWindowIsNotConnected) {
+    if (vk::test::underWine())
+        GTEST_SKIP() << vk::test::kWineHidesRefusedConnections;
     QTcpServer probe; // a port that nobody listens on any more
     ASSERT_TRUE(probe.listen(QHostAddress::LocalHost, 0));
     const uint16_t closedPort = probe.serverPort();
@@ -764,6 +773,8 @@ TEST_F(ExchangeWiringTest, RefusedConnectionIsReportedAndTheWindowIsNotConnected
 // field and its text, and the connect that works keeps them for Write, which asks first about
 // the fields that show the format file's defaults.
 TEST_F(ExchangeWiringTest, ValuesTypedBeforeARefusedAndAWorkingConnectAreWrittenByWrite) {
+    if (vk::test::underWine())
+        GTEST_SKIP() << vk::test::kWineHidesRefusedConnections;
     QTcpServer probe;
     ASSERT_TRUE(probe.listen(QHostAddress::LocalHost, 0));
     const std::string refused = "127.0.0.1:" + std::to_string(probe.serverPort());

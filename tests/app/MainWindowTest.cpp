@@ -3,6 +3,7 @@
 #include "app/FormView.h"
 #include "app/RecordingUserDialogs.h"
 #include "app/VersionInfo.h"
+#include "params/PathSeparator.h"
 #include "tests/support/FileSizeLimit.h"
 #include "tests/support/TestFiles.h"
 
@@ -62,6 +63,27 @@ EnvironmentLookup environment(std::map<std::string, std::string> variables) {
         return it == variables.end() ? std::string() : it->second;
     };
 }
+
+// The client area is as wide as the form and as the legend's texts at its foot. On Windows the
+// offscreen platform's font engine (FreeType without fontconfig) makes some of the texts a pixel
+// wider than on Linux, and the client area with them.
+void expectClientArea(const TForm1& window, const QSize& expected) {
+    const QSize got = window.clientArea()->size();
+#ifdef _WIN32
+    EXPECT_EQ(got.height(), expected.height());
+    EXPECT_GE(got.width(), expected.width());
+    EXPECT_LE(got.width(), expected.width() + 1);
+#else
+    EXPECT_EQ(got, expected);
+#endif
+}
+
+// Whether a switch may begin with "/" as well as "-": on Windows, where "/" starts no path.
+#ifdef _WIN32
+constexpr bool kSlashStartsASwitch = true;
+#else
+constexpr bool kSlashStartsASwitch = false;
+#endif
 
 // A documents folder, a configuration folder and a current folder (for the master copy) in a
 // temporary folder; the window gets them through "-d" and "-i" and an otherwise empty
@@ -126,7 +148,7 @@ TEST_F(MainWindowTest, WithoutWorkingAndMasterCopyStartUpStopsAfterOneBox) {
     EXPECT_EQ(control<QComboBox>(*window, "ComboBox2")->currentText(), "ComboBox2");
 
     window->FormActivate(); // an empty form: 397 wide, version line at the top
-    EXPECT_EQ(window->clientArea()->size(), QSize(397, 27));
+    expectClientArea(*window, QSize(397, 27));
     EXPECT_EQ(control(*window, "Version")->y(), 10);
     EXPECT_EQ(m_dialogs.messages().size(), 1u);
 }
@@ -243,7 +265,7 @@ TEST_F(MainWindowTest, StartUpBuildsTheFormFromTheWorkingCopy) {
     EXPECT_TRUE(window->formState().placement(0).visible);
     EXPECT_TRUE(window->formView().box(0)->isVisible());
     const FormState& state = window->formState();
-    EXPECT_EQ(window->clientArea()->size(), QSize(state.windowWidth(), state.clientHeight()));
+    expectClientArea(*window, QSize(state.windowWidth(), state.clientHeight()));
     EXPECT_EQ(control(*window, "Version")->y(), state.versionTop());
     EXPECT_EQ(control(*window, "Label2")->y(), state.versionTop());
     EXPECT_EQ(control(*window, "Shape2")->y(), state.clientHeight() - 17 - 2);
@@ -253,7 +275,7 @@ TEST_F(MainWindowTest, StartUpBuildsTheFormFromTheWorkingCopy) {
 TEST_F(MainWindowTest, EditSwitchOrDoubleClickOnTheVersionShowsTheFormatEditingControls) {
     writeFile(doc() + "format.vkf", kMainFormat);
     for (const auto& [argument, shown] : std::vector<std::pair<std::string, bool>>{
-             {"-e", true}, {"-edit", true}, {"-E", false}, {"/e", false}}) {
+             {"-e", true}, {"-edit", true}, {"-E", false}, {"/e", kSlashStartsASwitch}}) {
         SCOPED_TRACE(argument);
         auto window = start({argument});
         EXPECT_EQ(!control(*window, "B_Edit")->isHidden(), shown);
@@ -278,7 +300,8 @@ TEST_F(MainWindowTest, FormatFileSwitchNamesAFileOfTheDocumentsFolder) {
         {{"-fother.vkf"}, false, "Main header", "*format.vkf "},
         {{"-f"}, true, "Main header", "*format.vkf other.vkf "},
         {{"-Fother.vkf"}, true, "Main header", "*format.vkf other.vkf "},
-        {{"/fother.vkf"}, true, "Main header", "*format.vkf other.vkf "},
+        kSlashStartsASwitch ? Case{{"/fother.vkf"}, true, "Other header", "format.vkf *other.vkf "}
+                            : Case{{"/fother.vkf"}, true, "Main header", "*format.vkf other.vkf "},
         {{"-fother.vkf", "-fformat.vkf"}, true, "Main header", "*format.vkf other.vkf "},
     };
     writeFile(doc() + "format.vkf", kMainFormat);
@@ -301,7 +324,8 @@ TEST_F(MainWindowTest, MasterCopyOfTheCurrentFolderBecomesTheWorkingCopy) {
     auto window =
         start({}, {{"velmarkodoc", m_root + "doc"}, {"velmarkoconf", m_root + "conf/site.ini"}});
     EXPECT_TRUE(m_dialogs.messages().empty());
-    EXPECT_EQ(window->paths().DOCPATH, doc());
+    // The separator added is the system's.
+    EXPECT_EQ(window->paths().DOCPATH, m_root + "doc" + kPathSeparator);
     EXPECT_TRUE(fs::exists(conf() + "site.ini"));
     EXPECT_EQ(readFile(doc() + "format.vkf"), kOtherFormat);
     EXPECT_EQ(window->windowTitle(), "Other header");
@@ -310,6 +334,9 @@ TEST_F(MainWindowTest, MasterCopyOfTheCurrentFolderBecomesTheWorkingCopy) {
 // A newer master copy that cannot be written to a full documents folder: start-up says why and
 // goes on with the working copy as it was, with no backup rotated.
 TEST_F(MainWindowTest, AMasterCopyThatCannotBeCopiedLeavesTheWorkingCopyAndSaysWhy) {
+#ifdef _WIN32
+    GTEST_SKIP() << "a full disk is made with a file size limit, which Windows lacks";
+#else
     writeFile(doc() + "format.vkf", kMainFormat);
     fs::last_write_time(doc() + "format.vkf",
                         fs::last_write_time(doc() + "format.vkf") - std::chrono::hours(1));
@@ -326,6 +353,7 @@ TEST_F(MainWindowTest, AMasterCopyThatCannotBeCopiedLeavesTheWorkingCopyAndSaysW
     EXPECT_EQ(readFile(doc() + "format.vkf"), kMainFormat);
     EXPECT_FALSE(fs::exists(doc() + "format.old"));
     EXPECT_EQ(window->windowTitle(), "Main header");
+#endif
 }
 
 // Each error with its reason, as velmarko check gives it.
@@ -480,7 +508,7 @@ TEST_F(MainWindowTest, TheFormIsLaidOutWhenTheWindowIsFirstShownWithoutActivatio
     EXPECT_EQ(layouts.count(), 1);
     EXPECT_TRUE(window->formView().box(0)->isVisible());
     const FormState& state = window->formState();
-    EXPECT_EQ(window->clientArea()->size(), QSize(state.windowWidth(), state.clientHeight()));
+    expectClientArea(*window, QSize(state.windowWidth(), state.clientHeight()));
     EXPECT_FALSE(control(*window, "B_read")->isEnabled()); // not connected
     EXPECT_FALSE(control(*window, "B_write")->isEnabled());
     EXPECT_TRUE(control(*window, "L_Msg")->isHidden());
@@ -503,7 +531,7 @@ TEST_F(MainWindowTest, AFormLargerThanTheScreenScrolls) {
         window->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
         const FormState& state = window->formState();
-        EXPECT_EQ(window->clientArea()->size(), QSize(state.windowWidth(), state.clientHeight()));
+        expectClientArea(*window, QSize(state.windowWidth(), state.clientHeight()));
         auto* scroll = control<QScrollArea>(*window, "FormScrollArea");
         const QSize screen = window->screen()->availableGeometry().size();
         if (fits) {
@@ -528,6 +556,10 @@ TEST_F(MainWindowTest, AFormLargerThanTheScreenScrolls) {
 
 // A name that is not valid UTF-8 reaches the open call byte for byte.
 TEST_F(MainWindowTest, AFormatFileWhoseNameIsNotUtf8Opens) {
+#ifdef _WIN32
+    GTEST_SKIP()
+        << "names of files are UTF-16 on Windows: no name there is bytes that are not UTF-8";
+#else
     writeFile(doc() + "format.vkf", kMainFormat);
     const std::string latin1Name = "caf\xe9.vkf";
     writeFile(doc() + latin1Name, kOtherFormat);
@@ -540,6 +572,7 @@ TEST_F(MainWindowTest, AFormatFileWhoseNameIsNotUtf8Opens) {
     emit list->activated(entry);
     EXPECT_TRUE(m_dialogs.messages().empty());
     EXPECT_EQ(window->formView().box(0)->title(), "Pump");
+#endif
 }
 
 // A parse from the form list starts from what the last parse left: the board's ids, the read

@@ -86,7 +86,12 @@ TEST(VelmarkosetProgram, VersionAndHelpAnswerWithoutADisplay) {
     ASSERT_TRUE(dir.isValid());
     const ProgramRun version = runProgram({"--version"}, dir.path(), {});
     EXPECT_EQ(version.exitCode, 0) << version.errors.toStdString();
-    EXPECT_EQ(version.output, "velmarkoset " VK_PROJECT_VERSION "\n");
+#ifdef _WIN32
+    const char* const newline = "\r\n"; // a line of text on the console, the Windows way
+#else
+    const char* const newline = "\n";
+#endif
+    EXPECT_EQ(version.output, QString("velmarkoset " VK_PROJECT_VERSION) + newline);
     EXPECT_EQ(version.errors, "");
 
     const ProgramRun help = runProgram({"-e", "--help"}, dir.path(), {});

@@ -20,7 +20,9 @@
 #include <vector>
 
 #include <sstream>
+#ifndef _WIN32
 #include <sys/resource.h>
+#endif
 
 namespace {
 
@@ -98,13 +100,17 @@ TEST(BoardCommand, AnAddressInUseExitsWithOne) {
 // The board as its own process on a free port.
 class BoardProcess {
 public:
-    // `maxFiles`: the process's limit of open file descriptors; 0 leaves it as inherited.
-    explicit BoardProcess(const QStringList& options, rlim_t maxFiles = 0) {
+    // `maxFiles`: the process's limit of open file descriptors (POSIX); 0 leaves it as inherited.
+    explicit BoardProcess(const QStringList& options, unsigned maxFiles = 0) {
+#ifndef _WIN32
         if (maxFiles > 0)
             m_process.setChildProcessModifier([maxFiles] {
                 const rlimit limit{maxFiles, maxFiles};
                 ::setrlimit(RLIMIT_NOFILE, &limit);
             });
+#else
+        (void)maxFiles;
+#endif
         m_process.start(VK_VELMARKO_PROGRAM,
                         QStringList{"board", "--listen", "127.0.0.1:0"} + options);
     }
@@ -124,7 +130,9 @@ public:
             return 0;
         return static_cast<quint16>(line.section(':', -1).toUInt());
     }
-    QProcess& process() { return m_process; }
+    QProcess& process() {
+        return m_process;
+    }
 
 private:
     QProcess m_process;
@@ -148,6 +156,9 @@ std::optional<vk::THidData> ask(quint16 port, const vk::THidData& request) {
 }
 
 TEST(BoardCommand, ServesUntilStoppedBySignal) {
+#ifdef _WIN32
+    GTEST_SKIP() << "Windows has no signals to send to another process";
+#else
     vk::test::ensureCoreApplication();
     for (const int signal : {SIGTERM, SIGINT}) {
         SCOPED_TRACE(signal);
@@ -166,6 +177,7 @@ TEST(BoardCommand, ServesUntilStoppedBySignal) {
         EXPECT_TRUE(log.contains("request  F0 00 00 00 00 00 00 85\n")) << log.toStdString();
         EXPECT_TRUE(log.contains("answer   F0 01 2C 09 01 00 FF 85\n")) << log.toStdString();
     }
+#endif
 }
 
 TEST(BoardCommand, FailureModeOptionsReachTheBoard) {
@@ -186,7 +198,9 @@ TEST(BoardCommand, OutOfFileDescriptorsItPausesSaysSoOnceAndAcceptsAgain) {
     // The sanitizers' own checks open descriptors (a pipe to test whether memory can be read),
     // so with none left they take a sound member call for a fault and stop the board.
     GTEST_SKIP() << "the sanitizer runtime needs file descriptors of its own";
-#endif
+#elif defined(_WIN32)
+    GTEST_SKIP() << "a limit of open files for another process is a POSIX thing";
+#else
     vk::test::ensureCoreApplication();
     BoardProcess board({}, 24);
     const quint16 port = board.port();
@@ -216,6 +230,7 @@ TEST(BoardCommand, OutOfFileDescriptorsItPausesSaysSoOnceAndAcceptsAgain) {
     EXPECT_EQ(errors.count("velmarko board: cannot accept a connection"), 1)
         << errors.toStdString();
     EXPECT_TRUE(errors.contains("out of file descriptors")) << errors.toStdString();
+#endif
 }
 
 } // namespace

@@ -28,7 +28,9 @@
 #include <sstream>
 
 #include <sys/stat.h>
+#ifndef _WIN32
 #include <sys/sysmacros.h>
+#endif
 
 namespace {
 
@@ -413,6 +415,13 @@ TEST_F(ReadWriteCommandTest, BoardClosingAfterItsLastAnswerLeavesNothingUndone) 
 
 TEST_F(ReadWriteCommandTest, UsageAndFileErrorsExitWithTwo) {
     startBoard();
+#ifdef _WIN32
+    // Windows has no FIFOs; its device names in a folder are no regular files either.
+    const std::string notAFile = path("NUL");
+#else
+    const std::string notAFile = path("fifo");
+    ASSERT_EQ(::mkfifo(notAFile.c_str(), 0600), 0);
+#endif
     writeFile(path("bad.fmc"), "$10, 1, 0,\"Control mode\",Speed\r\n$xx, 1, 0,\"Bad\",1\r\n");
     const std::string tcp = endpoint();
     struct Case {
@@ -446,14 +455,13 @@ TEST_F(ReadWriteCommandTest, UsageAndFileErrorsExitWithTwo) {
         {true, {"--format", m_format, "--tcp", tcp, "--out", path("no/such/dir.fmc")}, "dir.fmc"},
         {true, {"--format", m_format, "--tcp", "127.0.0.1:0"}, "from 1 to 65535"},
         {true, {"--format", m_format, "--tcp", tcp, "-d"}, "-d needs a value"},
-        // Neither a FIFO nor a file far too large is read: the command must not hang.
-        {true, {"--format", path("fifo"), "--tcp", tcp}, "not a regular file"},
-        {false, {"--format", m_format, "--tcp", tcp, "--in", path("fifo")}, "not a regular file"},
+        // Neither a FIFO (a device) nor a file far too large is read: the command must not hang.
+        {true, {"--format", notAFile, "--tcp", tcp}, "not a regular file"},
+        {false, {"--format", m_format, "--tcp", tcp, "--in", notAFile}, "not a regular file"},
         {false,
          {"--format", m_format, "--tcp", tcp, "--in", path("huge.fmc")},
          "larger than 16 MB"},
     };
-    ASSERT_EQ(::mkfifo(path("fifo").c_str(), 0600), 0);
     writeFile(path("huge.fmc"), "");
     std::filesystem::resize_file(path("huge.fmc"), vk::kMaxTextFileSize + 1);
     for (const Case& test : cases) {
@@ -491,9 +499,14 @@ TEST_F(ReadWriteCommandTest, BoardAndReadAsSeparateProcesses) {
     const FormState expected = shownForm();
     EXPECT_EQ(reader.readAllStandardOutput().toStdString(), vk::saveSnapshot(expected));
 
+#ifdef _WIN32
+    board.kill(); // a console program gets no signal from another process on Windows
+    ASSERT_TRUE(board.waitForFinished(kWaitMs));
+#else
     board.terminate(); // SIGTERM
     ASSERT_TRUE(board.waitForFinished(kWaitMs));
     EXPECT_EQ(board.exitCode(), 0);
+#endif
 }
 
 std::size_t itemIndex(const FormState& form, const std::string& label) {
@@ -664,6 +677,9 @@ TEST_F(ReadWriteCommandTest, LogThatCannotBeWrittenIsSaidOnceAndLeavesTheStatus)
 // A FIFO where the log belongs is no log: the read says so once and goes on, and ends as
 // --timeout bounds it (opening the FIFO would wait for a reader for ever).
 TEST_F(ReadWriteCommandTest, FifoWhereTheLogBelongsIsSaidAndTheReadGoesOn) {
+#ifdef _WIN32
+    GTEST_SKIP() << "a FIFO in a folder is a POSIX thing";
+#else
     startBoard();
     vk::putFormValues(shownForm(), m_board->model());
     ASSERT_EQ(::mkfifo((docs() + "/velmarkoset.log").c_str(), 0600), 0);
@@ -689,9 +705,13 @@ TEST_F(ReadWriteCommandTest, FifoWhereTheLogBelongsIsSaidAndTheReadGoesOn) {
         << err;
     EXPECT_NE(err.find("it is a FIFO, not a regular file"), std::string::npos) << err;
     EXPECT_EQ(reader.readAllStandardOutput().toStdString(), vk::saveSnapshot(shownForm()));
+#endif
 }
 
 TEST_F(ReadWriteCommandTest, SnapshotFileIsReplacedOnlyByACompleteOne) {
+#ifdef _WIN32
+    GTEST_SKIP() << "a full disk is made with a file size limit, which Windows lacks";
+#else
     startBoard();
     vk::putFormValues(shownForm(), m_board->model());
     const std::string old = "$10, 1, 0,\"Control mode\",Torque\r\n";
@@ -707,12 +727,17 @@ TEST_F(ReadWriteCommandTest, SnapshotFileIsReplacedOnlyByACompleteOne) {
     EXPECT_EQ(readFile(path("got.fmc")), old);
     EXPECT_EQ(read({"--out", path("got.fmc")}).code, vk::kExitDone);
     EXPECT_EQ(readFile(path("got.fmc")), vk::saveSnapshot(shownForm()));
+#endif
 }
 
 // A read replaces only a regular file that may be written and that is none of its own files
 // (the format file, the log file, by any name): anything else is refused before the board is
 // asked for a block, and stays as it was.
 TEST_F(ReadWriteCommandTest, ReadRefusesAnOutThatItMustNotReplace) {
+#ifdef _WIN32
+    GTEST_SKIP() << "FIFOs, device nodes and read-only modes are POSIX things; Windows device "
+                    "names have tests of their own";
+#else
     startBoard();
     vk::putFormValues(shownForm(), m_board->model());
     const std::string log = docs() + "/velmarkoset.log";
@@ -758,6 +783,7 @@ TEST_F(ReadWriteCommandTest, ReadRefusesAnOutThatItMustNotReplace) {
     const Outcome logAsFormat = run(true, {"-d", docs(), "--format", log, "--tcp", endpoint()});
     EXPECT_EQ(logAsFormat.code, vk::kExitUsage);
     EXPECT_NE(logAsFormat.err.find("is the log file"), std::string::npos) << logAsFormat.err;
+#endif
 }
 
 // "--out -" and "--out /dev/stdout" are standard output, as no --out is: the snapshot is written
@@ -786,6 +812,9 @@ TEST_F(ReadWriteCommandTest, ReadsOverIpv6) {
 }
 
 TEST_F(ReadWriteCommandTest, OutputThatCannotBeWrittenFailsTheCommand) {
+#ifdef _WIN32
+    GTEST_SKIP() << "a device that is always full (/dev/full) is a POSIX thing";
+#else
     // The real program with its standard output on a device that is always full.
     startBoard();
     const QStringList commands[] = {
@@ -805,6 +834,7 @@ TEST_F(ReadWriteCommandTest, OutputThatCannotBeWrittenFailsTheCommand) {
         EXPECT_NE(program.readAllStandardError().toStdString().find("No space left on device"),
                   std::string::npos);
     }
+#endif
 }
 
 } // namespace

@@ -383,6 +383,9 @@ TEST_F(StationCommandTest, FilesThatStopTheStationBeforeAnyBoardIsTouched) {
 }
 
 TEST_F(StationCommandTest, RecordThatCannotBeWrittenStartsNoNewBoard) {
+#ifdef _WIN32
+    GTEST_SKIP() << "a device that is always full (/dev/full) is a POSIX thing";
+#else
     // The first board ends quickly (answer-driven, it waits for no tick); the second is still
     // writing when the record fails, so it finishes and is tried; the third, plugged in after
     // the failure, is never started.
@@ -401,6 +404,7 @@ TEST_F(StationCommandTest, RecordThatCannotBeWrittenStartsNoNewBoard) {
     EXPECT_NE(outcome.err.find("No space left on device"), std::string::npos) << outcome.err;
     EXPECT_NE(outcome.err.find("no new board is started"), std::string::npos) << outcome.err;
     EXPECT_NE(outcome.err.find("Controller (serial 1002) is not recorded"), std::string::npos);
+#endif
 }
 
 TEST_F(StationCommandTest, TwoBoardsBehindTcpOneAnsweringLate) {
@@ -507,14 +511,34 @@ TEST_F(StationCommandTest, RecordNamesTheSnapshotThatWasWritten) {
         for (int i = 0; !done; ++i) {
             const std::string next = path("next.fmc");
             writeFile(next, i % 2 ? kSnapshot : other);
-            std::filesystem::rename(next, path("good.fmc"));
+            // On Windows a file the station has open cannot be replaced: the next turn tries
+            // again.
+            std::error_code busy;
+            std::filesystem::rename(next, path("good.fmc"), busy);
             std::this_thread::sleep_for(std::chrono::microseconds(100));
         }
     });
+    // The replacing stops with the test, also when an assertion ends it early.
+    struct StopReplacing {
+        std::atomic<bool>& done;
+        std::thread& replacer;
+        ~StopReplacing() {
+            done = true;
+            replacer.join();
+        }
+    } const stopReplacing{done, replacer};
     for (int run = 0; run < 60; ++run) {
         std::filesystem::remove(path("record.jsonl"));
         const Outcome outcome = station(
             args({"--record", path("record.jsonl"), "--count", "1", "--fast", "--tcp", endpoint}));
+#ifdef _WIN32
+        // On Windows a file cannot be opened in the moment it is replaced: the station stops
+        // before any board, saying so, and the run is made again.
+        if (outcome.code == 2 && outcome.err.find("Permission denied") != std::string::npos) {
+            --run;
+            continue;
+        }
+#endif
         ASSERT_EQ(outcome.code, 0) << outcome.out << outcome.err;
         const std::vector<std::string> lines = linesOf(readFile(path("record.jsonl")));
         ASSERT_EQ(lines.size(), 1u);
@@ -523,11 +547,12 @@ TEST_F(StationCommandTest, RecordNamesTheSnapshotThatWasWritten) {
         EXPECT_EQ(server.model().block(1)[0] * 256 + server.model().block(1)[1], speed->second)
             << "run " << run;
     }
-    done = true;
-    replacer.join();
 }
 
 TEST_F(StationCommandTest, CtrlCLetsTheBoardsInProgressFinishAndBeRecorded) {
+#ifdef _WIN32
+    GTEST_SKIP() << "Windows has no Ctrl+C to send to another process";
+#else
     // Slow boards: each answer 30 ms late, so that the stop comes while they write.
     plug({board("a", "1001", "\"answer_delay_ms\": 30"),
           board("b", "1002", "\"answer_delay_ms\": 30")});
@@ -554,6 +579,7 @@ TEST_F(StationCommandTest, CtrlCLetsTheBoardsInProgressFinishAndBeRecorded) {
     EXPECT_EQ(linesStarting(out, "PASS ").size(), 2u) << out << err;
     EXPECT_NE(err.find("stopping: no new board is started"), std::string::npos) << err;
     EXPECT_EQ(linesOf(readFile(path("record.jsonl"))).size(), 2u);
+#endif
 }
 
 // One server for the whole program: starting one takes a second or two.
@@ -565,6 +591,9 @@ vk::test::PostgresServer& postgres() {
 // The stations of a line share one database: two stations, each with the same four serials
 // plugged in, configure each serial once between them; the other station skips it.
 TEST_F(StationCommandTest, TwoStationsOnOneDatabaseConfigureEachSerialOnce) {
+#ifdef _WIN32
+    GTEST_SKIP() << "Windows has no Ctrl+C to send to another process";
+#else
     std::vector<std::string> sources;
     if (vk::sqliteRecordsBuilt())
         sources.push_back("sqlite:" + path("line.db"));
@@ -632,9 +661,13 @@ TEST_F(StationCommandTest, TwoStationsOnOneDatabaseConfigureEachSerialOnce) {
         for (const vk::StationRecordEntry& entry : entries)
             EXPECT_TRUE(entry.station == "station-one" || entry.station == "station-two");
     }
+#endif
 }
 
 TEST_F(StationCommandTest, SecondStationOnOneRecordFileIsRefusedBeforeAnyBoard) {
+#ifdef _WIN32
+    GTEST_SKIP() << "Windows has no Ctrl+C to send to another process";
+#else
     plug({board("a", "1001")});
     QProcess first;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -665,6 +698,7 @@ TEST_F(StationCommandTest, SecondStationOnOneRecordFileIsRefusedBeforeAnyBoard) 
     ASSERT_TRUE(vk::test::waitFor([&] { return first.state() == QProcess::NotRunning; }, kWaitMs));
     EXPECT_EQ(first.exitCode(), 0);
     EXPECT_EQ(linesOf(readFile(path("record.jsonl"))).size(), 1u);
+#endif
 }
 
 TEST_F(StationCommandTest, DatabaseGoneDuringARunKeepsTheLinesInALocalFile) {
@@ -722,7 +756,7 @@ TEST_F(StationCommandTest, ClaimLeftByAKilledStationIsTakenOverOnceStale) {
     ASSERT_TRUE(killed.waitForStarted(kWaitMs));
     ASSERT_TRUE(vk::test::waitFor(
         [&] { return readFile(path("docs-a/velmarkoset.log")).size() > 0; }, kWaitMs));
-    ::kill(static_cast<pid_t>(killed.processId()), SIGKILL);
+    killed.kill();
     ASSERT_TRUE(vk::test::waitFor([&] { return killed.state() == QProcess::NotRunning; }, kWaitMs));
 
     // Station B finds the serial in progress at A while the claim is younger than the limit

@@ -186,8 +186,14 @@ TEST_F(UsbCommandTest, NoBoardGivesAHintOnStandardErrorOnly) {
     got = devices({"--format", path("nobody.vkf")}, false);
     EXPECT_EQ(got.code, 0);
     EXPECT_EQ(got.out, "Tcp connection\n");
+#ifdef _WIN32
+    EXPECT_NE(got.err.find("the Device Manager shows it under \"Human Interface Devices\""),
+              std::string::npos)
+        << got.err;
+#else
     EXPECT_NE(got.err.find("usbhid.quirks=0x04d8:0x0042:0x40000000"), std::string::npos) << got.err;
     EXPECT_NE(got.err.find("\"Board set-up on Linux\" in the README"), std::string::npos);
+#endif
 }
 
 TEST_F(UsbCommandTest, DevicesUsageAndFileErrorsExitWithTwo) {

@@ -1,6 +1,7 @@
 // The TCP transport against a raw server on the loopback interface.
 #include "net/TcpTransport.h"
 #include "tests/support/QtTestSupport.h"
+#include "tests/support/UnderWine.h"
 
 #include <QCoreApplication>
 #include <QSignalSpy>
@@ -153,6 +154,8 @@ TEST_F(TcpTransportTest, FrameOfAnotherTypeIsDropped) {
 }
 
 TEST_F(TcpTransportTest, RefusedConnectionIsReported) {
+    if (vk::test::underWine())
+        GTEST_SKIP() << vk::test::kWineHidesRefusedConnections;
     const quint16 port = m_server.serverPort();
     m_server.close(); // nobody listens on the port now
     TTCP_Client client("127.0.0.1", port);
