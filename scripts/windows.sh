@@ -70,9 +70,12 @@ if command -v ccache >/dev/null; then
     launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
 fi
 echo "== configure ($build)"
+# A release build at -O2 without debugging information, which would make every static Qt
+# program of the build large and slow to link.
 cmake -S "$root" -B "$build" -G Ninja \
       -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" \
-      -DCMAKE_BUILD_TYPE=RelWithDebInfo "${gui[@]}" -DVK_WERROR=ON "${launcher[@]}" >/dev/null
+      -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG" "${gui[@]}" \
+      -DVK_WERROR=ON "${launcher[@]}" >/dev/null
 echo "== build"
 cmake --build "$build" -j"$(nproc)"
 echo "== tests under wine"
@@ -85,6 +88,14 @@ wineserver -w 2>/dev/null || true
 velmarko="$build/cli/velmarko.exe"
 echo "== velmarko.exe check examples/motor.vkf"
 "$wine" "$velmarko" check "$root/examples/motor.vkf"
+
+echo "== velmarko.exe check NUL: a device name is no file (exit 2)"
+status=0
+"$wine" "$velmarko" check NUL || status=$?
+if [ "$status" != 2 ]; then
+    echo "velmarko.exe check NUL exited $status, not 2" >&2
+    exit 1
+fi
 
 echo "== velmarko.exe paths"
 paths=$("$wine" "$velmarko" paths)
@@ -163,7 +174,7 @@ if [ -n "$qt_windows" ]; then
     version=$(sed -n 's/^project(velmarkoset VERSION \([0-9.]*\).*/\1/p' "$root/CMakeLists.txt")
     dist="$build/dist"
     rm -rf "$dist" && mkdir -p "$dist/examples"
-    # What a user gets is stripped; the build keeps its debugging information.
+    # What a user gets is stripped of its symbols.
     x86_64-w64-mingw32-strip -o "$dist/velmarkoset.exe" "$build/app/velmarkoset.exe"
     x86_64-w64-mingw32-strip -o "$dist/velmarko.exe" "$build/cli/velmarko.exe"
     cp "$root/examples/motor.vkf" "$dist/format.vkf"

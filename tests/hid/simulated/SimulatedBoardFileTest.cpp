@@ -98,34 +98,35 @@ TEST(SimulatedBoardFile, RewritingTheFilePlugsAndUnplugsBoards) {
     vk::test::ensureCoreApplication();
     QTemporaryDir folder;
     const std::string path = QDir(folder.path()).filePath("boards.json").toStdString();
-    vk::test::writeFile(path, "{\"devices\": [" + boardJson("1") + "]}");
+    vk::test::writeFile(path, "{\"devices\": [" + boardJson("1") + "," +
+                                  boardJson("2", R"(, "faults": {"removed_after": 1})") + "]}");
     vk::SimulatedHidBackend backend;
     vk::SimulatedBoardFile file(QString::fromStdString(path), backend);
     ASSERT_EQ(file.load(), "");
     vk::THidDevices devices(backend);
     devices.setNotifier(&file);
     devices.CHECKHIDDEVICES();
-    ASSERT_EQ(devices.GETNUMBEROFHIDDEVICES(), 1);
+    ASSERT_EQ(devices.GETNUMBEROFHIDDEVICES(), 2);
     QSignalSpy changes(&devices, &vk::THidDevices::OnDeviceChange);
 
-    vk::test::writeFile(path, "{\"devices\": [" + boardJson("1") + "," +
-                                  boardJson("2", R"(, "faults": {"removed_after": 1})") + "]}");
-    ASSERT_TRUE(vk::test::waitFor([&] { return changes.count() == 1; }, kWaitMs));
-    EXPECT_EQ(devices.GETNUMBEROFHIDDEVICES(), 2);
-
-    // A board that unplugs itself is reported like a real one.
+    // A board that unplugs itself is reported like a real one. (This comes before any rewrite:
+    // on Windows one write of the file may be told twice, and a late reload plugs it in again.)
     vk::THidDevice device;
     device.SETHIDDEVICES(&devices);
     device.CONNECT(2);
     device.SENDDATA(0, {0xF0, 0, 0, 0, 0, 0, 0, 0x80, 0});
-    ASSERT_TRUE(vk::test::waitFor([&] { return changes.count() == 2; }, kWaitMs));
+    ASSERT_TRUE(vk::test::waitFor([&] { return changes.count() == 1; }, kWaitMs));
     EXPECT_EQ(devices.GETNUMBEROFHIDDEVICES(), 1);
     EXPECT_FALSE(device.GETCONNECTED());
+
+    vk::test::writeFile(path, "{\"devices\": [" + boardJson("1") + "," + boardJson("3") + "]}");
+    ASSERT_TRUE(vk::test::waitFor([&] { return changes.count() == 2; }, kWaitMs));
+    EXPECT_EQ(devices.GETNUMBEROFHIDDEVICES(), 2);
 
     // A broken rewrite keeps the boards; removing the file unplugs them all.
     vk::test::writeFile(path, "{");
     QCoreApplication::processEvents();
-    EXPECT_EQ(devices.GETNUMBEROFHIDDEVICES(), 1);
+    EXPECT_EQ(devices.GETNUMBEROFHIDDEVICES(), 2);
     QFile::remove(QString::fromStdString(path));
     ASSERT_TRUE(vk::test::waitFor([&] { return changes.count() == 3; }, kWaitMs));
     EXPECT_EQ(devices.GETNUMBEROFHIDDEVICES(), 0);
