@@ -2,6 +2,7 @@
 #include "app/ErrorReportingApplication.h"
 #include "app/LaunchOptions.h"
 #include "app/MainWindow.h"
+#include "app/OffscreenFonts.h"
 #include "app/QtUserDialogs.h"
 #include "app/RecordingUserDialogs.h"
 #include "base/ProgramVersion.h"
@@ -60,6 +61,7 @@ int main(int argc, char** argv) {
         }
         qputenv("QT_QPA_PLATFORM", "offscreen"); // a screenshot needs no screen
     }
+    vk::pointOffscreenFontsAtTheSystemFonts();
 
     vk::ErrorReportingApplication app(argc, argv);
     // Qt has taken its own options (-platform, -style, ...) out of argv; the tool's switches

@@ -16,7 +16,8 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build="$root/build-windows"
 
-"$root/scripts/deps.sh" g++-mingw-w64-x86-64-posix wine64 googletest cmake ninja-build
+"$root/scripts/deps.sh" g++-mingw-w64-x86-64-posix wine64 googletest cmake ninja-build \
+    fonts-dejavu-core
 
 # wine keeps its Windows folders (C:\users\..., the registry) in a prefix of the build folder,
 # made on the first run, and says nothing of itself.
@@ -83,6 +84,12 @@ echo "== tests under wine"
 # to make it, and the loser fails.
 "$wine" wineboot --init >/dev/null 2>&1 || true
 wineserver -w 2>/dev/null || true
+# Wine draws its own fonts and leaves C:\windows\Fonts empty, where the window's offscreen
+# platform (--screenshot) looks for font files, as on Windows: the build machine's DejaVu fonts
+# go there.
+if [ -d /usr/share/fonts/truetype/dejavu ]; then
+    cp -n /usr/share/fonts/truetype/dejavu/DejaVuSans*.ttf "$WINEPREFIX/drive_c/windows/Fonts/"
+fi
 (cd "$build" && ctest --output-on-failure -j"$(nproc)")
 
 velmarko="$build/cli/velmarko.exe"

@@ -734,19 +734,16 @@ TEST_F(ReadWriteCommandTest, SnapshotFileIsReplacedOnlyByACompleteOne) {
 // (the format file, the log file, by any name): anything else is refused before the board is
 // asked for a block, and stays as it was.
 TEST_F(ReadWriteCommandTest, ReadRefusesAnOutThatItMustNotReplace) {
-#ifdef _WIN32
-    GTEST_SKIP() << "FIFOs, device nodes and read-only modes are POSIX things; Windows device "
-                    "names have tests of their own";
-#else
     startBoard();
     vk::putFormValues(shownForm(), m_board->model());
     const std::string log = docs() + "/velmarkoset.log";
     writeFile(log, "earlier run\r\n");
     writeFile(path("kept.fmc"), "kept\r\n");
-    ::chmod(path("kept.fmc").c_str(), 0444);
-    ASSERT_EQ(::mkfifo(path("fifo.fmc").c_str(), 0600), 0);
-    std::filesystem::create_directory(path("links"));
-    std::filesystem::create_symlink(m_format, path("links/format-link.fmc"));
+    // Read-only: mode 0444, or the read-only attribute on Windows.
+    namespace fs = std::filesystem;
+    fs::permissions(path("kept.fmc"),
+                    fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    fs::create_directory(path("links"));
     const std::string formatText = readFile(m_format);
     struct Case {
         bool reading;
@@ -754,17 +751,24 @@ TEST_F(ReadWriteCommandTest, ReadRefusesAnOutThatItMustNotReplace) {
         std::string expected;
     };
     std::vector<Case> cases = {
-        {true, {"--out", path("fifo.fmc")}, "is a FIFO (named pipe)"},
         {true, {"--out", path("kept.fmc")}, "is read-only: it is not replaced"},
-        {true, {"--out", path("links/format-link.fmc")}, "is the format file"},
         {true, {"--out", path("links/../motor.vkf")}, "is the format file"},
         {true, {"--out", docs() + "/./velmarkoset.log"}, "is the log file"},
         {true, {"--out", path("docs")}, "is a folder"},
         {false, {"--in", log}, "--in \"" + log + "\" is the log file"},
     };
+#ifdef _WIN32
+    // The names Windows keeps for devices, in any folder.
+    cases.push_back({true, {"--out", path("NUL.fmc")}, "is a device"});
+#else
+    ASSERT_EQ(::mkfifo(path("fifo.fmc").c_str(), 0600), 0);
+    fs::create_symlink(m_format, path("links/format-link.fmc"));
+    cases.push_back({true, {"--out", path("fifo.fmc")}, "is a FIFO (named pipe)"});
+    cases.push_back({true, {"--out", path("links/format-link.fmc")}, "is the format file"});
     // A second null device where the test may make one (as root): a device is never replaced.
     if (::mknod(path("null.fmc").c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0)
         cases.push_back({true, {"--out", path("null.fmc")}, "is a character device"});
+#endif
     for (const Case& test : cases) {
         SCOPED_TRACE(test.options.back());
         const Outcome got = test.reading ? read(test.options) : write(test.options.back(), {});
@@ -776,14 +780,17 @@ TEST_F(ReadWriteCommandTest, ReadRefusesAnOutThatItMustNotReplace) {
     EXPECT_EQ(readFile(m_format), formatText);
     EXPECT_EQ(readFile(log), "earlier run\r\n");
     EXPECT_EQ(readFile(path("kept.fmc")), "kept\r\n");
-    EXPECT_EQ(std::filesystem::status(path("fifo.fmc")).type(), std::filesystem::file_type::fifo);
-    EXPECT_TRUE(std::filesystem::is_symlink(path("links/format-link.fmc")));
+    // Writable again, so that the test's folder can go (Windows deletes no read-only file).
+    fs::permissions(path("kept.fmc"), fs::perms::owner_write, fs::perm_options::add);
+#ifndef _WIN32
+    EXPECT_EQ(fs::status(path("fifo.fmc")).type(), fs::file_type::fifo);
+    EXPECT_TRUE(fs::is_symlink(path("links/format-link.fmc")));
+#endif
 
     // The format file named by the log's name is refused too: the read would log into it.
     const Outcome logAsFormat = run(true, {"-d", docs(), "--format", log, "--tcp", endpoint()});
     EXPECT_EQ(logAsFormat.code, vk::kExitUsage);
     EXPECT_NE(logAsFormat.err.find("is the log file"), std::string::npos) << logAsFormat.err;
-#endif
 }
 
 // "--out -" and "--out /dev/stdout" are standard output, as no --out is: the snapshot is written

@@ -665,9 +665,6 @@ TEST_F(StationCommandTest, TwoStationsOnOneDatabaseConfigureEachSerialOnce) {
 }
 
 TEST_F(StationCommandTest, SecondStationOnOneRecordFileIsRefusedBeforeAnyBoard) {
-#ifdef _WIN32
-    GTEST_SKIP() << "Windows has no Ctrl+C to send to another process";
-#else
     plug({board("a", "1001")});
     QProcess first;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -694,6 +691,11 @@ TEST_F(StationCommandTest, SecondStationOnOneRecordFileIsRefusedBeforeAnyBoard) 
     EXPECT_NE(err.str().find("is in use by another station"), std::string::npos) << err.str();
     EXPECT_EQ(out.str(), "");
 
+#ifdef _WIN32
+    // Windows has no Ctrl+C to send to another process: the first station is ended outright.
+    first.kill();
+    ASSERT_TRUE(vk::test::waitFor([&] { return first.state() == QProcess::NotRunning; }, kWaitMs));
+#else
     ::kill(static_cast<pid_t>(first.processId()), SIGINT);
     ASSERT_TRUE(vk::test::waitFor([&] { return first.state() == QProcess::NotRunning; }, kWaitMs));
     EXPECT_EQ(first.exitCode(), 0);

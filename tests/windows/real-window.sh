@@ -33,6 +33,11 @@ fail() {
     exit 1
 }
 
+# A wine server left from the steps before (without a display) would keep the window off this
+# display: the window starts with a server of its own.
+wineserver -k 2>/dev/null || true
+wineserver -w 2>/dev/null || true
+
 # A display of its own: Xvfb picks a free number and says it.
 Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
 pids+=($!)
