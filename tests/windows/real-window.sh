@@ -114,7 +114,7 @@ for _ in $(seq 60); do
 done
 grep -q '^connection from' "$work/board.log" || fail "the window never connected to the board"
 [ "$requests" -gt 0 ] || fail "the window sent the board no request"
-import -window root "$shot"
+import -window "$window" "$shot"
 status=$(status_line)
 echo "status line: $status"
 printf '%s' "$status" | grep -Eq 'Read [0-9]+ blocks' ||
