@@ -256,13 +256,18 @@ TEST_F(UsbConnectionTest, TheAutomaticReadWaitsWhileValuesAreNotYetWritten) {
                              ++reads;
                          reading = status.running && status.reading;
                      });
-    control<QTimer>("Timer2")->setInterval(10);
+    QTimer* const ticks = control<QTimer>("Timer2");
+    ticks->setInterval(10);
     ASSERT_TRUE(test::waitFor([&] { return reads > 0; }, kWaitMs));
+    // The ticks are held while the user types: a read that takes longer than a tick (under a
+    // sanitizer) would be followed by the next at once, and the window would never be seen idle.
+    ticks->setInterval(60 * 60 * 1000);
     ASSERT_TRUE(test::waitFor([&] { return !m_window->exchangeCycle().running(); }, kWaitMs));
     ASSERT_EQ(edit(Speed)->text(), "300");
 
     edit(Speed)->selectAll();
     QTest::keyClicks(edit(Speed), QStringLiteral("555"));
+    ticks->setInterval(10);
     ASSERT_TRUE(test::waitFor([&] { return !m_window->exchangeCycle().running(); }, kWaitMs));
     const int readsBefore = reads;
     QTest::qWait(300);
