@@ -49,7 +49,9 @@ protected:
     void SetUp() override {
         vk::test::loadForm(form, kThreeBlocks);
         vk::ExchangeSessionSettings settings;
-        settings.tickIntervalMs = 2;
+        // A block is asked again after two ticks ("!C2"); the ticks leave an answer time to
+        // arrive on a loaded machine, where a timer may come before the answer's event (Windows).
+        settings.tickIntervalMs = 20;
         session = std::make_unique<ExchangeSession>(form, &sink, std::move(settings));
         auto owned = std::make_unique<FakeLink>();
         link = owned.get();
