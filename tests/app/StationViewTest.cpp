@@ -9,6 +9,7 @@
 #include "device/ExchangeSession.h"
 #include "station/StationRecordOpening.h"
 #include "tests/support/SimulatedBoardsFile.h"
+#include "tests/support/StationBoards.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -27,36 +28,10 @@
 namespace vk {
 namespace {
 
+using test::linesOf;
 using test::readFile;
 using test::writeFile;
-
-// Blocks 1 to 3, each asked every `tickMs` at most twice before it is given up.
-std::string formatText(int speed, int limit, int boost, int tickMs = 5) {
-    return "@Usb board\n!V$04D8\n!T" + std::to_string(tickMs) +
-           "\n!C2\n[Drive]\n>1\nSpeed:val2:1:0:1000:" + std::to_string(speed) +
-           "\n>2\nLimit:val1:1:0:100:" + std::to_string(limit) +
-           "\n>3\nBoost:val1:1:0:50:" + std::to_string(boost) + "\n";
-}
-// What each board gets; the boards start from other values.
-const std::string kSnapshot = "$01, 1, 0,\"Speed\",500\r\n$02, 1, 0,\"Limit\",60\r\n"
-                              "$03, 1, 0,\"Boost\",20\r\n";
-
-// A virtual board at path "sim/NAME"; `faults` is the text of its "faults" object.
-std::string board(const std::string& name, const std::string& serial,
-                  const std::string& faults = "") {
-    return "{\"vendor_id\": \"04D8\", \"product_id\": \"0042\", \"product\": \"Controller\", "
-           "\"serial\": \"" +
-           serial + "\", \"format\": \"board.vkf\", \"path\": \"sim/" + name + "\"" +
-           (faults.empty() ? "" : ", \"faults\": {" + faults + "}") + "}";
-}
-
-std::vector<std::string> linesOf(const std::string& text) {
-    std::vector<std::string> lines;
-    std::istringstream stream(text);
-    for (std::string line; std::getline(stream, line);)
-        lines.push_back(line);
-    return lines;
-}
+using namespace test::station;
 
 class StationViewTest : public test::WindowInTempFolder {
 protected:

@@ -5,6 +5,7 @@
 #include "cli/StationCommand.h"
 #include "tests/support/QtTestSupport.h"
 #include "tests/support/SimulatedBoardsFile.h"
+#include "tests/support/StationBoards.h"
 #include "tests/support/TestFiles.h"
 
 #include "base/IoError.h"
@@ -37,44 +38,18 @@
 
 namespace {
 
+using vk::test::linesOf;
 using vk::test::readFile;
 using vk::test::writeFile;
+using namespace vk::test::station;
 
 constexpr int kWaitMs = 30000;
-
-// Blocks 1 to 3 of the board, asked every `tickMs` at most twice before a block is given up.
-std::string formatText(int speed, int limit, int boost, int tickMs = 5) {
-    return "@Usb board\n!V$04D8\n!T" + std::to_string(tickMs) +
-           "\n!C2\n[Drive]\n>1\nSpeed:val2:1:0:1000:" + std::to_string(speed) +
-           "\n>2\nLimit:val1:1:0:100:" + std::to_string(limit) +
-           "\n>3\nBoost:val1:1:0:50:" + std::to_string(boost) + "\n";
-}
-// What each board gets; the boards start from other values.
-const std::string kSnapshot = "$01, 1, 0,\"Speed\",500\r\n$02, 1, 0,\"Limit\",60\r\n"
-                              "$03, 1, 0,\"Boost\",20\r\n";
-
-// A virtual board at path "sim/NAME"; `faults` is the text of its "faults" object.
-std::string board(const std::string& name, const std::string& serial,
-                  const std::string& faults = "", const char* product = "0042") {
-    return "{\"vendor_id\": \"04D8\", \"product_id\": \"" + std::string(product) +
-           "\", \"product\": \"Controller\", \"serial\": \"" + serial +
-           "\", \"format\": \"board.vkf\", \"path\": \"sim/" + name + "\"" +
-           (faults.empty() ? "" : ", \"faults\": {" + faults + "}") + "}";
-}
 
 struct Outcome {
     int code = -1;
     std::string out;
     std::string err;
 };
-
-std::vector<std::string> linesOf(const std::string& text) {
-    std::vector<std::string> lines;
-    std::istringstream stream(text);
-    for (std::string line; std::getline(stream, line);)
-        lines.push_back(line);
-    return lines;
-}
 
 // The lines that begin with `start`.
 std::vector<std::string> linesStarting(const std::string& text, const std::string& start) {
